@@ -1,0 +1,33 @@
+#pragma once
+// The system ANSI code page: 932 (Windows Shift_JIS with the NEC and IBM extensions) on every
+// platform but Windows, where it is what the system reports. Conversions go through ICU's
+// "windows-31j" converter, which decodes and encodes as Windows does for code page 932.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace tarvelo {
+
+struct AnsiDecoded {
+    QString text;     // every invalid sequence replaced by the code page's substitute
+    bool valid = true; // false when some byte sequence is not a character of the code page
+};
+
+// Bytes to text; never fails. Safe to call from several threads at once.
+AnsiDecoded AnsiDecode(QByteArrayView bytes);
+inline QString AnsiToText(QByteArrayView bytes) { return AnsiDecode(bytes).text; }
+
+// Text to bytes: a character the code page lacks becomes its best-fit or default character.
+QByteArray TextToAnsi(QStringView text);
+
+// Text through the code page and back: what a document in that code page could hold.
+QString AnsiRoundTrip(QStringView text);
+
+// Strict UTF-8: nullopt for ill-formed input (stray continuation, truncated or overlong
+// sequence, encoded surrogate).
+std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes);
+
+} // namespace tarvelo

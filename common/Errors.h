@@ -1,0 +1,49 @@
+#pragma once
+// Failures are exceptions that carry a message text; callers use only that text.
+// The classes below tell the kinds apart for tests and for the few callers that care.
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace tarvelo {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message)
+        : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A text that is not a whole number ("'%s' は整数ではありません"), a malformed percent escape.
+class EConvertError : public Exception { using Exception::Exception; };
+
+// A failed open, read or close of a document; errorCode() is the Windows-style code (2, 3, 4, 5, ...).
+class EInOutError : public Exception {
+public:
+    EInOutError(int errorCode, QString message) : Exception(std::move(message)), code_(errorCode) {}
+    int errorCode() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// "ファイル "%s" を作成できません。%s": the file to write could not be created or replaced.
+class EFCreateError : public Exception { using Exception::Exception; };
+// "ファイル %s は開けません。 %s ": a file to load could not be opened.
+class EFOpenError : public Exception { using Exception::Exception; };
+// "ストリームへの書き込みエラー": writing failed after the file was opened.
+class EWriteError : public Exception { using Exception::Exception; };
+// A truncated percent escape.
+class EHTTPException : public Exception { using Exception::Exception; };
+// Bytes that are not a character of the expected encoding.
+class EEncodingError : public Exception { using Exception::Exception; };
+// "%s に書き込めません": the settings file could not be written.
+class EIniFileException : public Exception { using Exception::Exception; };
+
+} // namespace tarvelo

@@ -1,0 +1,39 @@
+#pragma once
+// The Windows initialization-file format, read and written by our own code: sections and keys
+// matched without regard to case, CR LF lines, the system ANSI code page.
+
+#include <QString>
+#include <QList>
+
+namespace tarvelo {
+
+struct IniEntry {
+    QString section;
+    QString key;
+    QString value;
+};
+
+class IniFile {
+public:
+    explicit IniFile(QString fileName) : fileName_(std::move(fileName)) {}
+    const QString& fileName() const { return fileName_; }
+
+    // The value after the first "=", blanks (spaces, tabs) trimmed at both ends, one pair of
+    // matching quotes (' or ") removed, cut to 2047 characters. Missing file, section or key:
+    // defaultValue. A key with an empty value gives the empty text.
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+
+    // Writes all entries in one step (temporary file and rename): each replaces its key's line
+    // in its section, or is added at the end of the section; a missing section is added at the
+    // end of the file. Other lines stay as they are. On failure the previous file stays whole
+    // and EIniFileException("%s に書き込めません") is thrown.
+    void WriteStrings(const QList<IniEntry>& entries);
+    void WriteString(const QString& section, const QString& key, const QString& value) {
+        WriteStrings({IniEntry{section, key, value}});
+    }
+
+private:
+    QString fileName_;
+};
+
+} // namespace tarvelo

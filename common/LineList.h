@@ -1,0 +1,32 @@
+#pragma once
+// An ordered list of lines with the two file operations the jobs use.
+
+#include "common/DocumentEncoding.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvelo {
+
+class LineList {
+public:
+    QStringList lines;
+
+    void Add(const QString& line) { lines.append(line); }
+    int Count() const { return int(lines.size()); }
+    const QString& operator[](int i) const { return lines[i]; }
+
+    // Replaces the file's content with the lines, each followed by CR LF, encoded as asked.
+    // The new bytes go to a temporary file in the same folder that then replaces the file in
+    // one step: on failure the file keeps its old bytes and no temporary file is left.
+    // Permission bits are kept; a symbolic link is written through to its target.
+    // Throws EFCreateError ("ファイル "%s" を作成できません。%s") or EWriteError.
+    void SaveToFile(const QString& fileName, DocumentEncoding encoding = DocumentEncoding::Ansi) const;
+
+    // Loads a whole file: a byte-order mark chooses UTF-8 or UTF-16, otherwise the ANSI code page.
+    // Lines end at CR LF, CR or LF; U+0000 ends the text. Throws EFOpenError or EEncodingError;
+    // on failure the list is left as it was.
+    void LoadFromFile(const QString& fileName);
+};
+
+} // namespace tarvelo

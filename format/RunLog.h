@@ -1,0 +1,49 @@
+#pragma once
+// The run log: one line per event, problems marked red. The window's pane and the headless
+// command both hold a RunLogModel; a view listens to it.
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace tarvelo {
+
+class RunLog {
+public:
+    virtual ~RunLog() = default;
+    // Adds s as new last lines: a text holding k CR LF pairs adds k + 1 lines. Never fails.
+    virtual void Add(const QString& s) = 0;
+    // Marks the last line (and its line break) as an error. s is the text just appended.
+    virtual void ErrorColor(const QString& s) = 0;
+};
+
+class RunLogModel : public RunLog {
+public:
+    struct Line {
+        QString text;
+        bool error = false;
+    };
+
+    // Told of every change, so that a view can follow: lines [first, first + count) were added,
+    // or line index was marked.
+    struct Listener {
+        std::function<void(int first, int count)> linesAdded;
+        std::function<void(int index)> lineMarked;
+    };
+
+    RunLogModel() = default;
+    explicit RunLogModel(const QString& initialLine) { lines_.append(Line{initialLine, false}); }
+
+    void Add(const QString& s) override;
+    void ErrorColor(const QString& s) override;
+
+    const QList<Line>& lines() const { return lines_; }
+    int lineCount() const { return int(lines_.size()); }
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+
+private:
+    QList<Line> lines_;
+    Listener listener_;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,27 @@
+#pragma once
+// A per-test temporary folder and small helpers to lay out fixture files in it.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tarvelo::test {
+
+class TempDir {
+public:
+    TempDir();
+    // Full path of a name inside the folder ("a/b.htm" uses "/" on every platform here).
+    QString path(const QString& relative = QString()) const;
+    // Writes bytes to a file inside the folder, creating its folders.
+    QString write(const QString& relative, const QByteArray& bytes) const;
+    QString mkdir(const QString& relative) const;
+    QByteArray read(const QString& relative) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Bytes of a text in code page 932 (for fixtures written in Japanese).
+QByteArray Sjis(const QString& text);
+
+} // namespace tarvelo::test

@@ -1,0 +1,55 @@
+#pragma once
+// A job host for tests: fixed settings that a test may change, a run log model, a web probe
+// with canned verdicts, and a message pump that runs a test's callback.
+
+#include "common/WebProbe.h"
+#include "format/GianJob.h"
+#include "format/RunLog.h"
+#include "format/Settings.h"
+
+#include <QHash>
+#include <QStringList>
+#include <functional>
+
+namespace tarvelo::test {
+
+// Answers from a table; an address not in it is dead. Records every address asked.
+class CannedProbe : public WebProbe {
+public:
+    QHash<QString, bool> verdicts;
+    QStringList asked;
+    bool Get(const QString& link) override
+    {
+        asked.append(link);
+        return verdicts.value(link, false);
+    }
+};
+
+class TestHost : public JobHost {
+public:
+    SettingsValues settings = SettingsValues::Defaults();
+    RunLogModel log;
+    CannedProbe probe;
+    std::function<void()> onProcessMessages;
+    WebProbe* probeOverride = nullptr;
+
+    QString SettingText(Setting s) const override { return settings.text(s); }
+    RunLog& Log() override { return log; }
+    void ProcessMessages() override
+    {
+        if (onProcessMessages)
+            onProcessMessages();
+    }
+    WebProbe& Probe() override { return probeOverride ? *probeOverride : probe; }
+
+    // The log as plain lines, errors prefixed with "! ".
+    QStringList logLines() const
+    {
+        QStringList out;
+        for (const auto& line : log.lines())
+            out.append((line.error ? QStringLiteral("! ") : QString()) + line.text);
+        return out;
+    }
+};
+
+} // namespace tarvelo::test
