@@ -1,7 +1,261 @@
-// Placeholder until implemented.
 #include "common/AtomicFile.h"
-#include <stdexcept>
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+// How a replacement is made durable: the temporary file is flushed to the disk (fsync) before
+// it takes the file's place, so that a power cut right after the rename cannot leave a short or
+// empty document behind the new name. The folder is flushed afterwards as well, best effort, so
+// that the rename itself survives. The document is the user's only copy, so we pay for the flush.
+//
+// Hard links to the file are not kept: the file gets a new identity, as with any rename.
 
 namespace tarvelo {
-std::optional<AtomicWriteError> ReplaceFileContent(const QString&, QByteArrayView) { throw std::logic_error("todo"); }
+
+namespace {
+
+// The temporary file's name: short and independent of the document's name, so that a document
+// whose name is already as long as the system allows can still be replaced.
+QString TemporaryName(const QString& folder)
+{
+    const quint64 r = QRandomGenerator::global()->generate64();
+    return folder + QStringLiteral("/.tarvelo-%1.tmp").arg(r, 16, 16, QLatin1Char('0'));
+}
+
+#ifndef _WIN32
+
+std::optional<AtomicWriteError> Fail(AtomicWriteError::Stage stage, int error)
+{
+    return AtomicWriteError{stage, error};
+}
+
+// The file a path finally names: symbolic links followed, each relative link read against the
+// folder that holds it. A dangling link names the file it would point at.
+bool ResolveLinks(QByteArray& path, int& error)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true; // not a link (or missing): the path names the file itself
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.constData(), target.data(), target.size());
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target.prepend(slash < 0 ? QByteArray() : path.left(slash + 1));
+        }
+        path = target;
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool WriteAll(int fd, QByteArrayView bytes, int& error)
+{
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+void SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+#endif
+
+} // namespace
+
+#ifndef _WIN32
+
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes)
+{
+    using Stage = AtomicWriteError::Stage;
+    QByteArray target = QFile::encodeName(fileName);
+    int error = 0;
+    if (!ResolveLinks(target, error))
+        return Fail(Stage::Create, error);
+
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return Fail(Stage::Create, errno);
+    if (exists) {
+        if (S_ISDIR(old.st_mode))
+            return Fail(Stage::Create, EISDIR);
+        if (::access(target.constData(), W_OK) != 0)
+            return Fail(Stage::Create, errno);
+        // Root may write anything; a file without any write bit is then treated as read-only.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return Fail(Stage::Create, EACCES);
+    }
+
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".")
+                            : slash == 0 ? QByteArrayLiteral("/")
+                                         : target.left(slash);
+
+    // A new file gets the usual 0666 less the umask; an existing one its old bits (below).
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = QFile::encodeName(TemporaryName(QFile::decodeName(folder)));
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            // A missing folder on the way is the "path not found" condition, not a missing file.
+            return Fail(Stage::Create, errno == ENOENT ? ENOTDIR : errno);
+        }
+    }
+    if (fd < 0)
+        return Fail(Stage::Create, EEXIST);
+
+    auto abandon = [&](Stage stage, int err) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        return Fail(stage, err);
+    };
+
+    if (!WriteAll(fd, bytes, error))
+        return abandon(Stage::Write, error);
+    if (::fsync(fd) != 0)
+        return abandon(Stage::Write, errno);
+    if (exists) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return abandon(Stage::Create, errno);
+        // Keep the owner when we may (running as root on someone's document); otherwise the
+        // file simply becomes ours, as any rewrite by another user would.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon(Stage::Write, errno);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return abandon(Stage::Create, errno);
+    SyncFolder(folder);
+    return std::nullopt;
+}
+
+#else
+
+namespace {
+
+std::optional<AtomicWriteError> Fail(AtomicWriteError::Stage stage, DWORD error)
+{
+    return AtomicWriteError{stage, int(error)};
+}
+
+// The file a path finally names, links followed; the path itself when it cannot be opened.
+std::wstring FinalPath(const std::wstring& path)
+{
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return path;
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= buffer.size())
+        return path;
+    buffer.resize(n);
+    return buffer;
+}
+
+} // namespace
+
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes)
+{
+    using Stage = AtomicWriteError::Stage;
+    const std::wstring target = FinalPath(fileName.toStdWString());
+
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return Fail(Stage::Create, ERROR_ACCESS_DENIED);
+
+    const size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : target.substr(0, slash);
+
+    std::wstring temp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temp = TemporaryName(QString::fromStdWString(folder)).toStdWString();
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return Fail(Stage::Create, GetLastError());
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return Fail(Stage::Create, ERROR_FILE_EXISTS);
+
+    auto abandon = [&](Stage stage, DWORD err) {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        DeleteFileW(temp.c_str());
+        return Fail(stage, err);
+    };
+
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr))
+            return abandon(Stage::Write, GetLastError());
+        if (written == 0)
+            return abandon(Stage::Write, ERROR_DISK_FULL);
+        p += written;
+        left -= written;
+    }
+    if (!FlushFileBuffers(h))
+        return abandon(Stage::Write, GetLastError());
+    CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+
+    if (exists) {
+        // ReplaceFileW keeps the document's attributes and security description.
+        if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return abandon(Stage::Create, GetLastError());
+    } else if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return abandon(Stage::Create, GetLastError());
+    }
+    return std::nullopt;
+}
+
+#endif
+
 } // namespace tarvelo
