@@ -1,0 +1,64 @@
+#include "links/LinkText.h"
+
+namespace tarvelo {
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isSchemeChar(QChar c)
+{
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+}
+
+} // namespace
+
+bool IsWebLink(const QString& link)
+{
+    return link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool HasOtherUrlScheme(const QString& link)
+{
+    if (link.isEmpty() || !isAsciiLetter(link[0]))
+        return false;
+    qsizetype i = 1;
+    while (i < link.size() && isSchemeChar(link[i]))
+        ++i;
+    return i >= 2 && i < link.size() && link[i] == u':' && !IsWebLink(link);
+}
+
+QString LocalLinkPath(const QString& link)
+{
+    for (qsizetype i = 0; i < link.size(); ++i) {
+        if (link[i] == u'?' || link[i] == u'#')
+            return link.left(i);
+    }
+    return link;
+}
+
+QString LinkForDisplay(const QString& link)
+{
+    const qsizetype schemeEnd = link.indexOf(QLatin1String("://"));
+    if (schemeEnd < 0)
+        return link;
+    const qsizetype authorityStart = schemeEnd + 3;
+    // The authority runs up to the first "/", "?" or "#"; its user information up to the last "@".
+    qsizetype authorityEnd = authorityStart;
+    while (authorityEnd < link.size() && link[authorityEnd] != u'/' && link[authorityEnd] != u'?'
+           && link[authorityEnd] != u'#')
+        ++authorityEnd;
+    const qsizetype at = link.lastIndexOf(u'@', authorityEnd - 1);
+    if (at < authorityStart)
+        return link;
+    const qsizetype colon = link.indexOf(u':', authorityStart);
+    if (colon < 0 || colon > at)
+        return link;
+    return link.left(colon + 1) + QLatin1String("***") + link.mid(at);
+}
+
+} // namespace tarvelo

@@ -1,0 +1,118 @@
+#include "common/Errors.h"
+#include "format/GianJob.h"
+#include "links/YosanLinkCheck.h"
+#include "support/TempDir.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvelo;
+using namespace tarvelo::test;
+
+namespace {
+
+const QString kBudgetStart = QStringLiteral("予算書のリンクチェックを開始します。");
+const QString kBudgetDone = QStringLiteral("予算書のリンクチェックを完了しました。");
+
+class YosanLinkCheckTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TestHost host;
+    GianJob job{host};
+
+    void SetUp() override
+    {
+        dir.write("gikai/gian.htm", "");
+        dir.write("gikai/yosan/r05.htm", "");
+        job.GianFilePath = dir.path("gikai/");
+        job.FileNameOnly = "gian";
+        job.YosanOrKessan = "yosan";
+        job.YosanFileNameOnly = "r05";
+    }
+
+    void sheet(int number, const QString& text)
+    {
+        dir.write(QStringLiteral("gikai/yosan/r05.files/sheet%1.htm").arg(number, 3, 10, QLatin1Char('0')),
+                  Sjis(text));
+    }
+
+    QStringList walk()
+    {
+        YosanLinkCheck(job);
+        return host.logLines();
+    }
+};
+
+TEST_F(YosanLinkCheckTest, SkipsSilentlyWithoutTheWorkbookFolder)
+{
+    job.YosanFileNameOnly.clear();
+    EXPECT_EQ(walk(), QStringList());
+    job.YosanFileNameOnly = "r05"; // the folder r05.files does not exist yet
+    EXPECT_EQ(walk(), QStringList());
+}
+
+TEST_F(YosanLinkCheckTest, LogsFormNumbersAndChecksTheOtherLines)
+{
+    sheet(1, QStringLiteral("<p>様式</p>\r\n<td>[様式 12]</td>\r\n<a href=\"../r05.htm\">\r\n<a href=\"gone.htm\">\r\n"));
+    sheet(2, QStringLiteral("〔様式 5〕\r\n<p>様式 again</p> <a href=\"gone2.htm\">\r\n"));
+    sheet(3, QStringLiteral("<a href=\"../../gian.htm\">\r\n"));
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "様式12", "! リンク切れ：gone.htm", "様式5",
+                                   "! リンク切れ：gone2.htm", kBudgetDone}));
+    EXPECT_EQ(job.YosanFilePath, dir.path("gikai/yosan/r05.files/"));
+}
+
+TEST_F(YosanLinkCheckTest, StopsAtTheFirstMissingSheet)
+{
+    sheet(1, "<a href=\"a.htm\">");
+    sheet(3, "<a href=\"c.htm\">");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：a.htm", kBudgetDone}));
+}
+
+TEST_F(YosanLinkCheckTest, FormNumberWindowIsSixLinesAndEndsAtTheSheet)
+{
+    struct Row {
+        const char* name;
+        QString text;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"bracket on the sixth line", "様式\r\n\r\n\r\n\r\n\r\n[No.-7]\r\n", {"様式-7"}},
+        {"bracket on the seventh line", "様式\r\n\r\n\r\n\r\n\r\n\r\n[7]\r\n", {}},
+        {"no bracket before the end", "x\r\n様式\r\n", {}},
+        {"bracket at the start of a line", "様式\r\n]\r\n", {"様式0"}},
+        {"full-width digits", QStringLiteral("様式［１２］\r\n"), {}},
+        {"full-width digits, ascii bracket", QStringLiteral("様式１２]\r\n"), {"様式0"}},
+        {"one digit and a letter", "様式 a3]\r\n", {"様式3"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.log = RunLogModel();
+        sheet(1, row.text);
+        QStringList expected = QStringList{kBudgetStart} + row.expected + QStringList{kBudgetDone};
+        EXPECT_EQ(walk(), expected);
+    }
+}
+
+TEST_F(YosanLinkCheckTest, SettlementMessagesUnlessTheFolderIsTheBudgetOne)
+{
+    dir.write("gikai/kessan/r05.files/sheet001.htm", "");
+    job.YosanOrKessan = "kessan";
+    EXPECT_EQ(walk(), (QStringList{"決算書のリンクチェックを開始します。", "決算書のリンクチェックを完了しました。"}));
+}
+
+TEST_F(YosanLinkCheckTest, SheetNamesGoPastNinetyNine)
+{
+    for (int i = 1; i <= 99; ++i)
+        sheet(i, "");
+    dir.write("gikai/yosan/r05.files/sheet0100.htm", "<a href=\"hundred.htm\">");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：hundred.htm", kBudgetDone}));
+}
+
+TEST_F(YosanLinkCheckTest, MalformedEscapeInASheetLeavesTheWalk)
+{
+    sheet(1, "<a href=\"%ZZ\">");
+    EXPECT_THROW(walk(), EConvertError);
+    EXPECT_EQ(host.logLines(), QStringList{kBudgetStart});
+}
+
+} // namespace
