@@ -1,14 +1,240 @@
-// Placeholder until implemented.
 #include "common/TextUtils.h"
-#include <stdexcept>
+
+#include "common/Errors.h"
+
+#include <QChar>
+#include <cstdint>
+#include <optional>
 
 namespace tarvelo {
-int Pos(QStringView, QStringView) { throw std::logic_error("todo"); }
-int AnsiPos(QStringView, QStringView) { throw std::logic_error("todo"); }
-QString Copy(const QString&, int, int) { throw std::logic_error("todo"); }
-QString StringReplace(const QString&, const QString&, const QString&, ReplaceFlags) { throw std::logic_error("todo"); }
-QString Format(const QString&, const std::vector<FormatArg>&) { throw std::logic_error("todo"); }
-QString IntToStr(int) { throw std::logic_error("todo"); }
-int StrToInt(const QString&) { throw std::logic_error("todo"); }
-int StrToIntDef(const QString&, int) { throw std::logic_error("todo"); }
+
+namespace {
+
+// 0-based index of the first occurrence of needle in haystack at or after from, or -1.
+// An exact code-unit comparison: QStringView::indexOf with Qt::CaseSensitive compares
+// UTF-16 units as they are, with no normalisation.
+qsizetype FindExact(QStringView needle, QStringView haystack, qsizetype from = 0)
+{
+    if (needle.isEmpty() || haystack.isEmpty())
+        return -1;
+    return haystack.indexOf(needle, from, Qt::CaseSensitive);
+}
+
+// Upper-case copy that keeps every position: each code unit maps to exactly one code unit.
+// Surrogates and units whose simple upper case lies outside the BMP stay as they are.
+QString UpperPerCodeUnit(const QString& text)
+{
+    QString upper(text.size(), Qt::Uninitialized);
+    const QChar* in = text.constData();
+    QChar* out = upper.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = in[i].unicode();
+        if (unit < 0x80) {
+            out[i] = QChar(unit >= u'a' && unit <= u'z' ? char16_t(unit - (u'a' - u'A')) : unit);
+        } else {
+            const char32_t mapped = QChar::toUpper(char32_t(unit));
+            out[i] = QChar(mapped <= 0xFFFF ? char16_t(mapped) : unit);
+        }
+    }
+    return upper;
+}
+
+QString InvalidFormat(const QString& templ)
+{
+    return QStringLiteral("書式 '") + templ + QStringLiteral("' が無効か、引数と合いません");
+}
+
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// The number form shared by StrToInt and StrToIntDef; nullopt when s is not in it.
+std::optional<int> ParseInteger(const QString& s)
+{
+    // The conversion reads a text only up to its first U+0000.
+    QStringView text(s);
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
+        text = text.first(nul);
+
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+
+    bool hex = false;
+    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+        hex = true;
+        i += 1;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+
+    if (i >= n)
+        return std::nullopt; // empty text, a lone sign or a prefix without digits
+
+    if (hex) {
+        std::uint32_t value = 0;
+        int significant = 0;
+        for (; i < n; ++i) {
+            const int digit = HexDigitValue(text[i].unicode());
+            if (digit < 0)
+                return std::nullopt;
+            if (significant > 0 || digit != 0)
+                ++significant;
+            if (significant > 8)
+                return std::nullopt;
+            value = (value << 4) | std::uint32_t(digit);
+        }
+        // The 32 bits are the signed value; a "-" negates it in the same 32 bits.
+        if (negative)
+            value = std::uint32_t(0) - value;
+        return static_cast<int>(value);
+    }
+
+    // Decimal: accumulate the magnitude, stopping as soon as it leaves the range.
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!IsAsciiDigit(c))
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+} // namespace
+
+int Pos(QStringView subStr, QStringView str)
+{
+    return int(FindExact(subStr, str) + 1);
+}
+
+int AnsiPos(QStringView subStr, QStringView str)
+{
+    return Pos(subStr, str);
+}
+
+QString Copy(const QString& s, int index, int count)
+{
+    const qsizetype start = index < 1 ? 0 : qsizetype(index) - 1;
+    if (count <= 0 || start >= s.size())
+        return QString();
+    const qsizetype available = s.size() - start;
+    return s.mid(start, qMin<qsizetype>(count, available));
+}
+
+QString StringReplace(const QString& source, const QString& oldPattern,
+                      const QString& newPattern, ReplaceFlags flags)
+{
+    if (oldPattern.isEmpty() || source.isEmpty())
+        return source;
+
+    const bool ignoreCase = (flags & rfIgnoreCase) != 0;
+    const QString searchIn = ignoreCase ? UpperPerCodeUnit(source) : source;
+    const QString pattern = ignoreCase ? UpperPerCodeUnit(oldPattern) : oldPattern;
+
+    qsizetype found = FindExact(pattern, searchIn);
+    if (found < 0)
+        return source;
+
+    QString result;
+    result.reserve(source.size());
+    qsizetype rest = 0;
+    while (found >= 0) {
+        result.append(QStringView(source).sliced(rest, found - rest));
+        result.append(newPattern);
+        rest = found + pattern.size();
+        if (!(flags & rfReplaceAll))
+            break;
+        found = FindExact(pattern, searchIn, rest);
+    }
+    result.append(QStringView(source).sliced(rest));
+    return result;
+}
+
+QString Format(const QString& templ, const std::vector<FormatArg>& args)
+{
+    QString result;
+    result.reserve(templ.size() + 16);
+    std::size_t nextArg = 0;
+    const qsizetype n = templ.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = templ[i];
+        if (c != u'%') {
+            result.append(c);
+            continue;
+        }
+        if (i + 1 < n && templ[i + 1] == u'%') {
+            result.append(u'%');
+            ++i;
+            continue;
+        }
+        // A directive: "%", an optional precision ".N", then "d" or "s".
+        qsizetype j = i + 1;
+        int precision = -1;
+        if (j < n && templ[j] == u'.') {
+            ++j;
+            precision = 0;
+            while (j < n && IsAsciiDigit(templ[j].unicode()) && precision < 1000)
+                precision = precision * 10 + (templ[j++].unicode() - u'0');
+        }
+        if (j >= n || nextArg >= args.size())
+            throw EConvertError(InvalidFormat(templ));
+        const FormatArg& arg = args[nextArg++];
+        const char16_t kind = templ[j].unicode();
+        if ((kind == u'd' || kind == u'D') && std::holds_alternative<int>(arg)) {
+            const std::int64_t value = std::get<int>(arg);
+            const QString digits = QString::number(value < 0 ? -value : value);
+            if (value < 0)
+                result.append(u'-');
+            for (qsizetype pad = digits.size(); pad < precision; ++pad)
+                result.append(u'0');
+            result.append(digits);
+        } else if ((kind == u's' || kind == u'S') && std::holds_alternative<QString>(arg)) {
+            const QString& text = std::get<QString>(arg);
+            result.append(precision >= 0 ? text.left(precision) : text);
+        } else {
+            throw EConvertError(InvalidFormat(templ));
+        }
+        i = j;
+    }
+    return result;
+}
+
+QString IntToStr(int value)
+{
+    return QString::number(value);
+}
+
+int StrToInt(const QString& s)
+{
+    if (const std::optional<int> value = ParseInteger(s))
+        return *value;
+    throw EConvertError(u'\'' + s + QStringLiteral("' は整数ではありません"));
+}
+
+int StrToIntDef(const QString& s, int defaultValue)
+{
+    return ParseInteger(s).value_or(defaultValue);
+}
+
 } // namespace tarvelo
