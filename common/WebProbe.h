@@ -11,6 +11,25 @@ public:
     virtual ~WebProbe() = default;
     // True when the address answered with success; false for every failure.
     virtual bool Get(const QString& link) = 0;
+
+    // A hint that Get(link) will be asked soon: a probe that can work ahead starts it now.
+    virtual void Prefetch(const QString& link) { (void)link; }
+    // Verdicts may be reused between the two calls (one drop, a folder walk included).
+    // Scopes nest: a drop handled inside another one shares its verdicts.
+    virtual void BeginDrop() {}
+    virtual void EndDrop() {}
+};
+
+// Keeps a drop scope open for the life of the object.
+class DropScope {
+public:
+    explicit DropScope(WebProbe& probe) : probe_(probe) { probe_.BeginDrop(); }
+    ~DropScope() { probe_.EndDrop(); }
+    DropScope(const DropScope&) = delete;
+    DropScope& operator=(const DropScope&) = delete;
+
+private:
+    WebProbe& probe_;
 };
 
 } // namespace tarvelo

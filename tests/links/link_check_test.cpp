@@ -32,8 +32,10 @@ protected:
         job.FileNameOnly = "gian";
     }
 
+    // The log lines that checking one line gives.
     QStringList check(const QString& line, int checkType = 1)
     {
+        host.log = RunLogModel();
         LinkCheck(line, checkType, job);
         return host.logLines();
     }
@@ -58,7 +60,7 @@ TEST_F(LinkCheckTest, ResolvesRelativeLinksByCheckType)
 TEST_F(LinkCheckTest, ReportsMissingTargetsAndFoldersAsBroken)
 {
     EXPECT_EQ(check("<a href=\"missing.htm\">"), QStringList{"! " + kBroken + "missing.htm"});
-    EXPECT_EQ(check("<a href=\"yosan\">").last(), "! " + kBroken + "yosan");
+    EXPECT_EQ(check("<a href=\"yosan\">"), QStringList{"! " + kBroken + "yosan"});
 }
 
 TEST_F(LinkCheckTest, OnlyTheFirstDoubleQuotedLowerCaseHrefCounts)
@@ -103,7 +105,7 @@ TEST_F(LinkCheckTest, ProbesWebLinksAfterTheNoticeAndThePump)
     };
     EXPECT_EQ(check("<a href=\"http://alive.test/\">"), QStringList{kNotice});
     EXPECT_EQ(check("<a href=\"HTTPS://dead.test/a%20b\">"),
-              (QStringList{kNotice, kNotice, "! " + kBroken + "HTTPS://dead.test/a b"}));
+              (QStringList{kNotice, "! " + kBroken + "HTTPS://dead.test/a b"}));
     EXPECT_EQ(pumps, 2);
     EXPECT_EQ(host.probe.asked, (QStringList{"http://alive.test/", "HTTPS://dead.test/a b"}));
 }

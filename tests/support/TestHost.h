@@ -6,6 +6,7 @@
 #include "format/GianJob.h"
 #include "format/RunLog.h"
 #include "format/Settings.h"
+#include "support/QtPrinters.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,0 +1,20 @@
+#pragma once
+// Lets GoogleTest print Qt texts readably in failure messages.
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << "{";
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", " : " ") << '"' << list[i].toStdString() << '"';
+    *os << " }";
+}
+QT_END_NAMESPACE
