@@ -24,6 +24,10 @@ namespace tarvelo {
 
 namespace {
 
+// Hands the content to `write` (false when a write failed; then the body stops and says so).
+using Writer = std::function<bool(QByteArrayView)>;
+using ContentBody = std::function<bool(const Writer& write)>;
+
 // The temporary file's name: short and independent of the document's name, so that a document
 // whose name is already as long as the system allows can still be replaced.
 QString TemporaryName(const QString& folder)
@@ -101,7 +105,9 @@ void SyncFolder(const QByteArray& folder)
 
 #ifndef _WIN32
 
-std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes)
+namespace {
+
+std::optional<AtomicWriteError> Replace(const QString& fileName, const ContentBody& body)
 {
     using Stage = AtomicWriteError::Stage;
     QByteArray target = QFile::encodeName(fileName);
@@ -149,7 +155,14 @@ std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByt
         return Fail(stage, err);
     };
 
-    if (!WriteAll(fd, bytes, error))
+    bool written = false;
+    try {
+        written = body([&](QByteArrayView piece) { return WriteAll(fd, piece, error); });
+    } catch (...) {
+        abandon(Stage::Write, 0);
+        throw;
+    }
+    if (!written)
         return abandon(Stage::Write, error);
     if (::fsync(fd) != 0)
         return abandon(Stage::Write, errno);
@@ -170,6 +183,8 @@ std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByt
     SyncFolder(folder);
     return std::nullopt;
 }
+
+} // namespace
 
 #else
 
@@ -196,9 +211,28 @@ std::wstring FinalPath(const std::wstring& path)
     return buffer;
 }
 
-} // namespace
+bool WriteAll(HANDLE h, QByteArrayView bytes, DWORD& error)
+{
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr)) {
+            error = GetLastError();
+            return false;
+        }
+        if (written == 0) {
+            error = ERROR_DISK_FULL;
+            return false;
+        }
+        p += written;
+        left -= written;
+    }
+    return true;
+}
 
-std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes)
+std::optional<AtomicWriteError> Replace(const QString& fileName, const ContentBody& body)
 {
     using Stage = AtomicWriteError::Stage;
     const std::wstring target = FinalPath(fileName.toStdWString());
@@ -229,18 +263,16 @@ std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByt
         return Fail(stage, err);
     };
 
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 30));
-        DWORD written = 0;
-        if (!WriteFile(h, p, chunk, &written, nullptr))
-            return abandon(Stage::Write, GetLastError());
-        if (written == 0)
-            return abandon(Stage::Write, ERROR_DISK_FULL);
-        p += written;
-        left -= written;
+    DWORD error = 0;
+    bool written = false;
+    try {
+        written = body([&](QByteArrayView piece) { return WriteAll(h, piece, error); });
+    } catch (...) {
+        abandon(Stage::Write, 0);
+        throw;
     }
+    if (!written)
+        return abandon(Stage::Write, error);
     if (!FlushFileBuffers(h))
         return abandon(Stage::Write, GetLastError());
     CloseHandle(h);
@@ -256,6 +288,28 @@ std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByt
     return std::nullopt;
 }
 
+} // namespace
+
 #endif
+
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes)
+{
+    return Replace(fileName, [bytes](const Writer& write) { return write(bytes); });
+}
+
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, const ContentProducer& produce)
+{
+    return Replace(fileName, [&produce](const Writer& write) {
+        QByteArray piece;
+        for (;;) {
+            piece.resize(0); // keeps the buffer's room for the next piece
+            const bool more = produce(piece);
+            if (!piece.isEmpty() && !write(piece))
+                return false;
+            if (!more)
+                return true;
+        }
+    });
+}
 
 } // namespace tarvelo
