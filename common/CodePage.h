@@ -22,6 +22,8 @@ inline QString AnsiToText(QByteArrayView bytes) { return AnsiDecode(bytes).text;
 
 // Text to bytes: a character the code page lacks becomes its best-fit or default character.
 QByteArray TextToAnsi(QStringView text);
+// The same, appended to out (for writers that build one buffer from many lines).
+void AppendTextAsAnsi(QByteArray& out, QStringView text);
 
 // Text through the code page and back: what a document in that code page could hold.
 QString AnsiRoundTrip(QStringView text);
