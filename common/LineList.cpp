@@ -1,8 +1,208 @@
-// Placeholder until implemented.
 #include "common/LineList.h"
-#include <stdexcept>
+
+#include "common/AtomicFile.h"
+#include "common/CodePage.h"
+#include "common/Errors.h"
+#include "common/SysErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarvelo {
-void LineList::SaveToFile(const QString&, DocumentEncoding) const { throw std::logic_error("todo"); }
-void LineList::LoadFromFile(const QString&) { throw std::logic_error("todo"); }
+
+namespace {
+
+QString FullPath(const QString& fileName)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
+}
+
+// The lines as the file's bytes, made a piece at a time so that a large document is never held
+// twice in memory (once as lines, once as bytes).
+class LineEncoder {
+public:
+    LineEncoder(const QStringList& lines, DocumentEncoding encoding) : lines_(lines), encoding_(encoding) {}
+
+    bool operator()(QByteArray& piece)
+    {
+        // The mark stays even on an empty list, so that a document holding only the mark keeps
+        // its bytes.
+        if (!started_ && encoding_ == DocumentEncoding::Utf8Bom)
+            piece.append("\xEF\xBB\xBF");
+        started_ = true;
+        for (; next_ < lines_.size() && piece.size() < kPieceSize; ++next_) {
+            const QString& line = lines_.at(next_);
+            if (encoding_ == DocumentEncoding::Utf8Bom)
+                piece.append(line.toUtf8());
+            else
+                AppendTextAsAnsi(piece, line);
+            piece.append("\r\n", 2);
+        }
+        return next_ < lines_.size();
+    }
+
+private:
+    static constexpr qsizetype kPieceSize = 256 * 1024;
+    const QStringList& lines_;
+    DocumentEncoding encoding_;
+    qsizetype next_ = 0;
+    bool started_ = false;
+};
+
+// The whole file, or the system's error code (errno; GetLastError on Windows).
+std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error)
+{
+#ifdef _WIN32
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.utf16()), GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = int(GetLastError());
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(h, &size))
+        bytes.reserve(qsizetype(size.QuadPart));
+    char chunk[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr)) {
+            error = int(GetLastError());
+            CloseHandle(h);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, qsizetype(got));
+    }
+    CloseHandle(h);
+    return bytes;
+#else
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        // A missing folder on the way reads as "path not found", not as a missing file.
+        struct stat folder {};
+        if (error == ENOENT
+            && (::stat(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), &folder) != 0
+                || !S_ISDIR(folder.st_mode)))
+            error = ENOTDIR;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    if (S_ISREG(st.st_mode))
+        bytes.reserve(qsizetype(st.st_size));
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = errno;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    ::close(fd);
+    return bytes;
+#endif
+}
+
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    const qsizetype units = bytes.size() / 2; // an odd last byte is no character
+    QString text(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const quint8*>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const quint8 a = in[2 * i], b = in[2 * i + 1];
+        out[i] = bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+    }
+    return text;
+}
+
+QStringList SplitLines(QStringView text)
+{
+    QStringList lines;
+    const QChar* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start).toString());
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+} // namespace
+
+void LineList::SaveToFile(const QString& fileName, DocumentEncoding encoding) const
+{
+    const std::optional<AtomicWriteError> failure =
+        ReplaceFileContent(fileName, ContentProducer(LineEncoder(lines, encoding)));
+    if (!failure)
+        return;
+    if (failure->stage == AtomicWriteError::Stage::Write)
+        throw EWriteError(QStringLiteral("ストリームへの書き込みエラー"));
+    throw EFCreateError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
+                            .arg(FullPath(fileName), SystemErrorDescription(failure->systemError)));
+}
+
+void LineList::LoadFromFile(const QString& fileName)
+{
+    int error = 0;
+    const std::optional<QByteArray> bytes = ReadWholeFile(fileName, error);
+    if (!bytes) {
+        // A read that fails after the open is reported in the same words as a failed open.
+        throw EFOpenError(QStringLiteral("ファイル %1 は開けません。 %2 ")
+                              .arg(FullPath(fileName), SystemErrorDescription(error)));
+    }
+
+    const QByteArrayView all(*bytes);
+    QString text;
+    if (all.startsWith("\xEF\xBB\xBF")) {
+        std::optional<QString> decoded = DecodeUtf8Strict(all.sliced(3));
+        if (!decoded)
+            throw EEncodingError(QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
+        text = *std::move(decoded);
+    } else if (all.startsWith("\xFF\xFE")) {
+        text = DecodeUtf16(all.sliced(2), false);
+    } else if (all.startsWith("\xFE\xFF")) {
+        text = DecodeUtf16(all.sliced(2), true);
+    } else {
+        text = AnsiDecode(all).text;
+    }
+
+    const qsizetype nul = text.indexOf(QChar(0));
+    lines = SplitLines(nul < 0 ? QStringView(text) : QStringView(text).left(nul));
+}
+
 } // namespace tarvelo
