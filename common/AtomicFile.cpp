@@ -167,12 +167,13 @@ std::optional<AtomicWriteError> Replace(const QString& fileName, const ContentBo
     if (::fsync(fd) != 0)
         return abandon(Stage::Write, errno);
     if (exists) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return abandon(Stage::Create, errno);
         // Keep the owner when we may (running as root on someone's document); otherwise the
-        // file simply becomes ours, as any rewrite by another user would.
+        // file simply becomes ours, as any rewrite by another user would. Before the mode,
+        // since a change of owner clears the set-id bits.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
             (void)::fchown(fd, old.st_uid, old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return abandon(Stage::Create, errno);
     }
     const int closed = ::close(fd);
     fd = -1;

@@ -35,15 +35,24 @@ mode_t ModeOf(const QString& path)
 
 } // namespace
 
-TEST(DocumentAtomicReplace, ReplacesContentAndKeepsPermissionBits)
+TEST(DocumentAtomicReplace, ReplacesContentAndKeepsPermissionBitsAndOwner)
 {
     TempDir dir;
     const QString doc = dir.write("gian.htm", "old bytes, rather longer than the new ones");
+    // Root rewriting a user's document must leave it the user's, or the user could no longer
+    // write it.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(doc).constData(), 1234, 1234), 0);
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), 0640), 0);
 
     EXPECT_FALSE(ReplaceFileContent(doc, "new"));
     EXPECT_EQ(dir.read("gian.htm"), "new");
     EXPECT_EQ(ModeOf(doc), 0640u);
+    if (root) {
+        EXPECT_EQ(QFileInfo(doc).ownerId(), 1234u);
+    }
     EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
 
     EXPECT_FALSE(ReplaceFileContent(doc, QByteArrayView()));
