@@ -38,6 +38,25 @@ const QString kHere = QStringLiteral("./");
 const QString kRuleTemplate =
     QStringLiteral("<hr size=%d width=%d style='width:%dpt' noshade style='color:%s' align=left>");
 
+// Pos for the read loop, which searches every line of a document three times: the first unit of
+// the pattern is found with Qt's vectorised character scan and only there is the rest compared.
+// Same contract as Pos (1-based, exact code units, 0 when either text is empty or nothing is found);
+// on short lines it is several times faster than a general substring search.
+int PosInLine(QStringView subStr, QStringView str)
+{
+    const qsizetype n = subStr.size();
+    if (n == 0 || str.size() < n)
+        return 0;
+    const QStringView starts = str.first(str.size() - n + 1);
+    const QChar first = subStr.front();
+    const QStringView rest = subStr.sliced(1);
+    for (qsizetype at = starts.indexOf(first); at >= 0; at = starts.indexOf(first, at + 1)) {
+        if (str.sliced(at + 1, n - 1) == rest)
+            return int(at + 1);
+    }
+    return 0;
+}
+
 QString ErrorMessage(const std::exception& e)
 {
     if (const auto* own = dynamic_cast<const Exception*>(&e))
@@ -67,7 +86,7 @@ public:
         }
 
         const QString search = host_.SettingText(Setting::Search);
-        if (const int searchPos = Pos(search, line); searchPos > 0) {
+        if (const int searchPos = PosInLine(search, line); searchPos > 0) {
             out_.Add(RuleTag());
             // Only a tag left open on this line continues on the next ones. A ">" inside the
             // search text itself closes the tag as well.
@@ -75,12 +94,12 @@ public:
             return;
         }
 
-        if (const int spacingPos = Pos(kCellSpacing, line); spacingPos > 0) {
+        if (const int spacingPos = PosInLine(kCellSpacing, line); spacingPos > 0) {
             RewriteCellSpacing(line, spacingPos);
             return;
         }
 
-        if (Pos(kTempFolder, line) > 0) {
+        if (PosInLine(kTempFolder, line) > 0) {
             QString repointed = StringReplace(line, kParentFolder, QString(), rfReplaceAll);
             repointed = StringReplace(repointed, kTempFolder, kHere, rfReplaceAll);
             Keep(repointed);

@@ -9,7 +9,9 @@
 #include "intake/DropIntake.h"
 
 #include "common/PathUtils.h"
+#include "common/WebProbe.h"
 #include "format/FormatGian.h"
+#include "format/GianJob.h"
 
 #include <QFile>
 #include <exception>
@@ -191,8 +193,10 @@ void Walk(JobHost& host, const QString& dirName, WalkAncestry& ancestry)
 
 } // namespace
 
+// A drop (and a walk started on its own) is one scope in which web verdicts may be reused.
 void ReceiveDropFiles(JobHost& host, const QStringList& paths)
 {
+    const DropScope scope(host.Probe());
     const bool lone = paths.size() == 1;
     for (const QString& fileName : paths) {
         if (DirectoryExists(fileName))
@@ -204,6 +208,7 @@ void ReceiveDropFiles(JobHost& host, const QStringList& paths)
 
 void DirectorySearch(JobHost& host, const QString& dirName)
 {
+    const DropScope scope(host.Probe());
     WalkAncestry ancestry;
     Walk(host, dirName, ancestry);
 }
