@@ -97,14 +97,16 @@ TEST_F(CliRunnerTest, PrintsEveryLogLineAndExitsByErrors)
     EXPECT_TRUE(bad.err.isEmpty());
 }
 
+// A link written with an escape character must not reach the terminal as a command.
 TEST_F(CliRunnerTest, ErrorLinesAreRedOnlyWithColour)
 {
-    const QString gian = billWithBrokenLink(QStringLiteral("bill"));
+    const QString gian = dir.write(QStringLiteral("bill/gian.htm"), "<a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
     const QString red = QStringLiteral("\x1b[31mリンク切れ：nothing.htm\x1b[0m\n");
+    const QString shown = QStringLiteral("\x1b[31mリンク切れ：x\uFFFD[2J\x1b[0m\n");
     EXPECT_FALSE(run({gian}).out.contains(u'\x1b'));
     const CliResult coloured = run({gian}, true);
-    EXPECT_EQ(coloured.out.count(u'\x1b'), 2);
-    EXPECT_TRUE(coloured.out.contains(red));
+    EXPECT_EQ(coloured.out.count(u'\x1b'), 4);
+    EXPECT_TRUE(coloured.out.contains(red + shown));
 }
 
 // Folder names with a quote and a backslash reach the printed paths, so escaping shows.
