@@ -1,0 +1,119 @@
+#pragma once
+// Helpers for window tests on Qt's offscreen platform: modal dialogs answered from the test,
+// window activation, and drops built by hand.
+
+#include "DialogRunner.h"
+#include "MessageDialog.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRect>
+#include <QUrl>
+#include <QWidget>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace tarvelo::test {
+
+// What a test saw of one modal dialog.
+struct ShownDialog {
+    QString caption;
+    QString text;
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+    QStringList buttons;
+    QString defaultButton;
+    int escapeResult = 0;
+    QRect frame;
+};
+
+// Answers every modal dialog while it lives: each dialog takes the next queued answer (a result
+// code) and is recorded. A dialog with no answer queued fails the test and is dismissed as by Esc.
+class DialogAnswers {
+public:
+    DialogAnswers()
+    {
+        app::DialogRunner::SetAnswerer([this](QDialog& dialog) { return Answer(dialog); });
+    }
+    ~DialogAnswers() { app::DialogRunner::SetAnswerer({}); }
+    DialogAnswers(const DialogAnswers&) = delete;
+    DialogAnswers& operator=(const DialogAnswers&) = delete;
+
+    void Queue(int result) { answers.push_back(result); }
+    // Runs during the dialog, before it is answered (to post events, look at the window...).
+    std::function<void()> whileShown;
+
+    std::deque<int> answers;
+    std::vector<ShownDialog> shown;
+
+private:
+    int Answer(QDialog& dialog)
+    {
+        ShownDialog seen;
+        seen.caption = dialog.windowTitle();
+        seen.frame = dialog.frameGeometry();
+        if (auto* box = qobject_cast<app::MessageDialog*>(&dialog)) {
+            seen.text = box->text();
+            seen.icon = box->icon();
+            for (QPushButton* button : box->buttons())
+                seen.buttons.append(button->text());
+            if (QPushButton* def = box->defaultButton())
+                seen.defaultButton = def->text();
+            seen.escapeResult = box->escapeResult();
+        }
+        shown.push_back(seen);
+        if (whileShown)
+            whileShown();
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << seen.caption.toStdString() << ": "
+                          << seen.text.toStdString();
+            return seen.escapeResult;
+        }
+        const int result = answers.front();
+        answers.pop_front();
+        return result;
+    }
+};
+
+// Shows the window and makes it the active one, as the user's first click would.
+inline bool ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &window; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return QApplication::activeWindow() == &window;
+}
+
+// A drag that enters the window and then drops there, as a file manager's drag does: Qt hands
+// the drop to the widget that accepted the drag's entry. The caller then lets the events run.
+inline void PostDrop(QWidget& window, const QMimeData& data)
+{
+    const QPoint inside(20, 20);
+    QCoreApplication::postEvent(&window, new QDragEnterEvent(inside, Qt::CopyAction, &data, Qt::LeftButton,
+                                                             Qt::NoModifier));
+    QCoreApplication::postEvent(&window, new QDropEvent(inside, Qt::CopyAction, &data, Qt::LeftButton,
+                                                        Qt::NoModifier));
+}
+
+inline void DropUrls(QWidget& window, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    PostDrop(window, data);
+    // The drag events, then the drop handler they queue.
+    QCoreApplication::sendPostedEvents(&window);
+    QCoreApplication::sendPostedEvents(&window);
+}
+
+// Drops these local paths on the window and lets it handle the drop.
+inline void DropPaths(QWidget& window, const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    DropUrls(window, urls);
+}
+
+} // namespace tarvelo::test

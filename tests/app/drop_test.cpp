@@ -1,0 +1,150 @@
+// Drops on the window run the intake; a drop or a close at a job's message pump is handled
+// nested in that job.
+
+#include "MessageDlg.h"
+#include "Unit1.h"
+#include "WindowTestSupport.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include "common/WebProbe.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace tarvelo::test {
+namespace {
+
+const QString kStarted = QStringLiteral("の整形を開始します。");
+const QString kDone = QStringLiteral("の整形が完了しました。");
+const QString kWebCheck = QStringLiteral("外部リンクチェック中…");
+
+QByteArray Document(const QStringList& links = {})
+{
+    QString html = QStringLiteral("<html>\r\n<body>\r\n<p>議案本文</p>\r\n");
+    for (const QString& link : links)
+        html += QStringLiteral("<p><a href=\"%1\">リンク</a></p>\r\n").arg(link);
+    html += QStringLiteral("</body>\r\n</html>\r\n");
+    return Sjis(html);
+}
+
+// A web probe that never leaves the machine: every address answers, and the first probe
+// runs a test's action (from whatever thread probes).
+class ActingProbe : public WebProbe {
+public:
+    std::function<void()> onFirstProbe;
+    bool Get(const QString&) override
+    {
+        if (!acted_.exchange(true) && onFirstProbe)
+            onFirstProbe();
+        return true;
+    }
+
+private:
+    std::atomic<bool> acted_{false};
+};
+
+class DropTest : public ::testing::Test {
+protected:
+    TempDir settings;
+    TempDir docs;
+    DialogAnswers dialogs;
+    ActingProbe probe;
+    TForm1 form{settings.path()};
+
+    DropTest() { form.SetProbe(&probe); }
+
+    QString NativePath(const QString& relative) const { return QDir::toNativeSeparators(docs.path(relative)); }
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (const auto& line : form.LogModel().lines())
+            lines.append(line.text);
+        return lines;
+    }
+    qsizetype IndexOf(const QString& line) const { return Lines().indexOf(line); }
+};
+
+TEST_F(DropTest, IntakeRulesApplyToTheDroppedItemsInDropOrder)
+{
+    docs.write(QStringLiteral("notes.htm"), Document());
+    docs.write(QStringLiteral("b/gian.htm"), Document());
+    docs.write(QStringLiteral("a/gian.htm"), Document());
+    docs.write(QStringLiteral("a/GIAN.HTM"), Document());
+
+    // One file alone is formatted whatever its name.
+    DropPaths(form, {docs.path(QStringLiteral("notes.htm"))});
+    EXPECT_GE(IndexOf(NativePath(QStringLiteral("notes.htm")) + kDone), 0);
+
+    // Several items: folders are walked, files count only when named gian.htm; drop order holds.
+    const qsizetype before = Lines().size();
+    DropPaths(form, {docs.path(QStringLiteral("b")), docs.path(QStringLiteral("notes.htm")),
+                     docs.path(QStringLiteral("a")) + u'/'});
+    const QStringList added = Lines().mid(before);
+    QStringList started;
+    for (const QString& line : added)
+        if (line.endsWith(kStarted))
+            started.append(line.chopped(kStarted.size()));
+    EXPECT_EQ(started, (QStringList{NativePath(QStringLiteral("b/gian.htm")), NativePath(QStringLiteral("a/gian.htm"))}));
+    EXPECT_EQ(Lines().first(), TForm1::kLogPrompt);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(DropTest, ItemsThatAreNotLocalFilesAreLeftOut)
+{
+    // What remains is one file alone: formatted whatever its name.
+    const QString doc = docs.write(QStringLiteral("notes.htm"), Document());
+    DropUrls(form, {QUrl(QStringLiteral("https://tarvelo.example.org/gian.htm")), QUrl::fromLocalFile(doc)});
+    EXPECT_EQ(Lines().mid(1, 2), (QStringList{QDir::toNativeSeparators(doc) + kStarted,
+                                              QDir::toNativeSeparators(doc) + kDone}));
+}
+
+TEST_F(DropTest, ADropAtTheMessagePumpRunsNestedInTheRunningJob)
+{
+    const QString outer = docs.write(QStringLiteral("outer/gian.htm"),
+                                     Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
+                                               QStringLiteral("http://127.0.0.1:9/two.htm")}));
+    const QString inner = docs.write(QStringLiteral("inner/notes.htm"), Document());
+    QMimeData innerDrop;
+    innerDrop.setUrls({QUrl::fromLocalFile(inner)});
+    probe.onFirstProbe = [&] { PostDrop(form, innerDrop); };
+
+    DropPaths(form, {outer});
+
+    const qsizetype outerStart = IndexOf(QDir::toNativeSeparators(outer) + kStarted);
+    const qsizetype outerDone = IndexOf(QDir::toNativeSeparators(outer) + kDone);
+    const qsizetype innerStart = IndexOf(QDir::toNativeSeparators(inner) + kStarted);
+    const qsizetype innerDone = IndexOf(QDir::toNativeSeparators(inner) + kDone);
+    ASSERT_GE(outerStart, 0);
+    ASSERT_GE(innerStart, 0);
+    // The nested job ran to its end inside the outer one, after the outer job reached its pump.
+    EXPECT_GT(innerStart, Lines().indexOf(kWebCheck));
+    EXPECT_LT(innerDone, outerDone);
+    EXPECT_FALSE(form.JobRunning());
+}
+
+TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndTakesEffectWhenTheJobEnds)
+{
+    const QString doc = docs.write(QStringLiteral("gian.htm"),
+                                   Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
+                                             QStringLiteral("http://127.0.0.1:9/two.htm")}));
+    form.EditKessan->setText(QStringLiteral("決算"));
+    ASSERT_TRUE(ShowActive(form));
+    probe.onFirstProbe = [&] { QMetaObject::invokeMethod(&form, [&] { form.close(); }, Qt::QueuedConnection); };
+    bool askedDuringJob = false;
+    dialogs.whileShown = [&] { askedDuringJob = form.JobRunning(); };
+    dialogs.Queue(mrYes);
+
+    DropPaths(form, {doc});
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(askedDuringJob);
+    EXPECT_TRUE(settings.read(QStringLiteral("set.ini")).contains(Sjis(QStringLiteral("kessan=決算"))));
+    // The interrupted job ran to its end, then the window closed without asking again.
+    EXPECT_GE(IndexOf(QDir::toNativeSeparators(doc) + kDone), 0);
+    EXPECT_EQ(Lines().last(), QStringLiteral(" "));
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
+} // namespace tarvelo::test

@@ -1,0 +1,258 @@
+// Loading "set.ini" into the boxes, the change flag, and the save prompt on close.
+
+#include "ErrorBox.h"
+#include "MessageDlg.h"
+#include "Unit1.h"
+#include "WindowTestSupport.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include "common/IniFile.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace tarvelo::test {
+namespace {
+
+const Setting kAll[] = {Setting::Width, Setting::Length, Setting::Size, Setting::Color,
+                        Setting::Search, Setting::Space, Setting::Yosan, Setting::Kessan};
+
+QStringList BoxTexts(const TForm1& form)
+{
+    QStringList texts;
+    for (Setting s : kAll)
+        texts.append(form.EditFor(s)->text());
+    return texts;
+}
+
+TEST(SettingsLoad, BoxesShowStoredValuesOrDefaults)
+{
+    struct Row {
+        const char* name;
+        const char* ini; // nullptr: no set.ini at all
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"no file: defaults, search without its designed blank", nullptr,
+         {"1748", "525", "1", "#A0A0A0", "<hr", "5", "yosan", "kessan"}},
+        {"stored values, keys in any case, other sections ignored",
+         "[other]\r\nwidth=9\r\n[LINE]\r\nWidth=800\r\nlength = 300\r\nsize=2\r\ncolor=#000000\r\n"
+         "search=<hr \r\n[space]\r\nspacing=0\r\n[dir]\r\nyosan=予算書\r\nkessan=決算書\r\n",
+         {"800", "300", "2", "#000000", "<hr", "0", "予算書", "決算書"}},
+        {"present but empty is empty, not the default", "[dir]\r\nyosan=\r\n",
+         {"1748", "525", "1", "#A0A0A0", "<hr", "5", "", "kessan"}},
+        {"one pair of matching quotes removed", "[line]\r\ncolor=\"#FF0000\"\r\nsearch='<hr '\r\n",
+         {"1748", "525", "1", "#FF0000", "<hr ", "5", "yosan", "kessan"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        if (row.ini)
+            dir.write(QStringLiteral("set.ini"), Sjis(QString::fromUtf8(row.ini)));
+        TForm1 form(dir.path());
+        EXPECT_EQ(BoxTexts(form), row.expected);
+        EXPECT_FALSE(form.ChangedFlg); // the load set the boxes, but nothing was edited
+        // Jobs see the boxes.
+        EXPECT_EQ(form.SettingText(Setting::Search), row.expected[4]);
+        if (!row.ini) {
+            EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("set.ini"))));
+        }
+    }
+}
+
+TEST(SettingsChange, EveryBoxSetsTheFlagAndJobsSeeTheNewText)
+{
+    for (Setting s : kAll) {
+        TempDir dir;
+        TForm1 form(dir.path());
+        form.EditFor(s)->setText(QStringLiteral("42"));
+        EXPECT_TRUE(form.ChangedFlg) << int(s);
+        EXPECT_EQ(form.SettingText(s), QStringLiteral("42"));
+    }
+}
+
+class ClosePrompt : public ::testing::Test {
+protected:
+    TempDir dir;
+    DialogAnswers dialogs;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(dir.path());
+
+    QString IniPath() const { return dir.path(QStringLiteral("set.ini")); }
+    // Closes as the close box would; true when the window went away.
+    bool Close()
+    {
+        form->show();
+        return form->close();
+    }
+};
+
+TEST_F(ClosePrompt, WithoutAnEditClosesWithoutAskingOrWriting)
+{
+    EXPECT_TRUE(Close());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(QFileInfo::exists(IniPath()));
+}
+
+TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndNoOnEscape)
+{
+    // Typing a character and deleting it again is still a change.
+    form->EditColor->setText(QStringLiteral("#A0A0A0x"));
+    form->EditColor->setText(QStringLiteral("#A0A0A0"));
+    form->move(40, 30);
+    dialogs.Queue(mrNo);
+    EXPECT_TRUE(Close());
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const ShownDialog& d = dialogs.shown[0];
+    EXPECT_EQ(d.caption, QStringLiteral("確認"));
+    EXPECT_EQ(d.text, QStringLiteral("設定を保存しますか？"));
+    EXPECT_EQ(d.icon, QStyle::SP_MessageBoxQuestion);
+    EXPECT_EQ(d.buttons, (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
+    EXPECT_EQ(d.defaultButton, QStringLiteral("はい(&Y)"));
+    EXPECT_EQ(d.escapeResult, mrNo);
+    EXPECT_EQ(d.frame.topLeft(), CentredDialogPos(form->frameGeometry(), d.frame.size()));
+}
+
+TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
+{
+    struct Row {
+        const char* name;
+        int answer;
+        bool written;
+    };
+    const Row rows[] = {{"yes", mrYes, true}, {"no (also Esc)", mrNo, false}, {"any other result", mrCancel, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir folder;
+        TForm1 window(folder.path());
+        window.EditYosan->setText(QStringLiteral("予算"));
+        window.EditSearch->setText(QStringLiteral("<hr "));
+        dialogs.Queue(row.answer);
+        window.show();
+        EXPECT_TRUE(window.close());
+
+        const QString path = folder.path(QStringLiteral("set.ini"));
+        ASSERT_EQ(QFileInfo::exists(path), row.written);
+        if (!row.written)
+            continue;
+        const IniFile ini(path);
+        QStringList stored;
+        for (const SettingSpec& spec : SettingTable())
+            stored.append(ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key), QStringLiteral("?")));
+        // Unchanged values are written too.
+        EXPECT_EQ(stored, (QStringList{"1748", "525", "1", "#A0A0A0", "<hr", "5", "予算", "kessan"}));
+        // Written exactly as typed: the trailing blank is only lost when read back.
+        EXPECT_TRUE(folder.read(QStringLiteral("set.ini")).contains("search=<hr \r\n"));
+    }
+}
+
+TEST_F(ClosePrompt, FailedSaveShowsTheErrorAndKeepsTheWindowOpenUntilAskedAgain)
+{
+    // A settings folder that does not exist cannot take the file.
+    const QString missing = dir.path(QStringLiteral("missing"));
+    form = std::make_unique<TForm1>(missing);
+    form->EditWidth->setText(QStringLiteral("1000"));
+    dialogs.Queue(mrYes);
+    dialogs.Queue(1); // the error box's OK
+
+    EXPECT_FALSE(Close());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    const ShownDialog& error = dialogs.shown[1];
+    const QString iniPath = QDir::toNativeSeparators(missing + QStringLiteral("/set.ini"));
+    EXPECT_EQ(error.text, iniPath + QStringLiteral(" に書き込めません."));
+    EXPECT_EQ(error.caption, app::ApplicationTitle());
+    EXPECT_EQ(error.icon, QStyle::SP_MessageBoxCritical);
+    EXPECT_EQ(error.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(form->ChangedFlg);
+
+    // The next close asks again; No then closes without saving.
+    dialogs.Queue(mrNo);
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[2].text, QStringLiteral("設定を保存しますか？"));
+}
+
+TEST(MessageDlg, CentresOnTheOwnerTruncatingTowardZero)
+{
+    struct Row {
+        const char* name;
+        QRect owner;
+        QSize dialog;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {"smaller dialog", {100, 50, 566, 459}, {200, 100}, {283, 229}},
+        {"odd difference", {0, 0, 101, 51}, {50, 20}, {25, 15}},
+        {"dialog larger than its owner", {0, 0, 100, 80}, {301, 141}, {-100, -30}},
+        {"owner off the screen's edge: no adjustment", {-300, -200, 100, 100}, {60, 40}, {-280, -170}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CentredDialogPos(row.owner, row.dialog), row.expected) << row.name;
+}
+
+TEST(MessageDlg, KindsAndButtons)
+{
+    struct Row {
+        const char* name;
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+        QString caption;
+        QStyle::StandardPixmap icon;
+        QStringList shown;
+        QString defaultButton;
+        int escapeResult;
+    };
+    const Row rows[] = {
+        {"confirmation", mtConfirmation, {mbNo, mbYes}, "確認", QStyle::SP_MessageBoxQuestion,
+         {"はい(&Y)", "いいえ(&N)"}, "はい(&Y)", mrNo},
+        {"warning with OK and cancel", mtWarning, {mbOK, mbCancel}, "警告", QStyle::SP_MessageBoxWarning,
+         {"OK", "キャンセル"}, "OK", mrCancel},
+        {"error with OK", mtError, {mbOK}, "エラー", QStyle::SP_MessageBoxCritical, {"OK"}, "OK", mrOk},
+        {"information with yes only", mtInformation, {mbYes}, "情報", QStyle::SP_MessageBoxInformation,
+         {"はい(&Y)"}, "はい(&Y)", mrCancel},
+    };
+    DialogAnswers dialogs;
+    QWidget owner;
+    owner.setGeometry(100, 100, 400, 300);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialogs.Queue(mrYes);
+        EXPECT_EQ(MessageDlg(&owner, QStringLiteral("本文"), row.type, row.buttons), mrYes);
+        const ShownDialog& d = dialogs.shown.back();
+        EXPECT_EQ(d.caption, row.caption);
+        EXPECT_EQ(d.icon, row.icon);
+        EXPECT_EQ(d.buttons, row.shown);
+        EXPECT_EQ(d.defaultButton, row.defaultButton);
+        EXPECT_EQ(d.escapeResult, row.escapeResult);
+    }
+}
+
+TEST(ErrorBox, FullStopAndTitle)
+{
+    const std::pair<QString, QString> texts[] = {
+        {"", ""},
+        {"abc", "abc."},
+        {"書き込めません", "書き込めません."},
+        {"終わり。", "終わり。."},
+        {"end.", "end."},
+        {"(5)", "(5)"},     // ")" is below "."
+        {"a-", "a-"},       // "-" is below "."
+        {"a/", "a/."},      // "/" is just above it
+    };
+    for (const auto& [message, shown] : texts)
+        EXPECT_EQ(app::ErrorBoxText(message), shown) << message.toStdString();
+
+    const std::pair<QString, QString> titles[] = {
+        {"/opt/tarvelo/Tarvelo", "Tarvelo"},
+        {"C:\\Program Files\\TARVELO.EXE", "Tarvelo"},
+        {"/usr/bin/my.app.exe", "my"},
+        {"/usr/bin/x", "x"},
+    };
+    for (const auto& [path, title] : titles)
+        EXPECT_EQ(app::ApplicationTitle(path), title) << path.toStdString();
+}
+
+} // namespace
+} // namespace tarvelo::test
