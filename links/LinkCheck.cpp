@@ -1,6 +1,7 @@
 #include "links/LinkCheck.h"
 
 #include "common/CommonFunc.h"
+#include "common/Errors.h"
 #include "common/PathUtils.h"
 #include "common/TextUtils.h"
 #include "common/UrlDecode.h"
@@ -13,8 +14,6 @@ namespace tarvelo {
 
 namespace {
 
-const QString kHref = QStringLiteral("href=\"");
-const QString kQuote = QStringLiteral("\"");
 const QString kWebNotice = QStringLiteral("外部リンクチェック中…");
 const QString kBroken = QStringLiteral("リンク切れ：");
 const QString kFullWidthSpace = QStringLiteral("全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：");
@@ -55,16 +54,26 @@ bool liesUnderWorkbookFolder(const QString& fileName, const GianJob& job)
 
 } // namespace
 
+void PrefetchWebLink(const QString& s, WebProbe& probe)
+{
+    const std::optional<QString> rawLink = FirstHrefValue(s);
+    if (!rawLink)
+        return;
+    try {
+        const QString link = DecodeLink(*rawLink);
+        if (IsWebLink(link))
+            probe.Prefetch(link);
+    } catch (const Exception&) {
+        // The check itself will meet the malformed link and report it.
+    }
+}
+
 void LinkCheck(const QString& s, int checkType, GianJob& job)
 {
-    int startPos = Pos(kHref, s);
-    if (startPos == 0)
+    const std::optional<QString> rawLink = FirstHrefValue(s);
+    if (!rawLink)
         return;
-    startPos += kHref.size();
-
-    const int closingQuote = SearchPos(kQuote, s, startPos);
-    QString link = closingQuote > 0 ? Copy(s, startPos, closingQuote - startPos) : QString();
-    link = DecodeLink(link);
+    const QString link = DecodeLink(*rawLink);
 
     if (link.startsWith(u'#'))
         return;

@@ -1,5 +1,8 @@
 #include "links/LinkText.h"
 
+#include "common/CommonFunc.h"
+#include "common/TextUtils.h"
+
 namespace tarvelo {
 
 namespace {
@@ -15,6 +18,18 @@ bool isSchemeChar(QChar c)
 }
 
 } // namespace
+
+std::optional<QString> FirstHrefValue(const QString& line)
+{
+    static const QString href = QStringLiteral("href=\"");
+    static const QString quote = QStringLiteral("\"");
+    const int hrefPos = Pos(href, line);
+    if (hrefPos == 0)
+        return std::nullopt;
+    const int startPos = hrefPos + int(href.size());
+    const int closingQuote = SearchPos(quote, line, startPos);
+    return closingQuote > 0 ? Copy(line, startPos, closingQuote - startPos) : QString();
+}
 
 bool IsWebLink(const QString& link)
 {

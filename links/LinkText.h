@@ -2,8 +2,14 @@
 // How the link check classifies and shows link texts.
 
 #include <QString>
+#include <optional>
 
 namespace tarvelo {
+
+// The text of the line's first href="..." attribute, undecoded: from after href=" up to the next
+// double quote, searched from the character after the link's first (so an empty attribute runs to
+// the following quote); empty when no quote follows. nullopt when the line has no href=".
+std::optional<QString> FirstHrefValue(const QString& line);
 
 // A link probed on the web: it begins with "http://" or "https://", scheme in any case.
 bool IsWebLink(const QString& link);

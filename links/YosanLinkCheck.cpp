@@ -46,6 +46,19 @@ void logFormNumber(const LineList& sheet, int first, RunLog& log)
     }
 }
 
+// Starts the probes of the sheet's web links ahead: the lines the walk will check are every line
+// but the sheet's first one holding "様式".
+void PrefetchSheetLinks(const LineList& sheet, WebProbe& probe)
+{
+    bool youshikiSeen = false;
+    for (int ii = 0; ii < sheet.Count(); ++ii) {
+        if (!youshikiSeen && AnsiPos(kYoushiki, sheet[ii]) > 0)
+            youshikiSeen = true;
+        else
+            PrefetchWebLink(sheet[ii], probe);
+    }
+}
+
 } // namespace
 
 void YosanLinkCheck(GianJob& job)
@@ -67,6 +80,7 @@ void YosanLinkCheck(GianJob& job)
             break;
         bool youshikiFlg = false;
         sheet.LoadFromFile(sheetName);
+        PrefetchSheetLinks(sheet, job.window.Probe());
         for (int ii = 0; ii < sheet.Count(); ++ii) {
             if (!youshikiFlg && AnsiPos(kYoushiki, sheet[ii]) > 0) {
                 logFormNumber(sheet, ii, log);

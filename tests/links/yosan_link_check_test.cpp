@@ -108,6 +108,18 @@ TEST_F(YosanLinkCheckTest, SheetNamesGoPastNinetyNine)
     EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：hundred.htm", kBudgetDone}));
 }
 
+TEST_F(YosanLinkCheckTest, TellsTheProbeAheadAboutEachSheetsWebLinks)
+{
+    sheet(1, "<a href=\"http://a.test/1\">様式</a>\r\n<a href=\"http://a.test/%41\">\r\n"
+             "<a href=\"local.htm\"> <a href=\"http://b.test/\">\r\n<a href=\"%ZZ\">\r\n");
+    sheet(2, "<a href=\"https://c.test/\">様式\r\n");
+    EXPECT_THROW(walk(), EConvertError);
+    // The "様式" line of the first sheet is not checked, so its link is not asked ahead; the
+    // walk ends at the malformed escape before the second sheet is loaded.
+    EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/A"});
+    EXPECT_EQ(host.probe.asked, QStringList{"http://a.test/A"});
+}
+
 TEST_F(YosanLinkCheckTest, MalformedEscapeInASheetLeavesTheWalk)
 {
     sheet(1, "<a href=\"%ZZ\">");

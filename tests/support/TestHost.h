@@ -19,11 +19,13 @@ class CannedProbe : public WebProbe {
 public:
     QHash<QString, bool> verdicts;
     QStringList asked;
+    QStringList prefetched;
     bool Get(const QString& link) override
     {
         asked.append(link);
         return verdicts.value(link, false);
     }
+    void Prefetch(const QString& link) override { prefetched.append(link); }
 };
 
 class TestHost : public JobHost {
