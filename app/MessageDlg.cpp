@@ -73,29 +73,22 @@ QPoint CentredDialogPos(const QRect& ownerFrame, const QSize& dialogFrame)
 int MessageDlg(QWidget* ownerForm, const QString& aMessage, TMsgDlgType dlgType,
                const TMsgDlgButtons& buttons)
 {
-    // Buttons always stand in the kind order, whatever order the caller listed them in.
+    // The buttons stand in the kinds' own order, whatever order the caller listed them in.
     QList<DialogButton> row;
-    int defaultIndex = -1;
-    int escapeResult = mrCancel;
-    for (TMsgDlgBtn kind : {mbYes, mbNo, mbOK, mbCancel}) {
-        if (!buttons.contains(kind))
-            continue;
-        row.append(Button(kind));
-    }
+    for (TMsgDlgBtn kind : {mbYes, mbNo, mbOK, mbCancel})
+        if (buttons.contains(kind))
+            row.append(Button(kind));
     const auto indexOf = [&](TMsgDlgBtn kind) {
-        const int result = Button(kind).result;
-        for (int i = 0; i < row.size(); ++i)
-            if (row[i].result == result)
-                return i;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            if (row[i].result == Button(kind).result)
+                return int(i);
         return -1;
     };
-    defaultIndex = buttons.contains(mbOK) ? indexOf(mbOK) : indexOf(mbYes);
-    if (buttons.contains(mbCancel))
-        escapeResult = mrCancel;
-    else if (buttons.contains(mbNo))
-        escapeResult = mrNo;
-    else if (buttons.contains(mbOK))
-        escapeResult = mrOk;
+    const int defaultIndex = buttons.contains(mbOK) ? indexOf(mbOK) : indexOf(mbYes);
+    const int escapeResult = buttons.contains(mbCancel) ? mrCancel
+                             : buttons.contains(mbNo)   ? mrNo
+                             : buttons.contains(mbOK)   ? mrOk
+                                                        : mrCancel;
 
     if (ownerForm)
         QApplication::beep();

@@ -9,7 +9,10 @@
 
 #include "common/IniFile.h"
 
+#include <QDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 
 namespace tarvelo::test {
@@ -226,6 +229,45 @@ TEST(MessageDlg, KindsAndButtons)
         EXPECT_EQ(d.buttons, row.shown);
         EXPECT_EQ(d.defaultButton, row.defaultButton);
         EXPECT_EQ(d.escapeResult, row.escapeResult);
+    }
+}
+
+TEST(MessageDlg, EnterChoosesYesAndEscapeNoInTheShownDialog)
+{
+    struct Row {
+        const char* name;
+        int key;
+        int expected;
+    };
+    const Row rows[] = {{"Enter", Qt::Key_Return, mrYes}, {"Esc", Qt::Key_Escape, mrNo}};
+    QWidget owner;
+    owner.setGeometry(100, 100, 400, 300);
+    owner.show();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Pressed once the modal loop runs; a dialog that never shows is closed after a while,
+        // so a fault fails the test instead of hanging it.
+        QTimer press;
+        press.setInterval(10);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            press.stop();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QKeyEvent key(QEvent::KeyPress, row.key, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &key);
+        });
+        press.start();
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->done(-1);
+        });
+        giveUp.start(5000);
+        EXPECT_EQ(MessageDlg(&owner, QStringLiteral("設定を保存しますか？"), mtConfirmation, {mbYes, mbNo}),
+                  row.expected);
     }
 }
 
