@@ -2,14 +2,13 @@
 // for each kind of answer, no proxy, and probes running side by side.
 
 #include "common/CurlWebProbe.h"
-#include "common/ProbeAnswer.h"
 #include "common/UrlDecode.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QList>
-#include <QtGlobal>
 
 #include <atomic>
 #include <memory>
@@ -26,6 +25,7 @@ using test::CannedAnswer;
 using test::LoopbackHttpServer;
 
 constexpr auto kShortWait = 300ms;
+constexpr int kLongestLine = 16384; // bytes of a status or header line, without its line end
 
 QByteArray ExpectedRequest(const QByteArray& target, const QByteArray& host)
 {
@@ -87,7 +87,7 @@ TEST(ProbeHttp, OnlyTwoHundredsAndTheBasicChallengeToCredentialsSucceed)
 {
     using A = CannedAnswer;
     const QByteArray basic = "WWW-Authenticate: Basic realm=\"x\"";
-    const QByteArray longValue(ProbeAnswer::kMaxLineBytes - 8, 'a'); // "X-Long: " + value fills the limit
+    const QByteArray longValue(kLongestLine - 8, 'a'); // "X-Long: " + value fills the limit
     const VerdictRow rows[] = {
         {"200", A::Status(200, "OK"), true},
         {"204 without a body", A::Raw("HTTP/1.1 204 No Content\r\n\r\n"), true},
@@ -124,7 +124,7 @@ TEST(ProbeHttp, OnlyTwoHundredsAndTheBasicChallengeToCredentialsSucceed)
          true},
         {"header line over the limit",
          A::Raw("HTTP/1.1 200 OK\r\nX-Long: " + longValue + "a\r\nContent-Length: 0\r\n\r\n"), false},
-        {"status line over the limit", A::Raw("HTTP/1.1 200 " + QByteArray(ProbeAnswer::kMaxLineBytes, 'K') + "\r\n\r\n"),
+        {"status line over the limit", A::Raw("HTTP/1.1 200 " + QByteArray(kLongestLine, 'K') + "\r\n\r\n"),
          false},
         {"answer within the waiting limit", A::Status(200, "OK").after(100ms), true},
         {"silent server", A::Silent(), false},
@@ -163,38 +163,16 @@ TEST(ProbeHttp, RefusedConnectionAndHostsThatCannotBeAskedFail)
     EXPECT_FALSE(probe.Get(u"http://127.0.0.1:0/"_s));
 }
 
-// Restores an environment variable when the test ends.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentOverride()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 TEST(ProbeHttp, GoesStraightToTheHostWhateverTheProxySettingsSay)
 {
     LoopbackHttpServer proxy;
     LoopbackHttpServer server;
     const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.port());
-    std::vector<std::unique_ptr<EnvironmentOverride>> environment;
+    std::vector<std::unique_ptr<test::ScopedEnvironment>> environment;
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        environment.push_back(std::make_unique<EnvironmentOverride>(name, proxyUrl));
-    environment.push_back(std::make_unique<EnvironmentOverride>("no_proxy", ""));
-    environment.push_back(std::make_unique<EnvironmentOverride>("NO_PROXY", ""));
+        environment.push_back(std::make_unique<test::ScopedEnvironment>(name, proxyUrl));
+    environment.push_back(std::make_unique<test::ScopedEnvironment>("no_proxy", ""));
+    environment.push_back(std::make_unique<test::ScopedEnvironment>("NO_PROXY", ""));
 
     CurlWebProbe probe(kShortWait);
     EXPECT_TRUE(probe.Get(server.url(u"/direct"_s)));
