@@ -5,6 +5,7 @@
 #include "common/PathUtils.h"
 #include "common/TextUtils.h"
 #include "common/UrlDecode.h"
+#include "common/WebLink.h"
 #include "common/WebProbe.h"
 #include "format/GianJob.h"
 #include "format/RunLog.h"
@@ -87,7 +88,7 @@ void LinkCheck(const QString& s, int checkType, GianJob& job)
         log.Add(kWebNotice);
         job.window.ProcessMessages();
         if (!job.window.Probe().Get(link))
-            logError(log, kBroken + LinkForDisplay(link));
+            logError(log, kBroken + MaskLinkPassword(link));
         return;
     }
     if (HasOtherUrlScheme(link))
@@ -96,11 +97,11 @@ void LinkCheck(const QString& s, int checkType, GianJob& job)
     // The query and fragment name no part of the file.
     const QString fileName = toNativeSeparators(resolve(LocalLinkPath(link), checkType, job));
     if (!FileExists(fileName)) {
-        logError(log, kBroken + LinkForDisplay(link));
+        logError(log, kBroken + MaskLinkPassword(link));
         return;
     }
     if (fileName.contains(u'\u3000')) {
-        logError(log, kFullWidthSpace + LinkForDisplay(link));
+        logError(log, kFullWidthSpace + MaskLinkPassword(link));
         return;
     }
     if (liesUnderWorkbookFolder(fileName, job))

@@ -56,24 +56,4 @@ QString LocalLinkPath(const QString& link)
     return link;
 }
 
-QString LinkForDisplay(const QString& link)
-{
-    const qsizetype schemeEnd = link.indexOf(QLatin1String("://"));
-    if (schemeEnd < 0)
-        return link;
-    const qsizetype authorityStart = schemeEnd + 3;
-    // The authority runs up to the first "/", "?" or "#"; its user information up to the last "@".
-    qsizetype authorityEnd = authorityStart;
-    while (authorityEnd < link.size() && link[authorityEnd] != u'/' && link[authorityEnd] != u'?'
-           && link[authorityEnd] != u'#')
-        ++authorityEnd;
-    const qsizetype at = link.lastIndexOf(u'@', authorityEnd - 1);
-    if (at < authorityStart)
-        return link;
-    const qsizetype colon = link.indexOf(u':', authorityStart);
-    if (colon < 0 || colon > at)
-        return link;
-    return link.left(colon + 1) + QLatin1String("***") + link.mid(at);
-}
-
 } // namespace tarvelo

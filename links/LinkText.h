@@ -22,8 +22,4 @@ bool HasOtherUrlScheme(const QString& link);
 // The part of a local link that names the file: everything before the first "?" or "#".
 QString LocalLinkPath(const QString& link);
 
-// The link as the log may show it: a password in the user information is replaced by "***"
-// ("http://user:***@host/..."). Links without one come back unchanged.
-QString LinkForDisplay(const QString& link);
-
 } // namespace tarvelo

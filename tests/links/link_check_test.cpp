@@ -178,13 +178,4 @@ TEST(LinkTextTest, ClassifiesLinks)
     }
 }
 
-TEST(LinkTextTest, HidesOnlyThePassword)
-{
-    EXPECT_EQ(LinkForDisplay("http://u:p@h/x@y"), "http://u:***@h/x@y");
-    EXPECT_EQ(LinkForDisplay("https://u:p:q@h:8443/"), "https://u:***@h:8443/");
-    EXPECT_EQ(LinkForDisplay("http://u@h/"), "http://u@h/");
-    EXPECT_EQ(LinkForDisplay("http://h/a:b@c"), "http://h/a:b@c");
-    EXPECT_EQ(LinkForDisplay("notes.htm"), "notes.htm");
-}
-
 } // namespace
