@@ -55,6 +55,8 @@ LogView::LogView(QWidget* parent)
 
 void LogView::Follow(RunLogModel& model)
 {
+    if (model_ && model_ != &model)
+        model_->setListener({});
     model_ = &model;
     clear();
     held_.reset();

@@ -24,8 +24,9 @@ public:
 
     explicit LogView(QWidget* parent = nullptr);
 
-    // Shows the model's lines and follows its appends and marks from now on. The model must
-    // outlive the view or be followed no more (its listener refers to this view).
+    // Shows the model's lines and follows its appends and marks from now on; a model followed
+    // before is let go. The model's listener refers to this view: the model must not change
+    // once the view is gone, and must outlive the view while followed.
     void Follow(RunLogModel& model);
 
     // The pane's selection, whether highlighted or held while the pane has no focus.

@@ -107,21 +107,21 @@ TEST_F(LogPaneTest, MarkCoversOnlyTheLastLineOfAMultiLineOrEmptyText)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        RunLogModel fresh(kPrompt);
-        view->Follow(fresh);
+        RunLogModel log(kPrompt);
+        app::LogView pane;
+        pane.Follow(log);
         if (!row.before.isEmpty())
-            fresh.Add(row.before);
-        fresh.Add(row.marked);
-        fresh.ErrorColor(row.marked);
-        ASSERT_EQ(view->document()->blockCount(), 2 + int(row.expected.size()));
+            log.Add(row.before);
+        log.Add(row.marked);
+        log.ErrorColor(row.marked);
+        ASSERT_EQ(pane.document()->blockCount(), 2 + int(row.expected.size()));
         for (int i = 0; i < row.expected.size(); ++i)
-            EXPECT_EQ(LineColour(*view, i + 1), row.expected[i]) << "line " << i + 1;
-        EXPECT_TRUE(LastBreakIsRed(*view));
+            EXPECT_EQ(LineColour(pane, i + 1), row.expected[i]) << "line " << i + 1;
+        EXPECT_TRUE(LastBreakIsRed(pane));
         // The selection runs from the last line's start to the end of the text.
-        const QTextBlock last = view->document()->findBlockByNumber(int(row.expected.size()));
-        EXPECT_EQ(view->selection(), (app::LogView::Selection{last.position(), TextEnd(*view)}));
+        const QTextBlock last = pane.document()->findBlockByNumber(int(row.expected.size()));
+        EXPECT_EQ(pane.selection(), (app::LogView::Selection{last.position(), TextEnd(pane)}));
     }
-    view->Follow(model);
 }
 
 TEST_F(LogPaneTest, MarkingTwiceChangesNothingMore)
