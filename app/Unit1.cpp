@@ -5,10 +5,10 @@
 #include "MessageDlg.h"
 #include "UiFont.h"
 
-#include "common/CurlWebProbe.h"
 #include "common/IniFile.h"
 #include "format/Settings.h"
 #include "intake/DropIntake.h"
+#include "links/StandardProbe.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -279,7 +279,7 @@ tarvelo::WebProbe& TForm1::Probe()
     if (probe_)
         return *probe_;
     if (!ownProbe_)
-        ownProbe_ = std::make_unique<tarvelo::CurlWebProbe>();
+        ownProbe_ = std::make_unique<tarvelo::StandardProbe>();
     return *ownProbe_;
 }
 

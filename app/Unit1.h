@@ -88,8 +88,9 @@ public:
     QLineEdit* EditFor(tarvelo::Setting setting) const;
     bool JobRunning() const { return jobDepth_ > 0; }
 
-    // Replaceable from outside, defaulting to the real thing: the web probe (null: the real
-    // one; the window does not own it) and what opens the publisher's address.
+    // Replaceable from outside, defaulting to the real thing: the web probe (null: the standard
+    // one, which probes side by side; a probe set here is not owned) and what opens the
+    // publisher's address.
     void SetProbe(tarvelo::WebProbe* probe) { probe_ = probe; }
     void SetUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
 
