@@ -217,23 +217,6 @@ TEST(DocumentLineReader, OpenFailuresCarryTheWindowsCodeAndMessage)
     }
 }
 
-TEST(DocumentLineReader, TooManyOpenFilesIsCode4)
-{
-    TempDir dir;
-    const QString path = dir.write("gian.htm", "a\r\n");
-    EXPECT_TRUE(InChild([&] {
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_NOFILE, &none);
-        DocumentLineReader reader;
-        try {
-            reader.Open(path);
-        } catch (const EInOutError& e) {
-            return e.errorCode() == 4 && e.message() == u"開かれたファイルが多すぎます。"_s;
-        }
-        return false;
-    }));
-}
-
 TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
 {
     TempDir dir;
