@@ -185,6 +185,19 @@ int LoopbackHttpServer::peakHeld() const
     return peakHeld_;
 }
 
+void LoopbackHttpServer::shareHeldCount(std::shared_ptr<HeldCounter> counter)
+{
+    std::lock_guard lock(mutex_);
+    sharedHeld_ = std::move(counter);
+}
+
+void LoopbackHttpServer::Release()
+{
+    --held_;
+    if (sharedHeld_)
+        sharedHeld_->add(-1);
+}
+
 void LoopbackHttpServer::resetPeak()
 {
     std::lock_guard lock(mutex_);
@@ -234,8 +247,11 @@ void LoopbackHttpServer::Serve(std::intptr_t socket)
     {
         std::lock_guard lock(mutex_);
         requests_.append(request);
-        if (complete)
+        if (complete) {
             peakHeld_ = std::max(peakHeld_, ++held_);
+            if (sharedHeld_)
+                sharedHeld_->add(1);
+        }
     }
 
     if (complete) {
@@ -253,11 +269,11 @@ void LoopbackHttpServer::Serve(std::intptr_t socket)
             std::unique_lock lock(mutex_);
             const bool answered = send && !answer.bytes.isEmpty();
             if (answered)
-                --held_;
+                Release();
             if (answer.holdOpen)
                 stopped_.wait(lock, stopRequested);
             if (!answered)
-                --held_;
+                Release();
         }
         ::shutdown(s, kShutWrite);
         DrainUntilClosed(s);

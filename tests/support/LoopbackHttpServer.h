@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,6 +39,27 @@ struct CannedAnswer {
         delayed.delay = wait;
         return delayed;
     }
+};
+
+// Counts requests held at once across several servers (standing for several hosts).
+class HeldCounter {
+public:
+    void add(int delta)
+    {
+        std::lock_guard lock(mutex_);
+        held_ += delta;
+        peak_ = std::max(peak_, held_);
+    }
+    int peak() const
+    {
+        std::lock_guard lock(mutex_);
+        return peak_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    int held_ = 0;
+    int peak_ = 0;
 };
 
 class LoopbackHttpServer {
@@ -68,6 +91,8 @@ public:
     // The most requests held at once since the start or the last resetPeak().
     int peakHeld() const;
     void resetPeak();
+    // Also counts this server's held requests in a counter shared with other servers.
+    void shareHeldCount(std::shared_ptr<HeldCounter> counter);
 
     // Stops listening, ends every connection (silent ones included) and joins the threads.
     void stop();
@@ -76,6 +101,7 @@ private:
     void AcceptLoop();
     void Serve(std::intptr_t socket);
     CannedAnswer AnswerFor(const QByteArray& request) const;
+    void Release(); // one held request answered or given up; called with mutex_ held
 
     Family family_;
     std::intptr_t listener_ = -1;
@@ -93,6 +119,7 @@ private:
     int connections_ = 0;
     int held_ = 0;
     int peakHeld_ = 0;
+    std::shared_ptr<HeldCounter> sharedHeld_;
 };
 
 } // namespace tarvelo::test
