@@ -7,7 +7,7 @@
 
 #include "cli/CliRunner.h"
 
-#include "common/CurlWebProbe.h"
+#include "links/StandardProbe.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "common/WebProbe.h"
@@ -235,7 +235,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     std::unique_ptr<WebProbe> ownProbe;
     WebProbe* probe = env.probe;
     if (!probe) {
-        ownProbe = std::make_unique<CurlWebProbe>();
+        ownProbe = std::make_unique<StandardProbe>();
         probe = ownProbe.get();
     }
 
