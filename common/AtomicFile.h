@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarvelo {
@@ -30,5 +31,31 @@ std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByt
 // returns false when no more follow (the bytes of that last call are written as well).
 using ContentProducer = std::function<bool(QByteArray& piece)>;
 std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, const ContentProducer& produce);
+
+// The same for content that is made over a long time, piece by piece, and may be large: once it
+// outgrows keepInMemory bytes it goes on into the temporary file as it comes, so it is never held
+// whole in memory, and the system can start putting it on the disk early. The file itself is not
+// touched before Commit, which ends the replacement with the same checks and the same results as
+// ReplaceFileContent would have at that moment. Staging failures (a temporary file that cannot be
+// made, a write that fails) are kept and reported by Commit, as ReplaceFileContent would report
+// them; content that cannot be staged is kept in memory instead. Destroying an uncommitted
+// replacement leaves the file as it is and removes the temporary file.
+class StagedReplacement {
+public:
+    static constexpr qsizetype kDefaultKeepInMemory = 256 * 1024;
+
+    explicit StagedReplacement(QString fileName, qsizetype keepInMemory = kDefaultKeepInMemory);
+    ~StagedReplacement();
+    StagedReplacement(const StagedReplacement&) = delete;
+    StagedReplacement& operator=(const StagedReplacement&) = delete;
+
+    void Append(QByteArrayView bytes);
+    // nullopt on success. Call once.
+    std::optional<AtomicWriteError> Commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace tarvelo
