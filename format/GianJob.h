@@ -1,6 +1,7 @@
 #pragma once
 // What a formatting job sees of the window that runs it, and the context of one job.
 
+#include "common/FileExistsCache.h"
 #include "format/Settings.h"
 
 #include <QString>
@@ -33,6 +34,10 @@ struct GianJob {
     QString YosanOrKessan;     // the workbook folder setting being checked; empty while reading
     QString YosanFilePath;     // folder of the current workbook's sheet pages, ending with the separator
     QString YosanFileNameOnly; // name of the last linked workbook found under a workbook folder
+
+    // The existence tests of the job's local links. Files are taken not to change while the job
+    // runs on its own; whenever it waits on the web (and window messages may run) this is cleared.
+    FileExistsCache existence;
 };
 
 } // namespace tarvelo

@@ -87,7 +87,10 @@ void LinkCheck(const QString& s, int checkType, GianJob& job)
     if (IsWebLink(link)) {
         log.Add(kWebNotice);
         job.window.ProcessMessages();
-        if (!job.window.Probe().Get(link))
+        const bool answered = job.window.Probe().Get(link);
+        // Files may have changed while window messages ran and the probe waited.
+        job.existence.Clear();
+        if (!answered)
             logError(log, kBroken + MaskLinkPassword(link));
         return;
     }
@@ -96,7 +99,7 @@ void LinkCheck(const QString& s, int checkType, GianJob& job)
 
     // The query and fragment name no part of the file.
     const QString fileName = toNativeSeparators(resolve(LocalLinkPath(link), checkType, job));
-    if (!FileExists(fileName)) {
+    if (!job.existence.FileExists(fileName)) {
         logError(log, kBroken + MaskLinkPassword(link));
         return;
     }
