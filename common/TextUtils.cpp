@@ -11,13 +11,22 @@ namespace tarvelo {
 namespace {
 
 // 0-based index of the first occurrence of needle in haystack at or after from, or -1.
-// An exact code-unit comparison: QStringView::indexOf with Qt::CaseSensitive compares
-// UTF-16 units as they are, with no normalisation.
+// An exact code-unit comparison. The searches of the jobs run on short lines, many per document:
+// the first unit of the needle is found with Qt's vectorised character scan and only there is
+// the rest compared, which beats a general substring search on such lines.
 qsizetype FindExact(QStringView needle, QStringView haystack, qsizetype from = 0)
 {
-    if (needle.isEmpty() || haystack.isEmpty())
+    const qsizetype n = needle.size();
+    if (n == 0 || haystack.isEmpty() || from < 0 || haystack.size() - from < n)
         return -1;
-    return haystack.indexOf(needle, from, Qt::CaseSensitive);
+    const QStringView starts = haystack.first(haystack.size() - n + 1);
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    for (qsizetype at = starts.indexOf(first, from); at >= 0; at = starts.indexOf(first, at + 1)) {
+        if (haystack.sliced(at + 1, n - 1) == rest)
+            return at;
+    }
+    return -1;
 }
 
 // Upper-case copy that keeps every position: each code unit maps to exactly one code unit.
