@@ -210,6 +210,34 @@ QString AnsiRoundTrip(QStringView text)
     return AnsiDecode(TextToAnsi(text)).text;
 }
 
+QString AnsiRoundTrip(const QString& text)
+{
+    // ASCII units are written as their own bytes and those bytes decode to the same units.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return AnsiRoundTrip(QStringView(text));
+    }
+    return text;
+}
+
+std::array<bool, 256> AnsiLeadBytes()
+{
+    std::array<bool, 256> leads{};
+    UBool starters[256] = {};
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_getStarters(Converter().cnv, starters, &err);
+    if (U_SUCCESS(err)) {
+        for (int b = 0; b < 256; ++b)
+            leads[std::size_t(b)] = starters[b];
+    }
+    return leads; // a converter that is not multi-byte has none
+}
+
+int AnsiMaxCharSize()
+{
+    return Converter().maxBytesPerUnit;
+}
+
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
 {
     if (IsAscii(bytes.data(), bytes.size()))

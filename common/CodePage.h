@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <optional>
 
 namespace tarvelo {
@@ -27,6 +28,13 @@ void AppendTextAsAnsi(QByteArray& out, QStringView text);
 
 // Text through the code page and back: what a document in that code page could hold.
 QString AnsiRoundTrip(QStringView text);
+// The same; an ASCII text comes back as it is, without a copy.
+QString AnsiRoundTrip(const QString& text);
+
+// The bytes that begin a character of two or more bytes in the code page (its lead bytes).
+std::array<bool, 256> AnsiLeadBytes();
+// The most bytes one character of the code page takes.
+int AnsiMaxCharSize();
 
 // Strict UTF-8: nullopt for ill-formed input (stray continuation, truncated or overlong
 // sequence, encoded surrogate).

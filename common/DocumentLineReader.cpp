@@ -256,6 +256,11 @@ bool DocumentLineReader::AtEnd()
 
 QString DocumentLineReader::ReadLine()
 {
+    return d->Decode(ReadRawLine());
+}
+
+QByteArrayView DocumentLineReader::ReadRawLine()
+{
     if (!d->open)
         RaiseIoError(103, d->path);
     d->pending.resize(0);
@@ -273,11 +278,16 @@ QString DocumentLineReader::ReadLine()
         const qsizetype lineLength = lf - start;
         d->pos += lineLength + 1;
         if (!spansBuffers)
-            return d->Decode(QByteArrayView(start, lineLength)); // the usual case: no copy
+            return QByteArrayView(start, lineLength); // the usual case: no copy
         d->pending.append(start, lineLength);
         break;
     }
-    return d->Decode(d->pending);
+    return d->pending;
+}
+
+QString DocumentLineReader::DecodeRawLine(QByteArrayView raw)
+{
+    return d->Decode(raw);
 }
 
 void DocumentLineReader::Close()

@@ -8,6 +8,7 @@
 
 #include "common/DocumentEncoding.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 
@@ -24,6 +25,14 @@ public:
     bool AtEnd();
     QString ReadLine();
     void Close();
+
+    // The next line as it stands in the file: every byte up to the LF that ends it (or up to the
+    // end of the file), CRs included, LF excluded. The bytes stay valid until the next call of
+    // AtEnd, ReadLine, ReadRawLine or Close. ReadLine() is DecodeRawLine(ReadRawLine()).
+    QByteArrayView ReadRawLine();
+    // The text of a raw line as ReadLine gives it: every CR dropped, then decoded; raises the same
+    // encoding error for bytes that are no character.
+    QString DecodeRawLine(QByteArrayView raw);
 
     bool isOpen() const;
     // Known after Open: how the document is encoded, and so how it must be written back.

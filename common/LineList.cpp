@@ -166,14 +166,23 @@ QStringList SplitLines(QStringView text)
 
 void LineList::SaveToFile(const QString& fileName, DocumentEncoding encoding) const
 {
-    const std::optional<AtomicWriteError> failure =
-        ReplaceFileContent(fileName, ContentProducer(LineEncoder(lines, encoding)));
-    if (!failure)
-        return;
-    if (failure->stage == AtomicWriteError::Stage::Write)
+    if (const std::optional<AtomicWriteError> failure =
+            ReplaceFileContent(fileName, ContentProducer(LineEncoder(lines, encoding))))
+        RaiseSaveError(fileName, *failure);
+}
+
+void SaveBytesToFile(const QString& fileName, QByteArrayView bytes)
+{
+    if (const std::optional<AtomicWriteError> failure = ReplaceFileContent(fileName, bytes))
+        RaiseSaveError(fileName, *failure);
+}
+
+void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure)
+{
+    if (failure.stage == AtomicWriteError::Stage::Write)
         throw EWriteError(QStringLiteral("ストリームへの書き込みエラー"));
     throw EFCreateError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
-                            .arg(FullPath(fileName), SystemErrorDescription(failure->systemError)));
+                            .arg(FullPath(fileName), SystemErrorDescription(failure.systemError)));
 }
 
 void LineList::LoadFromFile(const QString& fileName)

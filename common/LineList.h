@@ -1,8 +1,10 @@
 #pragma once
 // An ordered list of lines with the two file operations the jobs use.
 
+#include "common/AtomicFile.h"
 #include "common/DocumentEncoding.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +30,11 @@ public:
     // on failure the list is left as it was.
     void LoadFromFile(const QString& fileName);
 };
+
+// Replaces the file's content with bytes made ready elsewhere, the way SaveToFile writes its
+// lines: in one step, with the same errors.
+void SaveBytesToFile(const QString& fileName, QByteArrayView bytes);
+// The error SaveToFile raises when the replacement of the file's content failed.
+[[noreturn]] void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure);
 
 } // namespace tarvelo

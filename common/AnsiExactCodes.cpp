@@ -1,0 +1,117 @@
+#include "common/AnsiExactCodes.h"
+
+#include "common/CodePage.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace tarvelo {
+
+namespace {
+
+// Every two-byte code's entry, 0 until it is first needed. Zero-filled static storage: a page of
+// it is only touched when a code on it is met.
+std::uint32_t g_pairEntries[65536];
+
+bool HasHighByte(std::uint64_t word)
+{
+    return (word & 0x8080808080808080ULL) != 0;
+}
+
+} // namespace
+
+const AnsiExactCodes* AnsiExactCodes::System()
+{
+    static const AnsiExactCodes* const table = AnsiMaxCharSize() <= 2 ? new AnsiExactCodes() : nullptr;
+    return table;
+}
+
+AnsiExactCodes::AnsiExactCodes()
+{
+    const std::array<bool, 256> leads = AnsiLeadBytes();
+    asciiExact_ = true;
+    for (int b = 0; b < 256; ++b) {
+        std::uint32_t entry = kKnown;
+        if (leads[std::size_t(b)]) {
+            entry |= kLead;
+        } else {
+            const QByteArray bytes(1, char(b));
+            const AnsiDecoded decoded = AnsiDecode(bytes);
+            if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes)
+                entry |= kExact | decoded.text.front().unicode();
+        }
+        single_[std::size_t(b)] = entry;
+        if (b < 0x80 && entry != (kKnown | kExact | std::uint32_t(b)))
+            asciiExact_ = false;
+    }
+}
+
+std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trail)
+{
+    std::atomic_ref<std::uint32_t> slot(g_pairEntries[lead << 8 | trail]);
+    std::uint32_t entry = slot.load(std::memory_order_relaxed);
+    if (entry != 0)
+        return entry;
+    // Worked out once; two threads meeting the same new code both store the same answer.
+    const char raw[2] = {char(lead), char(trail)};
+    const QByteArrayView bytes(raw, 2);
+    const AnsiDecoded decoded = AnsiDecode(bytes);
+    entry = kKnown;
+    if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes)
+        entry |= kExact | decoded.text.front().unicode();
+    slot.store(entry, std::memory_order_relaxed);
+    return entry;
+}
+
+qsizetype AnsiExactCodes::ExactPrefix(QByteArrayView bytes) const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (asciiExact_) {
+            // Runs of ASCII, eight bytes at a time.
+            std::uint64_t word;
+            while (i + 8 <= n && (std::memcpy(&word, p + i, 8), !HasHighByte(word)))
+                i += 8;
+            while (i < n && p[i] < 0x80)
+                ++i;
+            if (i >= n)
+                break;
+        }
+        const std::uint32_t entry = single_[p[i]];
+        if (entry & kExact) {
+            ++i;
+        } else if ((entry & kLead) && i + 1 < n && (Pair(p[i], p[i + 1]) & kExact)) {
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(exactBytes.data());
+    const qsizetype n = exactBytes.size();
+    const qsizetype at = out.size();
+    out.resize(at + n); // never more units than bytes
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
+    char16_t* const begin = dst;
+    for (qsizetype i = 0; i < n;) {
+        const std::uint32_t entry = single_[p[i]];
+        if (entry & kExact) {
+            *dst++ = char16_t(entry);
+            ++i;
+        } else if (i + 1 < n) {
+            *dst++ = char16_t(Pair(p[i], p[i + 1]));
+            i += 2;
+        } else {
+            break; // not exact after all: the caller broke the contract
+        }
+    }
+    out.resize(at + (dst - begin));
+}
+
+} // namespace tarvelo

@@ -1,0 +1,13 @@
+#pragma once
+// Byte search for the read loop, which asks it several times of every line of a document: made
+// for short texts. On x86-64 sixteen positions are tested at once by the pattern's first and last
+// byte, and only where both agree is the pattern compared in full.
+
+#include <QByteArrayView>
+
+namespace tarvelo {
+
+// 0-based index of the first occurrence of pattern in bytes, or -1 (also for an empty pattern).
+qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes);
+
+} // namespace tarvelo
