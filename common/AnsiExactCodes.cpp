@@ -100,6 +100,18 @@ void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) cons
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
     char16_t* const begin = dst;
     for (qsizetype i = 0; i < n;) {
+        if (asciiExact_) {
+            // Runs of ASCII, eight bytes at a time: each byte is its own unit.
+            std::uint64_t word;
+            while (i + 8 <= n && (std::memcpy(&word, p + i, 8), !HasHighByte(word))) {
+                for (int k = 0; k < 8; ++k)
+                    dst[k] = char16_t(p[i + k]);
+                dst += 8;
+                i += 8;
+            }
+            if (i >= n)
+                break;
+        }
         const std::uint32_t entry = single_[p[i]];
         if (entry & kExact) {
             *dst++ = char16_t(entry);

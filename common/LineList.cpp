@@ -1,5 +1,6 @@
 #include "common/LineList.h"
 
+#include "common/AnsiExactCodes.h"
 #include "common/AtomicFile.h"
 #include "common/CodePage.h"
 #include "common/Errors.h"
@@ -142,9 +143,35 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
     return text;
 }
 
-QStringList SplitLines(QStringView text)
+qsizetype CountLineFeeds(QByteArrayView bytes)
+{
+    qsizetype count = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))))) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
+// A page in the ANSI code page. Most pages decode exactly, code by code, and the table decodes
+// them without the converter; the others go through the converter, substitutes and all.
+QString DecodeAnsiPage(QByteArrayView bytes)
+{
+    if (const AnsiExactCodes* codes = AnsiExactCodes::System(); codes && codes->IsExact(bytes)) {
+        QString text;
+        codes->AppendDecoded(bytes, text);
+        return text;
+    }
+    return AnsiDecode(bytes).text;
+}
+
+// expectedLines is a hint for the list's room.
+QStringList SplitLines(QStringView text, qsizetype expectedLines)
 {
     QStringList lines;
+    lines.reserve(expectedLines);
     const QChar* p = text.data();
     const qsizetype n = text.size();
     qsizetype start = 0;
@@ -207,11 +234,11 @@ void LineList::LoadFromFile(const QString& fileName)
     } else if (all.startsWith("\xFE\xFF")) {
         text = DecodeUtf16(all.sliced(2), true);
     } else {
-        text = AnsiDecode(all).text;
+        text = DecodeAnsiPage(all);
     }
 
     const qsizetype nul = text.indexOf(QChar(0));
-    lines = SplitLines(nul < 0 ? QStringView(text) : QStringView(text).left(nul));
+    lines = SplitLines(nul < 0 ? QStringView(text) : QStringView(text).left(nul), CountLineFeeds(all) + 1);
 }
 
 } // namespace tarvelo
