@@ -1,19 +1,22 @@
-// Benchmark of the whole job on a large document: the real headless command against `cp` of the
-// same file.
+// Benchmark of the whole job: the real headless command against `cp` of the same bytes.
 //
-// It writes a document of word-processor HTML in code page 932 (paragraphs, rule tags over two
-// lines, tables with cell spacings, temporary-folder image links, local links to a few files that
-// exist; no web links), then, for several runs, times `cp` of the document and `tarvelo-cli` on a
-// fresh copy of it, each as a child process, and reports wall time and the child's peak resident
-// memory. Goals: the job within 2 times the time of `cp`, peak memory within 4 times the size of
-// the document.
+// It writes a document in code page 932, then, for several runs, times `cp` of the bytes the job
+// reads and `tarvelo-cli` on a fresh copy of the document, each as a child process, and reports
+// wall time and the child's peak resident memory. Goals: the job within 2 times the time of `cp`,
+// peak memory within 4 times the size of the document. The document is one of:
+//   - word-processor HTML (the default): paragraphs, rule tags over two lines, tables with cell
+//     spacings, temporary-folder image links, local links to a few files that exist; no web links;
+//   - --links N: N lines that each hold one local link to one of a few files, some missing.
+// With --sheets N the document links to a workbook of N sheet pages, which the job walks; `cp`
+// then copies the bill folder with the workbook (cp -r), the same bytes the job reads.
 //
-//   tarvelo-format-bench [--cli PATH] [--mb N] [--runs N] [--sheets N] [--keep]
+//   tarvelo-format-bench [--cli PATH] [--mb N | --links N] [--runs N] [--sheets N] [--keep]
 
 #include "common/CodePage.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -37,6 +40,7 @@ namespace {
 struct Options {
     std::string cli = TARVELO_CLI_BINARY;
     int megabytes = 40;
+    int links = 0; // a document of this many link lines instead of word-processor HTML
     int runs = 5;
     int sheets = 0; // sheet pages of a linked workbook; 0: the document alone
     bool keep = false;
@@ -68,6 +72,8 @@ Options ParseOptions(int argc, char** argv)
             options.cli = value();
         else if (arg == "--mb")
             options.megabytes = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--links")
+            options.links = std::max(1, std::atoi(value().c_str()));
         else if (arg == "--runs")
             options.runs = std::max(1, std::atoi(value().c_str()));
         else if (arg == "--sheets")
@@ -75,7 +81,7 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--keep")
             options.keep = true;
         else
-            Fail("unknown argument " + arg + " (--cli PATH, --mb N, --runs N, --sheets N, --keep)");
+            Fail("unknown argument " + arg + " (--cli PATH, --mb N, --links N, --runs N, --sheets N, --keep)");
     }
     return options;
 }
@@ -124,6 +130,12 @@ QString DocumentBlock(int n)
     return s;
 }
 
+// As the workbook check names the pages: sheet001.htm to sheet099.htm, then sheet0100.htm, ...
+QString SheetName(int number)
+{
+    return QString::asprintf("sheet0%02d.htm", number);
+}
+
 QString SheetPage(int number, int sheets)
 {
     QString s = QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; charset=shift_jis\">\r\n"
@@ -132,8 +144,8 @@ QString SheetPage(int number, int sheets)
     s += QStringLiteral(" <tr><td>様式</td><td>[様式 ") + QString::number(number % 90 + 10) + QStringLiteral("]</td></tr>\r\n");
     for (int row = 0; row < 40; ++row)
         s += QStringLiteral(" <tr height=18><td class=xl71>土木費</td><td class=xl72>123,456</td></tr>\r\n");
-    s += QStringLiteral(" <tr><td><a href=\"sheet") + QString::asprintf("%03d", number % sheets + 1)
-         + QStringLiteral(".htm\">次へ</a></td></tr>\r\n <tr><td><a href=\"../../gian.htm\">議案へ</a></td></tr>\r\n"
+    s += QStringLiteral(" <tr><td><a href=\"") + SheetName(number % sheets + 1)
+         + QStringLiteral("\">次へ</a></td></tr>\r\n <tr><td><a href=\"../../gian.htm\">議案へ</a></td></tr>\r\n"
                           "</table>\r\n</body>\r\n</html>\r\n");
     return s;
 }
@@ -147,20 +159,29 @@ QString MakeFixture(const QString& root, const Options& options)
     WriteFile(bill + QStringLiteral("/gian.files/image001.png"), "png");
     WriteFile(bill + QStringLiteral("/yosan/bench.htm"), "<html></html>\r\n");
     for (int i = 1; i <= options.sheets; ++i)
-        WriteFile(bill + QStringLiteral("/yosan/bench.files/sheet") + QString::asprintf("%03d", i) + QStringLiteral(".htm"),
+        WriteFile(bill + QStringLiteral("/yosan/bench.files/") + SheetName(i),
                   tarvelo::TextToAnsi(SheetPage(i, options.sheets)));
     WriteFile(root + QStringLiteral("/set.ini"),
               "[line]\r\nwidth=1748\r\nlength=525\r\nsize=1\r\ncolor=#A0A0A0\r\nsearch=<hr\r\n"
               "[space]\r\nspacing=5\r\n[dir]\r\nyosan=yosan\r\nkessan=kessan\r\n");
 
-    const qsizetype target = qsizetype(options.megabytes) * 1024 * 1024;
     QByteArray document;
-    document.reserve(target + 64 * 1024);
     document += tarvelo::TextToAnsi(QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; "
                                                    "charset=shift_jis\">\r\n<title>議案</title>\r\n</head>\r\n<body lang=JA>\r\n"
                                                    "<div class=WordSection1>\r\n"));
-    for (int n = 1; document.size() < target; ++n)
-        document += tarvelo::TextToAnsi(DocumentBlock(n));
+    if (options.links > 0) {
+        const char* const targets[] = {"shiryou/setsumei.htm", "shiryou/zu.htm#p1", "yosan/bench.htm",
+                                       "shiryou/nai.htm", "gian.files/image001.png"};
+        for (int n = 0; n < options.links; ++n)
+            document += tarvelo::TextToAnsi(QStringLiteral("<p class=MsoNormal><a href=\"%1\">資料%2</a></p>\r\n")
+                                                .arg(QLatin1String(targets[n % 5]))
+                                                .arg(n));
+    } else {
+        const qsizetype target = qsizetype(options.megabytes) * 1024 * 1024;
+        document.reserve(target + 64 * 1024);
+        for (int n = 1; document.size() < target; ++n)
+            document += tarvelo::TextToAnsi(DocumentBlock(n));
+    }
     document += "</div>\r\n</body>\r\n</html>\r\n";
     const QString original = root + QStringLiteral("/original.htm");
     WriteFile(original, document);
@@ -203,6 +224,17 @@ void CopyFile(const QString& from, const QString& to)
         Fail("cannot copy " + from.toStdString());
 }
 
+qint64 FolderSize(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -225,18 +257,31 @@ int main(int argc, char** argv)
     const QString original = MakeFixture(root, options);
     const QString gian = root + QStringLiteral("/bill/gian.htm");
     const QString copy = root + QStringLiteral("/copy.htm");
+    const QString bill = root + QStringLiteral("/bill");
+    const QString copyFolder = root + QStringLiteral("/copy");
     const long documentKiB = long(QFileInfo(original).size() / 1024);
+    // The bytes the job reads: the document, and with a workbook the whole bill folder.
+    const long bytesKiB = options.sheets > 0 ? long(FolderSize(bill) / 1024) : documentKiB;
 
-    std::printf("document: %.1f MiB (%s)%s\n", double(documentKiB) / 1024, qPrintable(original),
-                options.sheets ? qPrintable(QStringLiteral(", workbook of %1 sheets").arg(options.sheets)) : "");
+    std::printf("document: %.1f MiB (%s)%s%s\n", double(documentKiB) / 1024, qPrintable(original),
+                options.links ? qPrintable(QStringLiteral(", %1 link lines").arg(options.links)) : "",
+                options.sheets ? qPrintable(QStringLiteral(", workbook of %1 sheets (cp -r of the bill folder)")
+                                                .arg(options.sheets))
+                               : "");
     std::printf("%-4s %10s %10s %8s %14s\n", "run", "cp s", "job s", "ratio", "job peak MiB");
 
     std::vector<double> cpTimes, jobTimes, ratios;
     long peakKiB = 0;
     for (int run = 1; run <= options.runs; ++run) {
         CopyFile(original, gian);
-        QFile::remove(copy);
-        const Measure cp = RunChild({"/bin/cp", original.toStdString(), copy.toStdString()});
+        Measure cp;
+        if (options.sheets > 0) {
+            QDir(copyFolder).removeRecursively();
+            cp = RunChild({"/bin/cp", "-r", bill.toStdString(), copyFolder.toStdString()});
+        } else {
+            QFile::remove(copy);
+            cp = RunChild({"/bin/cp", original.toStdString(), copy.toStdString()});
+        }
         const Measure job = RunChild({options.cli, "--ini", (root + QStringLiteral("/set.ini")).toStdString(),
                                       gian.toStdString()});
         if (cp.status != 0 || (job.status != 0 && job.status != 1))
@@ -250,11 +295,12 @@ int main(int argc, char** argv)
     }
 
     const double timeRatio = Median(jobTimes) / Median(cpTimes);
-    const double memoryRatio = double(peakKiB) / double(documentKiB);
+    const double memoryRatio = double(peakKiB) / double(bytesKiB);
     std::printf("median: cp %.3f s, job %.3f s, ratio %.2f (goal <= 2.00) %s\n", Median(cpTimes), Median(jobTimes),
                 timeRatio, timeRatio <= 2.0 ? "met" : "NOT met");
-    std::printf("peak memory: %.1f MiB, %.2f times the document (goal <= 4.00) %s\n", double(peakKiB) / 1024,
-                memoryRatio, memoryRatio <= 4.0 ? "met" : "NOT met");
+    std::printf("peak memory: %.1f MiB, %.2f times the bytes read (%.1f MiB; goal <= 4.00) %s\n",
+                double(peakKiB) / 1024,
+                memoryRatio, double(bytesKiB) / 1024, memoryRatio <= 4.0 ? "met" : "NOT met");
     if (options.keep)
         std::printf("kept: %s\n", qPrintable(root));
     return 0;
