@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the headless command and the benchmark in release and runs the benchmark.
-#   bench/run.sh [--mb N] [--runs N] [--sheets N] [--keep]
+#   bench/run.sh [--mb N | --links N] [--runs N] [--sheets N] [--keep]
 # BUILD_DIR chooses the build folder (default build/bench).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -46,21 +46,25 @@ AnsiExactCodes::AnsiExactCodes()
     }
 }
 
-std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trail)
+// Works out a two-byte code's entry the first time it is met. Two threads meeting the same new
+// code both store the same answer.
+std::uint32_t AnsiExactCodes::LearnPair(unsigned char lead, unsigned char trail)
 {
-    std::atomic_ref<std::uint32_t> slot(g_pairEntries[lead << 8 | trail]);
-    std::uint32_t entry = slot.load(std::memory_order_relaxed);
-    if (entry != 0)
-        return entry;
-    // Worked out once; two threads meeting the same new code both store the same answer.
     const char raw[2] = {char(lead), char(trail)};
     const QByteArrayView bytes(raw, 2);
     const AnsiDecoded decoded = AnsiDecode(bytes);
-    entry = kKnown;
+    std::uint32_t entry = kKnown;
     if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes)
         entry |= kExact | decoded.text.front().unicode();
-    slot.store(entry, std::memory_order_relaxed);
+    std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).store(entry, std::memory_order_relaxed);
     return entry;
+}
+
+inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trail)
+{
+    const std::uint32_t entry =
+        std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
+    return entry != 0 ? entry : LearnPair(lead, trail);
 }
 
 qsizetype AnsiExactCodes::ExactPrefix(QByteArrayView bytes) const

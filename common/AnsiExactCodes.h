@@ -46,6 +46,7 @@ private:
     // The entry of a two-byte code, worked out on first use (the table of all of them lives in
     // zero-filled static storage, so only the pages of the codes met are ever touched).
     static std::uint32_t Pair(unsigned char lead, unsigned char trail);
+    static std::uint32_t LearnPair(unsigned char lead, unsigned char trail);
 
     std::array<std::uint32_t, 256> single_{};
     bool asciiExact_ = false; // every byte below 0x80 is exact and decodes to itself

@@ -263,13 +263,14 @@ QByteArrayView DocumentLineReader::ReadRawLine()
 {
     if (!d->open)
         RaiseIoError(103, d->path);
-    d->pending.resize(0);
-    bool spansBuffers = false;
+    bool spansBuffers = false; // the line's first bytes are in pending
     while (d->pos < d->len || d->Fill()) {
         const char* start = d->buffer.get() + d->pos;
         const qsizetype available = d->len - d->pos;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
         if (!lf) {
+            if (!spansBuffers)
+                d->pending.resize(0);
             d->pending.append(start, available);
             d->pos = d->len;
             spansBuffers = true;
@@ -282,7 +283,7 @@ QByteArrayView DocumentLineReader::ReadRawLine()
         d->pending.append(start, lineLength);
         break;
     }
-    return d->pending;
+    return spansBuffers ? QByteArrayView(d->pending) : QByteArrayView(d->buffer.get(), 0); // at the end: no bytes
 }
 
 QString DocumentLineReader::DecodeRawLine(QByteArrayView raw)
