@@ -3,7 +3,13 @@
 #include "common/CodePage.h"
 
 #include <atomic>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TARVELO_HAVE_SSE2 1
+#endif
 
 namespace tarvelo {
 
@@ -16,6 +22,24 @@ std::uint32_t g_pairEntries[65536];
 bool HasHighByte(std::uint64_t word)
 {
     return (word & 0x8080808080808080ULL) != 0;
+}
+
+// The index of the first byte of 0x80 or above at or after i, or n.
+qsizetype SkipAscii(const unsigned char* p, qsizetype i, qsizetype n)
+{
+#ifdef TARVELO_HAVE_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        if (high != 0)
+            return i + std::countr_zero(unsigned(high));
+    }
+#endif
+    std::uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, p + i, 8), !HasHighByte(word)))
+        i += 8;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -73,15 +97,9 @@ qsizetype AnsiExactCodes::ExactPrefix(QByteArrayView bytes) const
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        if (asciiExact_) {
-            // Runs of ASCII, eight bytes at a time.
-            std::uint64_t word;
-            while (i + 8 <= n && (std::memcpy(&word, p + i, 8), !HasHighByte(word)))
-                i += 8;
-            while (i < n && p[i] < 0x80)
-                ++i;
-            if (i >= n)
-                break;
+        if (p[i] < 0x80 && asciiExact_) {
+            i = SkipAscii(p, i + 1, n); // runs of ASCII, sixteen or eight bytes at a time
+            continue;
         }
         const std::uint32_t entry = single_[p[i]];
         if (entry & kExact) {
