@@ -29,23 +29,40 @@ qsizetype FindExact(QStringView needle, QStringView haystack, qsizetype from = 0
     return -1;
 }
 
+// The upper case of one code unit, as one code unit: surrogates and units whose simple upper
+// case lies outside the BMP stay as they are.
+char16_t UpperUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? char16_t(unit - (u'a' - u'A')) : unit;
+    const char32_t mapped = QChar::toUpper(char32_t(unit));
+    return mapped <= 0xFFFF ? char16_t(mapped) : unit;
+}
+
 // Upper-case copy that keeps every position: each code unit maps to exactly one code unit.
-// Surrogates and units whose simple upper case lies outside the BMP stay as they are.
 QString UpperPerCodeUnit(const QString& text)
 {
     QString upper(text.size(), Qt::Uninitialized);
     const QChar* in = text.constData();
     QChar* out = upper.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = in[i].unicode();
-        if (unit < 0x80) {
-            out[i] = QChar(unit >= u'a' && unit <= u'z' ? char16_t(unit - (u'a' - u'A')) : unit);
-        } else {
-            const char32_t mapped = QChar::toUpper(char32_t(unit));
-            out[i] = QChar(mapped <= 0xFFFF ? char16_t(mapped) : unit);
-        }
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = QChar(UpperUnit(in[i].unicode()));
     return upper;
+}
+
+// FindExact on the upper-case copies of haystack and of a needle already in upper case, without
+// making the haystack's copy.
+qsizetype FindUpperCased(QStringView upperNeedle, QStringView haystack, qsizetype from)
+{
+    const qsizetype n = upperNeedle.size();
+    for (qsizetype at = from; at + n <= haystack.size(); ++at) {
+        qsizetype k = 0;
+        while (k < n && UpperUnit(haystack[at + k].unicode()) == upperNeedle[k].unicode())
+            ++k;
+        if (k == n)
+            return at;
+    }
+    return -1;
 }
 
 QString InvalidFormat(const QString& templ)
@@ -157,11 +174,14 @@ QString StringReplace(const QString& source, const QString& oldPattern,
     if (oldPattern.isEmpty() || source.isEmpty())
         return source;
 
+    // With rfIgnoreCase the search compares the upper cases of both texts, unit by unit.
     const bool ignoreCase = (flags & rfIgnoreCase) != 0;
-    const QString searchIn = ignoreCase ? UpperPerCodeUnit(source) : source;
     const QString pattern = ignoreCase ? UpperPerCodeUnit(oldPattern) : oldPattern;
+    const auto find = [&](qsizetype from) {
+        return ignoreCase ? FindUpperCased(pattern, source, from) : FindExact(pattern, source, from);
+    };
 
-    qsizetype found = FindExact(pattern, searchIn);
+    qsizetype found = find(0);
     if (found < 0)
         return source;
 
@@ -174,7 +194,7 @@ QString StringReplace(const QString& source, const QString& oldPattern,
         rest = found + pattern.size();
         if (!(flags & rfReplaceAll))
             break;
-        found = FindExact(pattern, searchIn, rest);
+        found = find(rest);
     }
     result.append(QStringView(source).sliced(rest));
     return result;
