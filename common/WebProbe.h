@@ -14,6 +14,8 @@ public:
 
     // A hint that Get(link) will be asked soon: a probe that can work ahead starts it now.
     virtual void Prefetch(const QString& link) { (void)link; }
+    // Whether Prefetch does anything, so that callers can spare the work of finding links ahead.
+    virtual bool WantsPrefetch() const { return false; }
     // Verdicts may be reused between the two calls (one drop, a folder walk included).
     // Scopes nest: a drop handled inside another one shares its verdicts.
     virtual void BeginDrop() {}

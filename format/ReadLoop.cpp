@@ -7,6 +7,7 @@
 #include "common/LineList.h"
 #include "format/GianJob.h"
 #include "format/LineRewriter.h"
+#include "format/LinkLookAhead.h"
 #include "links/LinkCheck.h"
 
 #include <cstring>
@@ -165,6 +166,7 @@ void ByteLoop(GianJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
 
 void RewriteDocumentLines(GianJob& job, const QString& fileName)
 {
+    PrefetchDocumentWebLinks(job, fileName);
     DocumentLineReader reader;
     reader.Open(fileName);
     try {

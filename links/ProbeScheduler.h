@@ -26,6 +26,7 @@ public:
 
     bool Get(const QString& link) override;
     void Prefetch(const QString& link) override;
+    bool WantsPrefetch() const override { return !options_.oneAtATime; }
     void BeginDrop() override;
     void EndDrop() override;
 

@@ -16,6 +16,7 @@ public:
 
     bool Get(const QString& link) override { return scheduler_.Get(link); }
     void Prefetch(const QString& link) override { scheduler_.Prefetch(link); }
+    bool WantsPrefetch() const override { return scheduler_.WantsPrefetch(); }
     void BeginDrop() override { scheduler_.BeginDrop(); }
     void EndDrop() override { scheduler_.EndDrop(); }
 

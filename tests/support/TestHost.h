@@ -26,6 +26,7 @@ public:
         return verdicts.value(link, false);
     }
     void Prefetch(const QString& link) override { prefetched.append(link); }
+    bool WantsPrefetch() const override { return true; }
 };
 
 class TestHost : public JobHost {
