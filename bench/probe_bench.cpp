@@ -53,24 +53,18 @@ quint16 DeadPort()
     return port;
 }
 
-// 60 links: 15 pages on each of four hosts, every fifth one asked twice, and a few to a dead port.
+// 60 links: on each of the four hosts 14 links to 10 pages (4 pages linked twice, as a bill links
+// the same site in several places), and 4 links to the dead port. With two probes per host at once
+// the side-by-side job needs 5 rounds of answers per host; one at a time, one round per link.
 QByteArray Document(const std::vector<std::unique_ptr<LoopbackHttpServer>>& servers, quint16 deadPort)
 {
     QStringList lines{"<html><body>"};
-    int links = 0;
-    for (int page = 0; links < 60; ++page) {
-        for (const auto& server : servers) {
-            if (links == 60)
-                break;
-            const QString url = page % 5 == 4 ? server->url(QStringLiteral("/page%1.htm").arg(page - 1))
-                                              : server->url(QStringLiteral("/page%1.htm").arg(page));
-            lines.append(QStringLiteral("<p><a href=\"%1\">参考資料</a></p>").arg(url));
-            ++links;
-        }
-        if (page % 6 == 5 && links < 60) {
-            lines.append(QStringLiteral("<p><a href=\"http://127.0.0.1:%1/gone.htm\">旧資料</a></p>").arg(deadPort));
-            ++links;
-        }
+    for (int i = 0; i < 14; ++i) {
+        const int page = i < 10 ? i : (i - 10) * 2; // the last four repeat pages 0, 2, 4, 6
+        for (const auto& server : servers)
+            lines.append(QStringLiteral("<p><a href=\"%1\">参考資料</a></p>").arg(server->url(QStringLiteral("/page%1.htm").arg(page))));
+        if (i % 3 == 2)
+            lines.append(QStringLiteral("<p><a href=\"http://127.0.0.1:%1/gone%2.htm\">旧資料</a></p>").arg(deadPort).arg(i));
     }
     lines.append("</body></html>");
     return tarvelo::TextToAnsi(lines.join("\r\n") + "\r\n");
