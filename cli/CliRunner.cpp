@@ -7,7 +7,6 @@
 
 #include "cli/CliRunner.h"
 
-#include "links/StandardProbe.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "common/WebProbe.h"
@@ -15,9 +14,11 @@
 #include "format/RunLog.h"
 #include "format/Settings.h"
 #include "intake/DropIntake.h"
+#include "links/StandardProbe.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -134,10 +135,13 @@ void AppendJsonString(std::string& out, const QString& text)
 // Prints the log's lines as they become final and remembers whether any was an error.
 class LogPrinter {
 public:
-    LogPrinter(const RunLogModel& log, std::ostream& out, bool json, bool colour)
-        : log_(log), out_(out), json_(json), colour_(colour)
+    // flushEachLine: for a terminal, where someone watches the lines come; into a pipe or file
+    // the lines are flushed when the job is about to wait on the web, and at the end.
+    LogPrinter(const RunLogModel& log, std::ostream& out, bool json, bool colour, bool flushEachLine)
+        : log_(log), out_(out), json_(json), colour_(colour), flushEachLine_(flushEachLine)
     {
     }
+    void Flush() { out_.flush(); }
 
     // All lines but the last: a later mark can only touch the last line.
     void PrintFinal() { PrintUpTo(log_.lineCount() - 1); }
@@ -151,7 +155,8 @@ private:
             return;
         for (; printed_ < end; ++printed_)
             Print(log_.lines()[printed_]);
-        out_.flush();
+        if (flushEachLine_)
+            out_.flush();
     }
 
     void Print(const RunLogModel::Line& line)
@@ -175,6 +180,7 @@ private:
     std::ostream& out_;
     const bool json_;
     const bool colour_;
+    const bool flushEachLine_;
     int printed_ = 0;
     bool anyError_ = false;
 };
@@ -185,10 +191,16 @@ public:
 
     QString SettingText(Setting setting) const override { return settings_.text(setting); }
     RunLog& Log() override { return log_; }
-    void ProcessMessages() override {}
+    // No window messages here; what is printed so far goes out before the job waits on the web.
+    void ProcessMessages() override
+    {
+        if (beforeWait)
+            beforeWait();
+    }
     WebProbe& Probe() override { return probe_; }
 
     RunLogModel& log() { return log_; }
+    std::function<void()> beforeWait;
 
 private:
     SettingsValues settings_;
@@ -240,17 +252,20 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     }
 
     CliHost host(std::move(settings), *probe);
-    LogPrinter printer(host.log(), out, options.json, env.colour);
+    LogPrinter printer(host.log(), out, options.json, env.colour, env.colour);
     host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, {}});
+    host.beforeWait = [&printer] { printer.Flush(); };
 
     try {
         ReceiveDropFiles(host, options.paths);
     } catch (const std::exception& e) {
         printer.PrintAll();
+        printer.Flush();
         err << ErrorBoxText(ErrorMessage(e)).toStdString() << '\n';
         return 1;
     }
     printer.PrintAll();
+    printer.Flush();
     return printer.anyError() ? 1 : 0;
 }
 
