@@ -72,17 +72,6 @@ QString InvalidFormat(const QString& templ)
 
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // The number form shared by StrToInt and StrToIntDef; nullopt when s is not in it.
 std::optional<int> ParseInteger(const QString& s)
 {
@@ -264,6 +253,17 @@ int StrToInt(const QString& s)
 int StrToIntDef(const QString& s, int defaultValue)
 {
     return ParseInteger(s).value_or(defaultValue);
+}
+
+int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
 }
 
 } // namespace tarvelo

@@ -35,6 +35,9 @@ QString Format(const QString& templ, const std::vector<FormatArg>& args);
 
 QString IntToStr(int value);
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+int HexDigitValue(char16_t c);
+
 // Strict conversion: blanks, optional sign, decimal digits or $/x/X/0x/0X hex digits, end.
 // Reads only up to a U+0000. Throws EConvertError("'%s' は整数ではありません").
 int StrToInt(const QString& s);

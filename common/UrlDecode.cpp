@@ -2,23 +2,13 @@
 
 #include "common/CodePage.h"
 #include "common/Errors.h"
+#include "common/TextUtils.h"
 
 #include <QByteArray>
 
 namespace tarvelo {
 
 namespace {
-
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
 
 [[noreturn]] void ThrowTruncated(qsizetype index)
 {

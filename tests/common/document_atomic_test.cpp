@@ -20,12 +20,6 @@ using tarvelo::test::TempDir;
 
 namespace {
 
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 mode_t ModeOf(const QString& path)
 {
     struct stat st {};
@@ -53,7 +47,7 @@ TEST(DocumentAtomicReplace, ReplacesContentAndKeepsPermissionBitsAndOwner)
     if (root) {
         EXPECT_EQ(QFileInfo(doc).ownerId(), 1234u);
     }
-    EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 
     EXPECT_FALSE(ReplaceFileContent(doc, QByteArrayView()));
     EXPECT_EQ(QFileInfo(doc).size(), 0);
@@ -64,7 +58,7 @@ TEST(DocumentAtomicReplace, CreatesAMissingFileInAnExistingFolder)
     TempDir dir;
     EXPECT_FALSE(ReplaceFileContent(dir.path("set.ini"), "[a]\r\n"));
     EXPECT_EQ(dir.read("set.ini"), "[a]\r\n");
-    EXPECT_EQ(Entries(dir.path()), QStringList{"set.ini"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"set.ini"});
 }
 
 TEST(DocumentAtomicReplace, WritesThroughASymbolicLinkAndKeepsTheLink)
@@ -80,8 +74,8 @@ TEST(DocumentAtomicReplace, WritesThroughASymbolicLinkAndKeepsTheLink)
     EXPECT_EQ(dir.read("real/gian.htm"), "new");
     EXPECT_TRUE(QFileInfo(dir.path("view/gian.htm")).isSymLink());
     EXPECT_TRUE(QFileInfo(dir.path("view/hop.htm")).isSymLink());
-    EXPECT_EQ(Entries(dir.path("real")), QStringList{"gian.htm"});
-    EXPECT_EQ(Entries(dir.path("view")), (QStringList{"gian.htm", "hop.htm"}));
+    EXPECT_EQ(TempDir::Entries(dir.path("real")), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path("view")), (QStringList{"gian.htm", "hop.htm"}));
 }
 
 TEST(DocumentAtomicReplace, RefusedReplacementsLeaveTheFolderAsItWas)
@@ -113,14 +107,14 @@ TEST(DocumentAtomicReplace, RefusedReplacementsLeaveTheFolderAsItWas)
         SCOPED_TRACE(row.name);
         TempDir dir;
         const QString target = row.setUp(dir);
-        const QStringList before = Entries(dir.path());
+        const QStringList before = TempDir::Entries(dir.path());
         const QByteArray oldBytes = QFileInfo(target).isFile() ? dir.read("gian.htm") : QByteArray();
 
         const auto failure = ReplaceFileContent(target, "new");
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->stage, AtomicWriteError::Stage::Create);
         EXPECT_EQ(failure->systemError, row.expectedError);
-        EXPECT_EQ(Entries(dir.path()), before);
+        EXPECT_EQ(TempDir::Entries(dir.path()), before);
         if (QFileInfo(target).isFile()) {
             EXPECT_EQ(dir.read("gian.htm"), oldBytes);
         }
@@ -151,5 +145,5 @@ TEST(DocumentAtomicReplace, FailedWriteKeepsOldBytesAndLeavesNoTemporaryFile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG at the Write stage";
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);
-    EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }

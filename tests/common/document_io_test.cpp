@@ -232,7 +232,7 @@ TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
     const QString inMissingFolder = dir.path("none/gian.htm");
     EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(inMissingFolder); }),
               u"ファイル \""_s + inMissingFolder + u"\" を作成できません。指定されたパスが見つかりません"_s);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(TempDir::Entries(dir.path()),
               QStringList{"gian.htm"});
 }
 
@@ -252,7 +252,7 @@ TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
         return MessageOf<EWriteError>([&] { list.SaveToFile(path); }) == u"ストリームへの書き込みエラー"_s;
     }));
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(TempDir::Entries(dir.path()),
               QStringList{"gian.htm"});
 }
 

@@ -20,12 +20,6 @@ using tarvelo::test::TempDir;
 
 namespace {
 
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 // Content in pieces of varied sizes, some larger than the pieces the replacement writes.
 QList<QByteArray> Pieces()
 {
@@ -52,20 +46,20 @@ TEST(DocumentStagedReplace, LeavesTheFileAloneUntilCommitThenReplacesItWhole)
             expected += piece;
         }
         EXPECT_EQ(dir.read("gian.htm"), "old bytes");
-        EXPECT_EQ(Entries(dir.path()).size(), 2) << "the content waits in a temporary file beside the document";
+        EXPECT_EQ(TempDir::Entries(dir.path()).size(), 2) << "the content waits in a temporary file beside the document";
         EXPECT_FALSE(staged.Commit());
     }
     EXPECT_EQ(dir.read("gian.htm"), expected);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(doc).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 
     // Small content never leaves memory; an abandoned replacement leaves nothing behind.
     {
         StagedReplacement staged(doc);
         staged.Append("short");
-        EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
+        EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
         EXPECT_FALSE(staged.Commit());
     }
     EXPECT_EQ(dir.read("gian.htm"), "short");
@@ -74,7 +68,7 @@ TEST(DocumentStagedReplace, LeavesTheFileAloneUntilCommitThenReplacesItWhole)
         staged.Append(QByteArray(100000, 'x'));
     }
     EXPECT_EQ(dir.read("gian.htm"), "short");
-    EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
 // Commit checks the file as a plain replacement would at that moment: a document made read-only
@@ -107,7 +101,7 @@ TEST(DocumentStagedReplace, ConditionsAtCommitDecide)
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->stage, AtomicWriteError::Stage::Create);
         EXPECT_EQ(failure->systemError, row.expectedError);
-        EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
+        EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
         if (QFileInfo(doc).isFile()) {
             EXPECT_EQ(dir.read("gian.htm"), "old");
         }
@@ -138,7 +132,7 @@ TEST(DocumentStagedReplace, FailedStagingWriteIsReportedByCommit)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "Commit did not report EFBIG at the Write stage";
     EXPECT_EQ(dir.read("gian.htm"), "old");
-    EXPECT_EQ(Entries(dir.path()), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
 // The document reached through a link that is pointed at another folder while the content is
@@ -160,6 +154,6 @@ TEST(DocumentStagedReplace, LinkPointedElsewhereMeanwhile)
     EXPECT_EQ(dir.read("first/gian.htm"), "first");
     EXPECT_EQ(dir.read("second/gian.htm"), QByteArray(50000, 'n'));
     EXPECT_TRUE(QFileInfo(dir.path("gian.htm")).isSymLink());
-    EXPECT_EQ(Entries(dir.path("first")), QStringList{"gian.htm"});
-    EXPECT_EQ(Entries(dir.path("second")), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path("first")), QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path("second")), QStringList{"gian.htm"});
 }

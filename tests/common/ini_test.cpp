@@ -40,11 +40,6 @@ void ExpectWriteFails(IniFile& ini, const QList<IniEntry>& entries)
     }
 }
 
-QStringList FolderEntries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 TEST(IniRead, ReadingRules)
 {
     test::TempDir dir;
@@ -138,7 +133,7 @@ TEST(IniWrite, FromScratchInTableOrder)
               "[dir]\r\nyosan=yosan\r\nkessan=kessan\r\n");
     for (const IniEntry& e : EightSettings())
         EXPECT_EQ(ini.ReadString(e.section, e.key, "DEFAULT"), e.value);
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"set.ini"});
+    EXPECT_EQ(test::TempDir::Entries(dir.path()), QStringList{"set.ini"});
 }
 
 TEST(IniWrite, UpdatesKeysInPlaceAndKeepsEveryOtherByte)
@@ -213,14 +208,14 @@ TEST(IniWrite, FailureLeavesTheFileWhole)
     IniFile roIni(readOnly);
     ExpectWriteFails(roIni, EightSettings());
     EXPECT_EQ(dir.read("ro/set.ini"), old);
-    EXPECT_EQ(FolderEntries(dir.path("ro")), QStringList{"set.ini"}) << "no temporary file left";
+    EXPECT_EQ(test::TempDir::Entries(dir.path("ro")), QStringList{"set.ini"}) << "no temporary file left";
 
     // The name is taken by a folder.
     dir.mkdir("isdir/set.ini");
     IniFile dirIni(dir.path("isdir/set.ini"));
     ExpectWriteFails(dirIni, EightSettings());
     EXPECT_TRUE(QFileInfo(dir.path("isdir/set.ini")).isDir());
-    EXPECT_TRUE(FolderEntries(dir.path("isdir/set.ini")).isEmpty());
+    EXPECT_TRUE(test::TempDir::Entries(dir.path("isdir/set.ini")).isEmpty());
 
     // The "folder" of the path is a regular file.
     dir.write("plain", old);

@@ -137,7 +137,7 @@ protected:
         SetReadLoopForTesting(loop);
         FormatGian(host, path, false);
         return {dir.read(QStringLiteral("gian.htm")), host.logLines(), host.probe.asked, host.reads,
-                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)};
+                TempDir::Entries(dir.path())};
     }
 
     void ExpectSameOutcome(const QByteArray& document, const QString& search, int searchChangesAfter)

@@ -45,6 +45,11 @@ QByteArray TempDir::read(const QString& relative) const
     return f.readAll();
 }
 
+QStringList TempDir::Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QByteArray Sjis(const QString& text)
 {
     return TextToAnsi(text);

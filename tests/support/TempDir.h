@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace tarvelo::test {
@@ -16,6 +17,8 @@ public:
     QString write(const QString& relative, const QByteArray& bytes) const;
     QString mkdir(const QString& relative) const;
     QByteArray read(const QString& relative) const;
+    // Every entry of a folder, hidden ones included, sorted by name: shows a leftover file.
+    static QStringList Entries(const QString& folder);
 
 private:
     QTemporaryDir dir_;
