@@ -7,5 +7,5 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$here/build/bench}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTARVELO_BUILD_TESTS=OFF -DTARVELO_BUILD_APP=OFF -DTARVELO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target tarvelo-cli tarvelo-format-bench >/dev/null
+cmake --build "$build" -j2 --target tarvelo-cli tarvelo-format-bench tarvelo-probe-bench >/dev/null
 exec "$build/bench/tarvelo-format-bench" "$@"
