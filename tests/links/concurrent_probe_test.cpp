@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace tarvelo;
 using namespace tarvelo::test;
@@ -129,6 +130,22 @@ TEST(ConcurrentProbeTest, ADropAtTheMessagePumpRunsNestedWhileProbesAreInFlight)
                            kNotice, inner + "の整形が完了しました。", " ", kNotice, broken,
                            outer + "の整形が完了しました。", " "}));
     EXPECT_EQ(server.connections(), 3); // "/gone" is asked once for both documents
+}
+
+TEST(ConcurrentProbeTest, EndsCleanlyWithProbesStillRunning)
+{
+    LoopbackHttpServer silent;
+    silent.setDefaultAnswer(CannedAnswer::Silent());
+    {
+        ProbingHost host({}, 300ms);
+        DropScope drop(host.scheduler);
+        for (int i = 0; i < 12; ++i)
+            host.scheduler.Prefetch(silent.url(QStringLiteral("/p%1").arg(i)));
+        while (silent.connections() < 2) // two probes under way to the one host
+            std::this_thread::sleep_for(10ms);
+        // The program ends here: queued probes are dropped, running ones end within the wait.
+    }
+    EXPECT_LE(silent.connections(), 2);
 }
 
 } // namespace
