@@ -257,19 +257,21 @@ void LoopbackHttpServer::Serve(std::intptr_t socket)
     if (complete) {
         const CannedAnswer answer = AnswerFor(request);
         const auto stopRequested = [this] { return stopping_; };
-        bool send = false;
+        bool answered = false;
         {
+            // A request counts as held until its answer starts to go out (released before the
+            // bytes are sent, so the client cannot start its next request while this one still
+            // counts); a silent one until the end.
             std::unique_lock lock(mutex_);
-            send = !stopped_.wait_for(lock, answer.delay, stopRequested);
-        }
-        if (send)
-            SendAll(s, answer.bytes);
-        {
-            // A request counts as held until some answer went out; a silent one until the end.
-            std::unique_lock lock(mutex_);
-            const bool answered = send && !answer.bytes.isEmpty();
+            const bool send = !stopped_.wait_for(lock, answer.delay, stopRequested);
+            answered = send && !answer.bytes.isEmpty();
             if (answered)
                 Release();
+        }
+        if (answered)
+            SendAll(s, answer.bytes);
+        {
+            std::unique_lock lock(mutex_);
             if (answer.holdOpen)
                 stopped_.wait(lock, stopRequested);
             if (!answered)
