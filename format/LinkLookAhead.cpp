@@ -1,13 +1,10 @@
 #include "format/LinkLookAhead.h"
 
-#include "common/ByteSearch.h"
 #include "common/DocumentLineReader.h"
 #include "common/WebProbe.h"
 #include "format/GianJob.h"
 #include "format/LineRewriter.h"
 #include "links/LinkCheck.h"
-
-#include <QFile>
 
 namespace tarvelo {
 
@@ -26,32 +23,12 @@ private:
     WebProbe& probe_;
 };
 
-// A web link has "://" in it; a file without those bytes needs no dry run.
-bool MayHoldWebLinks(const QString& fileName)
-{
-    static constexpr QByteArrayView kSchemeEnd = "://";
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray chunk;
-    QByteArray tail;
-    for (;;) {
-        chunk = file.read(1 << 20);
-        if (chunk.isEmpty())
-            return false;
-        chunk.prepend(tail); // a match may straddle two chunks
-        if (FindBytes(kSchemeEnd, chunk) >= 0)
-            return true;
-        tail = chunk.right(kSchemeEnd.size() - 1);
-    }
-}
-
 } // namespace
 
 void PrefetchDocumentWebLinks(GianJob& job, const QString& fileName)
 {
     WebProbe& probe = job.window.Probe();
-    if (!probe.WantsPrefetch() || !MayHoldWebLinks(fileName))
+    if (!probe.WantsPrefetch())
         return;
     DocumentLineReader reader;
     try {

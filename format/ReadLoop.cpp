@@ -21,16 +21,37 @@ ReadLoopChoice g_readLoop = ReadLoopChoice::Bytes;
 
 constexpr QByteArrayView kCrLf = "\r\n";
 
-// Output lines collected as text, for the plain loop.
-class LineListTarget : public LineRewriteTarget {
+// The link check of the document's lines. The first line that holds a web address starts the
+// look-ahead over the whole document, so a document without web links pays nothing for it.
+class DocumentLinkChecker {
 public:
-    LineListTarget(GianJob& job, LineList& out) : job_(job), out_(out) {}
-    void AddLine(const QString& line) override { out_.Add(line); }
-    void KeepLine(const QString& line) override { out_.Add(line); }
-    void CheckLink(const QString& line) override { LinkCheck(line, 1, job_); }
+    DocumentLinkChecker(GianJob& job, const QString& fileName) : job_(job), fileName_(fileName) {}
+
+    void Check(const QString& line)
+    {
+        if (!lookedAhead_ && line.contains(QLatin1String("://"))) {
+            lookedAhead_ = true;
+            PrefetchDocumentWebLinks(job_, fileName_);
+        }
+        LinkCheck(line, 1, job_);
+    }
 
 private:
     GianJob& job_;
+    const QString& fileName_;
+    bool lookedAhead_ = false;
+};
+
+// Output lines collected as text, for the plain loop.
+class LineListTarget : public LineRewriteTarget {
+public:
+    LineListTarget(DocumentLinkChecker& links, LineList& out) : links_(links), out_(out) {}
+    void AddLine(const QString& line) override { out_.Add(line); }
+    void KeepLine(const QString& line) override { out_.Add(line); }
+    void CheckLink(const QString& line) override { links_.Check(line); }
+
+private:
+    DocumentLinkChecker& links_;
     LineList& out_;
 };
 
@@ -40,7 +61,10 @@ private:
 // encoding.
 class ByteTarget : public LineRewriteTarget {
 public:
-    ByteTarget(GianJob& job, StagedReplacement& out) : job_(job), out_(out), buffer_(new char[kBufferSize]) {}
+    ByteTarget(DocumentLinkChecker& links, StagedReplacement& out)
+        : links_(links), out_(out), buffer_(new char[kBufferSize])
+    {
+    }
 
     // The bytes of the line being handled when they are exact, else empty and not exact.
     void SetCurrent(QByteArrayView exactBytes, bool exact)
@@ -62,7 +86,7 @@ public:
         else
             AddLine(line);
     }
-    void CheckLink(const QString& line) override { LinkCheck(line, 1, job_); }
+    void CheckLink(const QString& line) override { links_.Check(line); }
 
     // A line given as its bytes, followed by CR LF.
     void AddBytes(QByteArrayView line)
@@ -91,7 +115,7 @@ public:
 private:
     static constexpr qsizetype kBufferSize = 256 * 1024;
 
-    GianJob& job_;
+    DocumentLinkChecker& links_;
     StagedReplacement& out_;
     std::unique_ptr<char[]> buffer_;
     qsizetype used_ = 0;
@@ -103,7 +127,8 @@ private:
 void PlainLoop(GianJob& job, DocumentLineReader& reader, const QString& fileName)
 {
     LineList sl;
-    LineListTarget target(job, sl);
+    DocumentLinkChecker links(job, fileName);
+    LineListTarget target(links, sl);
     LineRewriter rewriter(job.window, target);
     while (!reader.AtEnd())
         rewriter.Handle(reader.ReadLine());
@@ -114,7 +139,8 @@ void PlainLoop(GianJob& job, DocumentLineReader& reader, const QString& fileName
 void ByteLoop(GianJob& job, DocumentLineReader& reader, const AnsiExactCodes& codes, const QString& fileName)
 {
     StagedReplacement out(fileName);
-    ByteTarget target(job, out);
+    DocumentLinkChecker links(job, fileName);
+    ByteTarget target(links, out);
     LineRewriter rewriter(job.window, target);
     JobHost& host = job.window;
 
@@ -166,7 +192,6 @@ void ByteLoop(GianJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
 
 void RewriteDocumentLines(GianJob& job, const QString& fileName)
 {
-    PrefetchDocumentWebLinks(job, fileName);
     DocumentLineReader reader;
     reader.Open(fileName);
     try {

@@ -58,7 +58,8 @@ bool liesUnderWorkbookFolder(const QString& fileName, const GianJob& job)
 void PrefetchWebLink(const QString& s, WebProbe& probe)
 {
     const std::optional<QString> rawLink = FirstHrefValue(s);
-    if (!rawLink)
+    // Decoding costs; a web link is written with "://", or at most with its colon escaped.
+    if (!rawLink || (!rawLink->contains(QLatin1String("://")) && !rawLink->contains(QLatin1String("%3"))))
         return;
     try {
         const QString link = DecodeLink(*rawLink);
