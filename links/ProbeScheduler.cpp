@@ -1,5 +1,7 @@
 #include "links/ProbeScheduler.h"
 
+#include "common/WebLink.h"
+
 #include <QHash>
 #include <condition_variable>
 #include <deque>
@@ -14,7 +16,6 @@ namespace {
 struct Probe {
     QString link;
     QString hostKey;
-    bool running = false;
     bool done = false;
     bool verdict = false;
 };
@@ -109,7 +110,6 @@ void ProbeScheduler::runWorker()
         });
         if (d->stopping)
             return;
-        next->running = true;
         ++d->runningPerHost[next->hostKey];
         lock.unlock();
         const bool verdict = backend_.Get(next->link);
@@ -117,7 +117,6 @@ void ProbeScheduler::runWorker()
         --d->runningPerHost[next->hostKey];
         next->verdict = verdict;
         next->done = true;
-        next->running = false;
         d->changed.notify_all();
     }
 }
@@ -159,18 +158,12 @@ bool ProbeScheduler::Get(const QString& link)
 
 QString ProbeHostKey(const QString& link)
 {
-    const qsizetype schemeEnd = link.indexOf(QLatin1String("://"));
-    if (schemeEnd < 0)
+    // The host and port the probe itself would connect to, defaults filled in.
+    const std::optional<WebRequest> request = BuildWebRequest(link);
+    if (!request)
         return QString();
-    const qsizetype start = schemeEnd + 3;
-    qsizetype end = start;
-    while (end < link.size() && link[end] != u'/' && link[end] != u'?' && link[end] != u'#' && link[end] != u'\\')
-        ++end;
-    QString authority = link.mid(start, end - start);
-    const qsizetype at = authority.lastIndexOf(u'@');
-    if (at >= 0)
-        authority = authority.mid(at + 1);
-    return authority.toLower();
+    // Host names are the same whatever their case.
+    return QString::fromLatin1(request->connectHost).toLower() + u':' + QString::number(request->port);
 }
 
 } // namespace tarvelo

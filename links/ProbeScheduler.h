@@ -39,7 +39,8 @@ private:
     Options options_;
 };
 
-// The host and port a link's probe connects to, for the per-host limit ("" when none).
+// The host and port a link's probe connects to, for the per-host limit ("" when the link cannot
+// be probed).
 QString ProbeHostKey(const QString& link);
 
 } // namespace tarvelo

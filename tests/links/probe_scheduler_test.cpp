@@ -115,10 +115,11 @@ TEST(ProbeSchedulerTest, OneAtATimeProbesEveryAskOnTheCallersThread)
     EXPECT_EQ(backend.asked.size(), 2);
 }
 
-TEST(ProbeSchedulerTest, HostKeyIsHostAndPortWithoutUserInformation)
+TEST(ProbeSchedulerTest, HostKeyIsTheHostAndPortConnectedTo)
 {
     EXPECT_EQ(ProbeHostKey("http://u:p@Example.JP:8080/a?b#c"), "example.jp:8080");
-    EXPECT_EQ(ProbeHostKey("https://[::1]/x"), "[::1]");
+    EXPECT_EQ(ProbeHostKey("https://[::1]/x"), "[::1]:443");
+    EXPECT_EQ(ProbeHostKey("http://h.test/"), ProbeHostKey("HTTP://H.test:80/other")); // one host
     EXPECT_EQ(ProbeHostKey("http.htm"), "");
 }
 
