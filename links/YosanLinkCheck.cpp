@@ -4,6 +4,7 @@
 #include "common/LineList.h"
 #include "common/PathUtils.h"
 #include "common/TextUtils.h"
+#include "common/WebProbe.h"
 #include "format/GianJob.h"
 #include "format/RunLog.h"
 #include "links/LinkCheck.h"
@@ -46,15 +47,24 @@ void logFormNumber(const LineList& sheet, int first, RunLog& log)
     }
 }
 
-// Starts the probes of the sheet's web links ahead: the lines the walk will check are every line
-// but the sheet's first one holding "様式".
-void PrefetchSheetLinks(const LineList& sheet, WebProbe& probe)
+// The sheet's form-number line: its first line holding "様式", or -1. Every other line is
+// link-checked.
+int FormNumberLine(const LineList& sheet)
 {
-    bool youshikiSeen = false;
     for (int ii = 0; ii < sheet.Count(); ++ii) {
-        if (!youshikiSeen && AnsiPos(kYoushiki, sheet[ii]) > 0)
-            youshikiSeen = true;
-        else
+        if (AnsiPos(kYoushiki, sheet[ii]) > 0)
+            return ii;
+    }
+    return -1;
+}
+
+// Starts the probes of the web links that the walk will check on this sheet, ahead.
+void PrefetchSheetLinks(const LineList& sheet, int formNumberLine, WebProbe& probe)
+{
+    if (!probe.WantsPrefetch())
+        return;
+    for (int ii = 0; ii < sheet.Count(); ++ii) {
+        if (ii != formNumberLine)
             PrefetchWebLink(sheet[ii], probe);
     }
 }
@@ -78,16 +88,14 @@ void YosanLinkCheck(GianJob& job)
         const QString sheetName = job.YosanFilePath + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
         if (!FileExists(sheetName))
             break;
-        bool youshikiFlg = false;
         sheet.LoadFromFile(sheetName);
-        PrefetchSheetLinks(sheet, job.window.Probe());
+        const int formNumberLine = FormNumberLine(sheet);
+        PrefetchSheetLinks(sheet, formNumberLine, job.window.Probe());
         for (int ii = 0; ii < sheet.Count(); ++ii) {
-            if (!youshikiFlg && AnsiPos(kYoushiki, sheet[ii]) > 0) {
+            if (ii == formNumberLine)
                 logFormNumber(sheet, ii, log);
-                youshikiFlg = true;
-            } else {
+            else
                 LinkCheck(sheet[ii], 2, job);
-            }
         }
     }
 
