@@ -1,4 +1,5 @@
 #include "common/AtomicFile.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -8,14 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using tarvelo::AtomicWriteError;
 using tarvelo::ReplaceFileContent;
+using tarvelo::test::InChildWithFileSizeLimit;
 using tarvelo::test::TempDir;
 
 namespace {
@@ -129,21 +128,10 @@ TEST(DocumentAtomicReplace, FailedWriteKeepsOldBytesAndLeavesNoTemporaryFile)
     const QByteArray oldBytes(1000, 'o');
     const QString doc = dir.write("gian.htm", oldBytes);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_TRUE(InChildWithFileSizeLimit(4096, [&] {
         const auto failure = ReplaceFileContent(doc, QByteArray(100000, 'n'));
-        const bool asExpected = failure && failure->stage == AtomicWriteError::Stage::Write
-                             && failure->systemError == EFBIG;
-        ::_exit(asExpected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG at the Write stage";
+        return failure && failure->stage == AtomicWriteError::Stage::Write && failure->systemError == EFBIG;
+    })) << "the write did not fail with EFBIG at the Write stage";
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }

@@ -1,6 +1,7 @@
 #include "common/DocumentLineReader.h"
 #include "common/Errors.h"
 #include "common/LineList.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -8,14 +9,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace tarvelo;
 using namespace Qt::Literals::StringLiterals;
+using tarvelo::test::InChildWithFileSizeLimit;
 using tarvelo::test::TempDir;
 
 namespace {
@@ -57,17 +55,6 @@ QString Visible(const QStringList& lines)
     for (const QString& line : lines)
         out += u'[' + (line.size() > 40 ? line.left(20) + u"...("_s + QString::number(line.size()) + u')' : line) + u']';
     return out;
-}
-
-// Runs fn in a child process (for limits that must not reach the other tests); true when the
-// child reported success.
-bool InChild(const std::function<bool()>& fn)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(fn() ? 0 : 1);
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -245,10 +232,7 @@ TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
     for (int i = 0; i < 1000; ++i)
         list.Add(u"<p>議案</p>"_s);
 
-    EXPECT_TRUE(InChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_TRUE(InChildWithFileSizeLimit(4096, [&] {
         return MessageOf<EWriteError>([&] { list.SaveToFile(path); }) == u"ストリームへの書き込みエラー"_s;
     }));
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);

@@ -1,4 +1,5 @@
 #include "common/AtomicFile.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -8,14 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using tarvelo::AtomicWriteError;
 using tarvelo::StagedReplacement;
+using tarvelo::test::InChildWithFileSizeLimit;
 using tarvelo::test::TempDir;
 
 namespace {
@@ -115,22 +114,13 @@ TEST(DocumentStagedReplace, FailedStagingWriteIsReportedByCommit)
 {
     TempDir dir;
     const QString doc = dir.write("gian.htm", "old");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_TRUE(InChildWithFileSizeLimit(4096, [&] {
         StagedReplacement staged(doc, 100);
         for (int i = 0; i < 100; ++i)
             staged.Append(QByteArray(3000, 'n'));
         const auto failure = staged.Commit();
-        ::_exit(failure && failure->stage == AtomicWriteError::Stage::Write && failure->systemError == EFBIG ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "Commit did not report EFBIG at the Write stage";
+        return failure && failure->stage == AtomicWriteError::Stage::Write && failure->systemError == EFBIG;
+    })) << "Commit did not report EFBIG at the Write stage";
     EXPECT_EQ(dir.read("gian.htm"), "old");
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
