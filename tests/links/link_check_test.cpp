@@ -1,11 +1,8 @@
+#include "BillFolderTest.h"
+
 #include "common/Errors.h"
-#include "format/GianJob.h"
 #include "links/LinkCheck.h"
 #include "links/LinkText.h"
-#include "support/TempDir.h"
-#include "support/TestHost.h"
-
-#include <gtest/gtest.h>
 
 using namespace tarvelo;
 using namespace tarvelo::test;
@@ -15,21 +12,13 @@ namespace {
 const QString kBroken = QStringLiteral("リンク切れ：");
 const QString kNotice = QStringLiteral("外部リンクチェック中…");
 
-// A bill folder: gikai/gian.htm with a budget workbook beside it.
-class LinkCheckTest : public ::testing::Test {
+class LinkCheckTest : public BillFolderTest {
 protected:
-    TempDir dir;
-    TestHost host;
-    GianJob job{host};
-
     void SetUp() override
     {
-        dir.write("gikai/gian.htm", "");
-        dir.write("gikai/yosan/r05.htm", "");
+        BillFolderTest::SetUp();
         dir.write("gikai/yosan/r05.files/sheet002.htm", "");
         dir.write("gikai/notes.htm", "");
-        job.GianFilePath = dir.path("gikai/");
-        job.FileNameOnly = "gian";
     }
 
     // The log lines that checking one line gives.

@@ -1,10 +1,7 @@
-#include "common/Errors.h"
-#include "format/GianJob.h"
-#include "links/YosanLinkCheck.h"
-#include "support/TempDir.h"
-#include "support/TestHost.h"
+#include "BillFolderTest.h"
 
-#include <gtest/gtest.h>
+#include "common/Errors.h"
+#include "links/YosanLinkCheck.h"
 
 using namespace tarvelo;
 using namespace tarvelo::test;
@@ -14,18 +11,11 @@ namespace {
 const QString kBudgetStart = QStringLiteral("予算書のリンクチェックを開始します。");
 const QString kBudgetDone = QStringLiteral("予算書のリンクチェックを完了しました。");
 
-class YosanLinkCheckTest : public ::testing::Test {
+class YosanLinkCheckTest : public BillFolderTest {
 protected:
-    TempDir dir;
-    TestHost host;
-    GianJob job{host};
-
     void SetUp() override
     {
-        dir.write("gikai/gian.htm", "");
-        dir.write("gikai/yosan/r05.htm", "");
-        job.GianFilePath = dir.path("gikai/");
-        job.FileNameOnly = "gian";
+        BillFolderTest::SetUp();
         job.YosanOrKessan = "yosan";
         job.YosanFileNameOnly = "r05";
     }
