@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Shared by ./run and ./test; does nothing when everything is already there.
+# Shared by ./run, ./test and the Windows build (--windows adds the MinGW-w64 cross compiler,
+# Wine and what the Windows dependencies are built with); does nothing when everything is there.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,12 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
 )
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+    wine64 dpkg-dev zip unzip
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
