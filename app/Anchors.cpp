@@ -17,8 +17,7 @@ void Place(int& start, int& length, bool nearEdge, bool farEdge, int gain)
 }
 } // namespace
 
-QRect AnchoredRect(const QRect& designed, Anchors anchors, const QSize& designedParent,
-                   const QSize& parent)
+QRect AnchoredRect(const QRect& designed, Anchors anchors, const QSize& designedParent, const QSize& parent)
 {
     int x = designed.x(), y = designed.y(), w = designed.width(), h = designed.height();
     Place(x, w, anchors.testFlag(Anchor::Left), anchors.testFlag(Anchor::Right),

@@ -17,8 +17,7 @@ enum class Anchor { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 Q_DECLARE_FLAGS(Anchors, Anchor)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Anchors)
 
-QRect AnchoredRect(const QRect& designed, Anchors anchors, const QSize& designedParent,
-                   const QSize& parent);
+QRect AnchoredRect(const QRect& designed, Anchors anchors, const QSize& designedParent, const QSize& parent);
 
 // The window's anchored controls with their designed places.
 class AnchorLayout {

@@ -39,9 +39,8 @@ QString ErrorBoxText(const QString& message)
 void ShowErrorBox(QWidget* owner, const QString& message)
 {
     constexpr int okResult = 1;
-    MessageDialog box(owner, ApplicationTitle(), QStyle::SP_MessageBoxCritical,
-                      ErrorBoxText(message), {DialogButton{QStringLiteral("OK"), okResult}}, 0,
-                      okResult);
+    MessageDialog box(owner, ApplicationTitle(), QStyle::SP_MessageBoxCritical, ErrorBoxText(message),
+                      {DialogButton{QStringLiteral("OK"), okResult}}, 0, okResult);
     DialogRunner::Exec(box);
 }
 

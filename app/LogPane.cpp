@@ -38,8 +38,7 @@ QString ShownLogLine(const QString& line)
     return shown;
 }
 
-LogView::LogView(QWidget* parent)
-    : QPlainTextEdit(parent)
+LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
 {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);

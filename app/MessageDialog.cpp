@@ -14,10 +14,11 @@ constexpr int kMaxTextWidth = 420;
 } // namespace
 
 MessageDialog::MessageDialog(QWidget* owner, const QString& caption, QStyle::StandardPixmap icon,
-                             const QString& text, const QList<DialogButton>& buttons,
-                             int defaultIndex, int escapeResult)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+                             const QString& text, const QList<DialogButton>& buttons, int defaultIndex,
+                             int escapeResult)
+    : QDialog(owner,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
     , icon_(icon)
     , escapeResult_(escapeResult)
 {

@@ -23,9 +23,8 @@ class MessageDialog : public QDialog {
 public:
     // defaultIndex: the button that Enter presses. escapeResult: what Esc or closing the box
     // by its frame returns. icon: a standard message icon, or SP_CustomBase for none.
-    MessageDialog(QWidget* owner, const QString& caption, QStyle::StandardPixmap icon,
-                  const QString& text, const QList<DialogButton>& buttons, int defaultIndex,
-                  int escapeResult);
+    MessageDialog(QWidget* owner, const QString& caption, QStyle::StandardPixmap icon, const QString& text,
+                  const QList<DialogButton>& buttons, int defaultIndex, int escapeResult);
 
     QString text() const;
     QStyle::StandardPixmap icon() const { return icon_; }

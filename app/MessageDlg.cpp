@@ -86,8 +86,8 @@ int MessageDlg(QWidget* ownerForm, const QString& aMessage, TMsgDlgType dlgType,
     };
     const int defaultIndex = buttons.contains(mbOK) ? indexOf(mbOK) : indexOf(mbYes);
     const int escapeResult = buttons.contains(mbCancel) ? mrCancel
-                             : buttons.contains(mbNo)   ? mrNo
-                             : buttons.contains(mbOK)   ? mrOk
+        : buttons.contains(mbNo)                        ? mrNo
+        : buttons.contains(mbOK)                        ? mrOk
                                                         : mrCancel;
 
     if (ownerForm)

@@ -10,8 +10,8 @@ constexpr int kDesignedPixelSize = 11;
 
 // Proportional Japanese gothic (sans-serif) faces, the closest in look to the designed face first.
 const char* const kJapaneseSansFaces[] = {
-    "Meiryo UI", "Yu Gothic UI", "MS UI Gothic", "IPAPGothic", "Noto Sans CJK JP", "Noto Sans JP",
-    "Source Han Sans JP", "VL PGothic", "TakaoPGothic", "IPAexGothic", "IPAGothic", "VL Gothic",
+    "Meiryo UI",          "Yu Gothic UI", "MS UI Gothic", "IPAPGothic",  "Noto Sans CJK JP", "Noto Sans JP",
+    "Source Han Sans JP", "VL PGothic",   "TakaoPGothic", "IPAexGothic", "IPAGothic",        "VL Gothic",
 };
 } // namespace
 
@@ -26,8 +26,8 @@ QString PickUiFontFamily(const QStringList& installed, const QStringList& japane
     }
     // Any other face that writes Japanese, a gothic one before a Mincho (serif) one.
     for (const QString& family : japaneseCapable)
-        if (!family.contains(u"Mincho", Qt::CaseInsensitive) && !family.contains(u"Serif", Qt::CaseInsensitive)
-            && !family.contains(u"明朝"))
+        if (!family.contains(u"Mincho", Qt::CaseInsensitive)
+            && !family.contains(u"Serif", Qt::CaseInsensitive) && !family.contains(u"明朝"))
             return family;
     if (!japaneseCapable.isEmpty())
         return japaneseCapable.first();
@@ -36,8 +36,7 @@ QString PickUiFontFamily(const QStringList& installed, const QStringList& japane
 
 QFont UiFont()
 {
-    QFont font(PickUiFontFamily(QFontDatabase::families(),
-                                QFontDatabase::families(QFontDatabase::Japanese)));
+    QFont font(PickUiFontFamily(QFontDatabase::families(), QFontDatabase::families(QFontDatabase::Japanese)));
     font.setPixelSize(kDesignedPixelSize);
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::SansSerif);

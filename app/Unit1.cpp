@@ -158,12 +158,13 @@ void TForm1::CreateControls()
     Label9 = MakeLabel(GroupBox3, QStringLiteral("決算書フォルダ名"), 16, 60);
     EditKessan = MakeEdit(GroupBox3, QString(), QRect(112, 57, 113, 21));
 
-    Label7 = MakeLabel(this, QStringLiteral("※注意：必ずバックアップを取ってから実行してください。"), 293, 374);
+    Label7
+        = MakeLabel(this, QStringLiteral("※注意：必ずバックアップを取ってから実行してください。"), 293, 374);
 
     LinkLabel1 = new QLabel(this);
     LinkLabel1->setTextFormat(Qt::RichText);
-    LinkLabel1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                            .arg(kPublisherAddress, kPublisherNotice.toHtmlEscaped()));
+    LinkLabel1->setText(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(kPublisherAddress, kPublisherNotice.toHtmlEscaped()));
     LinkLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     LinkLabel1->setOpenExternalLinks(false);
     LinkLabel1->setFocusPolicy(Qt::NoFocus); // not a tab stop
@@ -171,13 +172,13 @@ void TForm1::CreateControls()
     LinkLabel1->adjustSize();
 
     const std::pair<QWidget*, const char*> names[] = {
-        {GroupBox1, "GroupBox1"}, {Label1, "Label1"},         {Label2, "Label2"},
-        {Label3, "Label3"},       {Label4, "Label4"},         {EditWidth, "EditWidth"},
-        {EditLength, "EditLength"}, {EditSize, "EditSize"},   {EditColor, "EditColor"},
-        {Label5, "Label5"},       {EditSearch, "EditSearch"}, {GroupBox2, "GroupBox2"},
-        {Label6, "Label6"},       {EditSpace, "EditSpace"},   {RichEdit1, "RichEdit1"},
-        {GroupBox3, "GroupBox3"}, {Label8, "Label8"},         {EditYosan, "EditYosan"},
-        {Label9, "Label9"},       {EditKessan, "EditKessan"}, {Label7, "Label7"},
+        {GroupBox1, "GroupBox1"},   {Label1, "Label1"},         {Label2, "Label2"},
+        {Label3, "Label3"},         {Label4, "Label4"},         {EditWidth, "EditWidth"},
+        {EditLength, "EditLength"}, {EditSize, "EditSize"},     {EditColor, "EditColor"},
+        {Label5, "Label5"},         {EditSearch, "EditSearch"}, {GroupBox2, "GroupBox2"},
+        {Label6, "Label6"},         {EditSpace, "EditSpace"},   {RichEdit1, "RichEdit1"},
+        {GroupBox3, "GroupBox3"},   {Label8, "Label8"},         {EditYosan, "EditYosan"},
+        {Label9, "Label9"},         {EditKessan, "EditKessan"}, {Label7, "Label7"},
         {LinkLabel1, "LinkLabel1"},
     };
     for (const auto& [control, name] : names)
@@ -192,8 +193,8 @@ void TForm1::CreateControls()
     anchors_.Add(LinkLabel1, Anchor::Left | Anchor::Bottom);
 
     // The tab stops: the eight boxes and the log pane, in this order and around again.
-    const QList<QWidget*> tabStops{EditWidth, EditLength, EditSize, EditColor, EditSearch,
-                                   EditSpace, RichEdit1, EditYosan, EditKessan};
+    const QList<QWidget*> tabStops{EditWidth, EditLength, EditSize,  EditColor, EditSearch,
+                                   EditSpace, RichEdit1,  EditYosan, EditKessan};
     for (qsizetype i = 1; i < tabStops.size(); ++i)
         QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
     EditWidth->setFocus(); // the first focus once the window is activated
@@ -209,9 +210,9 @@ void TForm1::LoadSettings()
 {
     const tarvelo::IniFile ini(SettingsFilePath());
     for (const tarvelo::SettingSpec& spec : tarvelo::SettingTable())
-        EditFor(spec.setting)->setText(ini.ReadString(QString::fromLatin1(spec.section),
-                                                      QString::fromLatin1(spec.key),
-                                                      QString::fromUtf16(spec.defaultValue)));
+        EditFor(spec.setting)
+            ->setText(ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key),
+                                     QString::fromUtf16(spec.defaultValue)));
     // Setting the boxes ran their change handlers; loaded values are not changes.
     ChangedFlg = false;
 }
@@ -237,12 +238,30 @@ void TForm1::LinkLabel1LinkClick()
         urlOpener_(QUrl(kPublisherAddress));
 }
 
-void TForm1::EditWidthChange() { ChangedFlg = true; }
-void TForm1::EditSizeChange() { ChangedFlg = true; }
-void TForm1::EditLengthChange() { ChangedFlg = true; }
-void TForm1::EditColorChange() { ChangedFlg = true; }
-void TForm1::EditSearchChange() { ChangedFlg = true; }
-void TForm1::EditSpaceChange() { ChangedFlg = true; }
+void TForm1::EditWidthChange()
+{
+    ChangedFlg = true;
+}
+void TForm1::EditSizeChange()
+{
+    ChangedFlg = true;
+}
+void TForm1::EditLengthChange()
+{
+    ChangedFlg = true;
+}
+void TForm1::EditColorChange()
+{
+    ChangedFlg = true;
+}
+void TForm1::EditSearchChange()
+{
+    ChangedFlg = true;
+}
+void TForm1::EditSpaceChange()
+{
+    ChangedFlg = true;
+}
 
 void TForm1::ReceiveDropFiles(const QStringList& paths)
 {
@@ -285,7 +304,8 @@ tarvelo::WebProbe& TForm1::Probe()
 
 QString TForm1::SettingsFilePath() const
 {
-    return QDir::toNativeSeparators(QFileInfo(QDir(settingsFolder_), QStringLiteral("set.ini")).absoluteFilePath());
+    return QDir::toNativeSeparators(
+        QFileInfo(QDir(settingsFolder_), QStringLiteral("set.ini")).absoluteFilePath());
 }
 
 QLineEdit* TForm1::EditFor(tarvelo::Setting setting) const
@@ -371,5 +391,6 @@ void TForm1::dropEvent(QDropEvent* event)
     event->accept();
     // Handled once the drag has ended, so the program the items came from is not kept waiting
     // for the whole job.
-    QMetaObject::invokeMethod(this, [this, paths] { ReceiveDropFiles(paths); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, paths] { ReceiveDropFiles(paths); }, Qt::QueuedConnection);
 }

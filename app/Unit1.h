@@ -31,7 +31,7 @@ class LogView;
 class TForm1 : public QWidget, public tarvelo::JobHost {
     Q_OBJECT
 public:
-    static constexpr int kDesignedWidth = 550;  // client area at 96 dots per inch
+    static constexpr int kDesignedWidth = 550; // client area at 96 dots per inch
     static constexpr int kDesignedHeight = 420;
 
     // settingsFolder: where "set.ini" is read and written; empty means the executable's folder.

@@ -43,11 +43,14 @@ int main(int argc, char* argv[])
         QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &drop);
         // Queued behind the drop handler, so it runs once the drop has been handled.
-        QMetaObject::invokeMethod(&form, [readyFile] {
-            QFile ready(readyFile);
-            if (!ready.open(QIODevice::WriteOnly))
-                std::fprintf(stderr, "cannot create %s\n", qPrintable(readyFile));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &form,
+            [readyFile] {
+                QFile ready(readyFile);
+                if (!ready.open(QIODevice::WriteOnly))
+                    std::fprintf(stderr, "cannot create %s\n", qPrintable(readyFile));
+            },
+            Qt::QueuedConnection);
     });
 
     application.exec();

@@ -81,7 +81,8 @@ Options ParseOptions(int argc, char** argv)
         else if (arg == "--keep")
             options.keep = true;
         else
-            Fail("unknown argument " + arg + " (--cli PATH, --mb N, --links N, --runs N, --sheets N, --keep)");
+            Fail("unknown argument " + arg
+                 + " (--cli PATH, --mb N, --links N, --runs N, --sheets N, --keep)");
     }
     return options;
 }
@@ -99,32 +100,42 @@ QString DocumentBlock(int n)
 {
     const QString num = QString::number(n);
     QString s;
-    s += QStringLiteral("<p class=MsoNormal align=center style='text-align:center'><span style='font-size:14.0pt'>議案第")
-         + num + QStringLiteral("号</span></p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal align=center style='text-align:center'><span "
+                        "style='font-size:14.0pt'>議案第")
+        + num + QStringLiteral("号</span></p>\r\n");
     s += QStringLiteral("<p class=MsoNormal>　令和５年度○○市一般会計補正予算（第") + num
-         + QStringLiteral("号）は、次に定めるところによる。歳入歳出予算の総額に歳入歳出それぞれ１２３，４５６千円を追加する。</p>\r\n");
+        + QStringLiteral("号）は、次に定めるところによる。歳入歳出予算の総額に歳入歳出それぞれ１２３，４５６"
+                         "千円を追加する。</p>\r\n");
     s += QStringLiteral("<hr size=2 width=\"100%\" style='width:1311.0pt' noshade\r\nalign=center>\r\n");
     s += QStringLiteral("<table class=MsoTableGrid border=0 cellspacing=3 cellpadding=0 width=1748\r\n");
     s += QStringLiteral(" style='width:1311.0pt;border-collapse:collapse;border:none'>\r\n");
     for (int row = 0; row < 4; ++row) {
         s += QStringLiteral(" <tr style='height:") + QString::number(18 + row) + QStringLiteral(".0pt'>\r\n");
-        s += QStringLiteral("  <td width=874 valign=top style='width:655.5pt;padding:0mm 5.4pt 0mm 5.4pt'>\r\n");
-        s += QStringLiteral("  <p class=MsoNormal><span style='font-family:\"ＭＳ 明朝\"'>第") + QString::number(row + 1)
-             + QStringLiteral("款　土木費　道路橋りょう費　道路新設改良費</span></p>\r\n");
+        s += QStringLiteral(
+            "  <td width=874 valign=top style='width:655.5pt;padding:0mm 5.4pt 0mm 5.4pt'>\r\n");
+        s += QStringLiteral("  <p class=MsoNormal><span style='font-family:\"ＭＳ 明朝\"'>第")
+            + QString::number(row + 1)
+            + QStringLiteral("款　土木費　道路橋りょう費　道路新設改良費</span></p>\r\n");
         s += QStringLiteral("  </td>\r\n");
-        s += QStringLiteral("  <td width=874 valign=top style='width:655.5pt;padding:0mm 5.4pt 0mm 5.4pt'>\r\n");
-        s += QStringLiteral("  <p class=MsoNormal align=right style='text-align:right'>") + QString::number(1000 * n + row)
-             + QStringLiteral(",456</p>\r\n");
+        s += QStringLiteral(
+            "  <td width=874 valign=top style='width:655.5pt;padding:0mm 5.4pt 0mm 5.4pt'>\r\n");
+        s += QStringLiteral("  <p class=MsoNormal align=right style='text-align:right'>")
+            + QString::number(1000 * n + row) + QStringLiteral(",456</p>\r\n");
         s += QStringLiteral("  </td>\r\n </tr>\r\n");
     }
     s += QStringLiteral("</table>\r\n");
-    s += QStringLiteral("<table class=MsoNormalTable border=0 cellspacing=0 cellpadding=0 style='border-collapse:collapse'>\r\n");
-    s += QStringLiteral(" <tr><td><p class=MsoNormal><a href=\"shiryou/setsumei.htm\">説明資料</a></p></td></tr>\r\n");
+    s += QStringLiteral("<table class=MsoNormalTable border=0 cellspacing=0 cellpadding=0 "
+                        "style='border-collapse:collapse'>\r\n");
+    s += QStringLiteral(
+        " <tr><td><p class=MsoNormal><a href=\"shiryou/setsumei.htm\">説明資料</a></p></td></tr>\r\n");
     s += QStringLiteral("</table>\r\n");
     s += QStringLiteral("<p class=MsoNormal><img width=320 height=80\r\n");
-    s += QStringLiteral("src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\" alt=\"位置図\"></p>\r\n");
-    s += QStringLiteral("<p class=MsoNormal><a href=\"yosan/bench.htm\">予算書</a>　<a href=\"shiryou/zu.htm\">図</a></p>\r\n");
-    s += QStringLiteral("<p class=MsoNormal><a href=\"shiryou/zu.htm#p") + num + QStringLiteral("\">区域図</a></p>\r\n");
+    s += QStringLiteral(
+        "src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\" alt=\"位置図\"></p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal><a href=\"yosan/bench.htm\">予算書</a>　<a "
+                        "href=\"shiryou/zu.htm\">図</a></p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal><a href=\"shiryou/zu.htm#p") + num
+        + QStringLiteral("\">区域図</a></p>\r\n");
     s += QStringLiteral("<p class=MsoNormal><a href=\"gian.files/image002.png\">拡大図</a></p>\r\n");
     s += QStringLiteral("<p class=MsoNormal><span lang=EN-US>&nbsp;</span></p>\r\n");
     return s;
@@ -138,15 +149,18 @@ QString SheetName(int number)
 
 QString SheetPage(int number, int sheets)
 {
-    QString s = QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; charset=shift_jis\">\r\n"
-                               "<link id=Main-File rel=Main-File href=\"../bench.htm\">\r\n</head>\r\n<body>\r\n"
-                               "<table border=0 cellpadding=0 cellspacing=0 width=576>\r\n");
-    s += QStringLiteral(" <tr><td>様式</td><td>[様式 ") + QString::number(number % 90 + 10) + QStringLiteral("]</td></tr>\r\n");
+    QString s = QStringLiteral(
+        "<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; charset=shift_jis\">\r\n"
+        "<link id=Main-File rel=Main-File href=\"../bench.htm\">\r\n</head>\r\n<body>\r\n"
+        "<table border=0 cellpadding=0 cellspacing=0 width=576>\r\n");
+    s += QStringLiteral(" <tr><td>様式</td><td>[様式 ") + QString::number(number % 90 + 10)
+        + QStringLiteral("]</td></tr>\r\n");
     for (int row = 0; row < 40; ++row)
         s += QStringLiteral(" <tr height=18><td class=xl71>土木費</td><td class=xl72>123,456</td></tr>\r\n");
     s += QStringLiteral(" <tr><td><a href=\"") + SheetName(number % sheets + 1)
-         + QStringLiteral("\">次へ</a></td></tr>\r\n <tr><td><a href=\"../../gian.htm\">議案へ</a></td></tr>\r\n"
-                          "</table>\r\n</body>\r\n</html>\r\n");
+        + QStringLiteral(
+             "\">次へ</a></td></tr>\r\n <tr><td><a href=\"../../gian.htm\">議案へ</a></td></tr>\r\n"
+             "</table>\r\n</body>\r\n</html>\r\n");
     return s;
 }
 
@@ -166,16 +180,18 @@ QString MakeFixture(const QString& root, const Options& options)
               "[space]\r\nspacing=5\r\n[dir]\r\nyosan=yosan\r\nkessan=kessan\r\n");
 
     QByteArray document;
-    document += tarvelo::TextToAnsi(QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; "
-                                                   "charset=shift_jis\">\r\n<title>議案</title>\r\n</head>\r\n<body lang=JA>\r\n"
-                                                   "<div class=WordSection1>\r\n"));
+    document += tarvelo::TextToAnsi(
+        QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; "
+                       "charset=shift_jis\">\r\n<title>議案</title>\r\n</head>\r\n<body lang=JA>\r\n"
+                       "<div class=WordSection1>\r\n"));
     if (options.links > 0) {
         const char* const targets[] = {"shiryou/setsumei.htm", "shiryou/zu.htm#p1", "yosan/bench.htm",
                                        "shiryou/nai.htm", "gian.files/image001.png"};
         for (int n = 0; n < options.links; ++n)
-            document += tarvelo::TextToAnsi(QStringLiteral("<p class=MsoNormal><a href=\"%1\">資料%2</a></p>\r\n")
-                                                .arg(QLatin1String(targets[n % 5]))
-                                                .arg(n));
+            document
+                += tarvelo::TextToAnsi(QStringLiteral("<p class=MsoNormal><a href=\"%1\">資料%2</a></p>\r\n")
+                                           .arg(QLatin1String(targets[n % 5]))
+                                           .arg(n));
     } else {
         const qsizetype target = qsizetype(options.megabytes) * 1024 * 1024;
         document.reserve(target + 64 * 1024);
@@ -265,8 +281,8 @@ int main(int argc, char** argv)
 
     std::printf("document: %.1f MiB (%s)%s%s\n", double(documentKiB) / 1024, qPrintable(original),
                 options.links ? qPrintable(QStringLiteral(", %1 link lines").arg(options.links)) : "",
-                options.sheets ? qPrintable(QStringLiteral(", workbook of %1 sheets (cp -r of the bill folder)")
-                                                .arg(options.sheets))
+                options.sheets ? qPrintable(
+                    QStringLiteral(", workbook of %1 sheets (cp -r of the bill folder)").arg(options.sheets))
                                : "");
     std::printf("%-4s %10s %10s %8s %14s\n", "run", "cp s", "job s", "ratio", "job peak MiB");
 
@@ -282,25 +298,26 @@ int main(int argc, char** argv)
             QFile::remove(copy);
             cp = RunChild({"/bin/cp", original.toStdString(), copy.toStdString()});
         }
-        const Measure job = RunChild({options.cli, "--ini", (root + QStringLiteral("/set.ini")).toStdString(),
-                                      gian.toStdString()});
+        const Measure job = RunChild(
+            {options.cli, "--ini", (root + QStringLiteral("/set.ini")).toStdString(), gian.toStdString()});
         if (cp.status != 0 || (job.status != 0 && job.status != 1))
-            Fail("a child failed (cp " + std::to_string(cp.status) + ", job " + std::to_string(job.status) + ")");
+            Fail("a child failed (cp " + std::to_string(cp.status) + ", job " + std::to_string(job.status)
+                 + ")");
         cpTimes.push_back(cp.seconds);
         jobTimes.push_back(job.seconds);
         ratios.push_back(job.seconds / cp.seconds);
         peakKiB = std::max(peakKiB, job.peakKiB);
-        std::printf("%-4d %10.3f %10.3f %8.2f %14.1f\n", run, cp.seconds, job.seconds, job.seconds / cp.seconds,
-                    double(job.peakKiB) / 1024);
+        std::printf("%-4d %10.3f %10.3f %8.2f %14.1f\n", run, cp.seconds, job.seconds,
+                    job.seconds / cp.seconds, double(job.peakKiB) / 1024);
     }
 
     const double timeRatio = Median(jobTimes) / Median(cpTimes);
     const double memoryRatio = double(peakKiB) / double(bytesKiB);
-    std::printf("median: cp %.3f s, job %.3f s, ratio %.2f (goal <= 2.00) %s\n", Median(cpTimes), Median(jobTimes),
-                timeRatio, timeRatio <= 2.0 ? "met" : "NOT met");
+    std::printf("median: cp %.3f s, job %.3f s, ratio %.2f (goal <= 2.00) %s\n", Median(cpTimes),
+                Median(jobTimes), timeRatio, timeRatio <= 2.0 ? "met" : "NOT met");
     std::printf("peak memory: %.1f MiB, %.2f times the bytes read (%.1f MiB; goal <= 4.00) %s\n",
-                double(peakKiB) / 1024,
-                memoryRatio, double(bytesKiB) / 1024, memoryRatio <= 4.0 ? "met" : "NOT met");
+                double(peakKiB) / 1024, memoryRatio, double(bytesKiB) / 1024,
+                memoryRatio <= 4.0 ? "met" : "NOT met");
     if (options.keep)
         std::printf("kept: %s\n", qPrintable(root));
     return 0;

@@ -62,9 +62,12 @@ QByteArray Document(const std::vector<std::unique_ptr<LoopbackHttpServer>>& serv
     for (int i = 0; i < 14; ++i) {
         const int page = i < 10 ? i : (i - 10) * 2; // the last four repeat pages 0, 2, 4, 6
         for (const auto& server : servers)
-            lines.append(QStringLiteral("<p><a href=\"%1\">参考資料</a></p>").arg(server->url(QStringLiteral("/page%1.htm").arg(page))));
+            lines.append(QStringLiteral("<p><a href=\"%1\">参考資料</a></p>")
+                             .arg(server->url(QStringLiteral("/page%1.htm").arg(page))));
         if (i % 3 == 2)
-            lines.append(QStringLiteral("<p><a href=\"http://127.0.0.1:%1/gone%2.htm\">旧資料</a></p>").arg(deadPort).arg(i));
+            lines.append(QStringLiteral("<p><a href=\"http://127.0.0.1:%1/gone%2.htm\">旧資料</a></p>")
+                             .arg(deadPort)
+                             .arg(i));
     }
     lines.append("</body></html>");
     return tarvelo::TextToAnsi(lines.join("\r\n") + "\r\n");
@@ -116,9 +119,11 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<LoopbackHttpServer>> servers;
     for (int i = 0; i < 4; ++i) {
         servers.push_back(std::make_unique<LoopbackHttpServer>());
-        servers.back()->setDefaultAnswer(CannedAnswer::Status(200, "OK").after(std::chrono::milliseconds(delayMs)));
+        servers.back()->setDefaultAnswer(
+            CannedAnswer::Status(200, "OK").after(std::chrono::milliseconds(delayMs)));
     }
-    servers[3]->setAnswer("/page3.htm", CannedAnswer::Status(404, "Not Found").after(std::chrono::milliseconds(delayMs)));
+    servers[3]->setAnswer("/page3.htm",
+                          CannedAnswer::Status(404, "Not Found").after(std::chrono::milliseconds(delayMs)));
 
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -139,7 +144,8 @@ int main(int argc, char** argv)
     std::printf("%-14s %8s %10s\n", "design", "seconds", "requests");
     std::printf("%-14s %8.3f %10d\n", "side by side", concurrent.seconds, requestsConcurrent);
     std::printf("%-14s %8.3f %10d\n", "one at a time", oneAtATime.seconds, requestsAll - requestsConcurrent);
-    std::printf("speed-up: %.1f times; logs identical: %s (%lld lines)\n", oneAtATime.seconds / concurrent.seconds,
-                concurrent.log == oneAtATime.log ? "yes" : "NO", qsizetype(concurrent.log.count('\n')) + 0LL);
+    std::printf("speed-up: %.1f times; logs identical: %s (%lld lines)\n",
+                oneAtATime.seconds / concurrent.seconds, concurrent.log == oneAtATime.log ? "yes" : "NO",
+                qsizetype(concurrent.log.count('\n')) + 0LL);
     return concurrent.log == oneAtATime.log ? 0 : 1;
 }

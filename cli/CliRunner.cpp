@@ -112,13 +112,27 @@ void AppendJsonString(std::string& out, const QString& text)
     for (const char c : text.toStdString()) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (byte < 0x20) {
                 out += "\\u00";
@@ -138,7 +152,11 @@ public:
     // flushEachLine: for a terminal, where someone watches the lines come; into a pipe or file
     // the lines are flushed when the job is about to wait on the web, and at the end.
     LogPrinter(const RunLogModel& log, std::ostream& out, bool json, bool colour, bool flushEachLine)
-        : log_(log), out_(out), json_(json), colour_(colour), flushEachLine_(flushEachLine)
+        : log_(log)
+        , out_(out)
+        , json_(json)
+        , colour_(colour)
+        , flushEachLine_(flushEachLine)
     {
     }
     void Flush() { out_.flush(); }
@@ -239,8 +257,8 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
         return 2;
     }
 
-    const QString iniFile = options.iniGiven ? options.iniFile
-                                             : QDir(env.executableDir).filePath(QStringLiteral("set.ini"));
+    const QString iniFile
+        = options.iniGiven ? options.iniFile : QDir(env.executableDir).filePath(QStringLiteral("set.ini"));
     // A missing default file gives the defaults: every key falls back to its own.
     SettingsValues settings = SettingsValues::FromIni(IniFile(iniFile));
 

@@ -14,7 +14,7 @@ struct CliEnvironment {
     QString executableDir; // where the default "set.ini" lies
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
-    bool colour = false;   // mark error lines in red (standard output is a terminal)
+    bool colour = false;       // mark error lines in red (standard output is a terminal)
     WebProbe* probe = nullptr; // null: the real web probe
 };
 

@@ -86,8 +86,8 @@ std::uint32_t AnsiExactCodes::LearnPair(unsigned char lead, unsigned char trail)
 
 inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trail)
 {
-    const std::uint32_t entry =
-        std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
+    const std::uint32_t entry
+        = std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
     return entry != 0 ? entry : LearnPair(lead, trail);
 }
 

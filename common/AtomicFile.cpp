@@ -281,7 +281,8 @@ struct StagedReplacement::Impl {
         written += piece.size();
 #ifdef SYNC_FILE_RANGE_WRITE
         if (written - writebackRequested >= kWritebackStep) {
-            (void)::sync_file_range(fd, writebackRequested, written - writebackRequested, SYNC_FILE_RANGE_WRITE);
+            (void)::sync_file_range(fd, writebackRequested, written - writebackRequested,
+                                    SYNC_FILE_RANGE_WRITE);
             writebackRequested = written;
         }
 #endif
@@ -385,8 +386,8 @@ std::optional<AtomicWriteError> Fail(AtomicWriteError::Stage stage, DWORD error)
 // The file a path finally names, links followed; the path itself when it cannot be opened.
 std::wstring FinalPath(const std::wstring& path)
 {
-    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return path;
     std::wstring buffer(32768, L'\0');
@@ -467,7 +468,8 @@ std::optional<AtomicWriteError> Replace(const QString& fileName, const ContentBo
 
     if (exists) {
         // ReplaceFileW keeps the document's attributes and security description.
-        if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr))
             return abandon(Stage::Create, GetLastError());
     } else if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return abandon(Stage::Create, GetLastError());

@@ -5,8 +5,8 @@
 #include <unicode/ustring.h>
 
 #include <cstring>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -106,10 +106,17 @@ void UnswapControls(QString& text)
 {
     for (QChar& c : text) {
         switch (c.unicode()) {
-        case 0x1C: c = QChar(0x1A); break;
-        case 0x7F: c = QChar(0x1C); break;
-        case 0x1A: c = QChar(0x7F); break;
-        default: break;
+        case 0x1C:
+            c = QChar(0x1A);
+            break;
+        case 0x7F:
+            c = QChar(0x1C);
+            break;
+        case 0x1A:
+            c = QChar(0x7F);
+            break;
+        default:
+            break;
         }
     }
 }

@@ -13,13 +13,16 @@
 namespace tarvelo {
 
 struct AnsiDecoded {
-    QString text;     // every invalid sequence replaced by the code page's substitute
+    QString text;      // every invalid sequence replaced by the code page's substitute
     bool valid = true; // false when some byte sequence is not a character of the code page
 };
 
 // Bytes to text; never fails. Safe to call from several threads at once.
 AnsiDecoded AnsiDecode(QByteArrayView bytes);
-inline QString AnsiToText(QByteArrayView bytes) { return AnsiDecode(bytes).text; }
+inline QString AnsiToText(QByteArrayView bytes)
+{
+    return AnsiDecode(bytes).text;
+}
 
 // Text to bytes: a character the code page lacks becomes its best-fit or default character.
 QByteArray TextToAnsi(QStringView text);

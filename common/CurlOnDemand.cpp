@@ -27,8 +27,7 @@ void* Library()
 }
 
 // The library's own function of that name, or null when the library is missing.
-template <class Function>
-Function Resolve(const char* name)
+template <class Function> Function Resolve(const char* name)
 {
     void* const handle = Library();
     return handle ? reinterpret_cast<Function>(::dlsym(handle, name)) : nullptr;
@@ -42,20 +41,20 @@ extern "C" {
 
 CURLcode curl_global_init(long flags)
 {
-    TARVELO_FORWARD(curl_global_init, CURLcode (*)(long));
+    TARVELO_FORWARD(curl_global_init, CURLcode(*)(long));
     return real ? real(flags) : CURLE_FAILED_INIT;
 }
 
 CURL* curl_easy_init(void)
 {
-    TARVELO_FORWARD(curl_easy_init, CURL* (*)());
+    TARVELO_FORWARD(curl_easy_init, CURL * (*)());
     return real ? real() : nullptr;
 }
 
 // The option's number tells the type of its one argument, as libcurl itself reads it.
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...)
 {
-    TARVELO_FORWARD(curl_easy_setopt, CURLcode (*)(CURL*, CURLoption, ...));
+    TARVELO_FORWARD(curl_easy_setopt, CURLcode(*)(CURL*, CURLoption, ...));
     if (!real)
         return CURLE_FAILED_INIT;
     va_list args;
@@ -77,7 +76,7 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...)
 
 CURLcode curl_easy_perform(CURL* curl)
 {
-    TARVELO_FORWARD(curl_easy_perform, CURLcode (*)(CURL*));
+    TARVELO_FORWARD(curl_easy_perform, CURLcode(*)(CURL*));
     return real ? real(curl) : CURLE_FAILED_INIT;
 }
 
@@ -90,49 +89,50 @@ void curl_easy_cleanup(CURL* curl)
 
 CURLM* curl_multi_init(void)
 {
-    TARVELO_FORWARD(curl_multi_init, CURLM* (*)());
+    TARVELO_FORWARD(curl_multi_init, CURLM * (*)());
     return real ? real() : nullptr;
 }
 
 CURLMcode curl_multi_add_handle(CURLM* multi, CURL* curl)
 {
-    TARVELO_FORWARD(curl_multi_add_handle, CURLMcode (*)(CURLM*, CURL*));
+    TARVELO_FORWARD(curl_multi_add_handle, CURLMcode(*)(CURLM*, CURL*));
     return real ? real(multi, curl) : CURLM_INTERNAL_ERROR;
 }
 
 CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* curl)
 {
-    TARVELO_FORWARD(curl_multi_remove_handle, CURLMcode (*)(CURLM*, CURL*));
+    TARVELO_FORWARD(curl_multi_remove_handle, CURLMcode(*)(CURLM*, CURL*));
     return real ? real(multi, curl) : CURLM_INTERNAL_ERROR;
 }
 
 CURLMcode curl_multi_perform(CURLM* multi, int* running)
 {
-    TARVELO_FORWARD(curl_multi_perform, CURLMcode (*)(CURLM*, int*));
+    TARVELO_FORWARD(curl_multi_perform, CURLMcode(*)(CURLM*, int*));
     return real ? real(multi, running) : CURLM_INTERNAL_ERROR;
 }
 
-CURLMcode curl_multi_poll(CURLM* multi, struct curl_waitfd extra[], unsigned int count, int timeoutMs, int* events)
+CURLMcode curl_multi_poll(CURLM* multi, struct curl_waitfd extra[], unsigned int count, int timeoutMs,
+                          int* events)
 {
-    TARVELO_FORWARD(curl_multi_poll, CURLMcode (*)(CURLM*, struct curl_waitfd[], unsigned int, int, int*));
+    TARVELO_FORWARD(curl_multi_poll, CURLMcode(*)(CURLM*, struct curl_waitfd[], unsigned int, int, int*));
     return real ? real(multi, extra, count, timeoutMs, events) : CURLM_INTERNAL_ERROR;
 }
 
 CURLMsg* curl_multi_info_read(CURLM* multi, int* left)
 {
-    TARVELO_FORWARD(curl_multi_info_read, CURLMsg* (*)(CURLM*, int*));
+    TARVELO_FORWARD(curl_multi_info_read, CURLMsg * (*)(CURLM*, int*));
     return real ? real(multi, left) : nullptr;
 }
 
 CURLMcode curl_multi_cleanup(CURLM* multi)
 {
-    TARVELO_FORWARD(curl_multi_cleanup, CURLMcode (*)(CURLM*));
+    TARVELO_FORWARD(curl_multi_cleanup, CURLMcode(*)(CURLM*));
     return real ? real(multi) : CURLM_INTERNAL_ERROR;
 }
 
 struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text)
 {
-    TARVELO_FORWARD(curl_slist_append, struct curl_slist* (*)(struct curl_slist*, const char*));
+    TARVELO_FORWARD(curl_slist_append, struct curl_slist * (*)(struct curl_slist*, const char*));
     return real ? real(list, text) : nullptr;
 }
 

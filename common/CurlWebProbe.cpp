@@ -72,8 +72,9 @@ int RememberSocket(void* userData, curl_socket_t socket, curlsocktype)
 // documents them, rather than the bundle path compiled into libcurl.
 CURLcode UseDefaultVerifyPaths(CURL*, void* sslContext, void*)
 {
-    return SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext)) == 1 ? CURLE_OK
-                                                                                     : CURLE_SSL_CACERT_BADFILE;
+    return SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext)) == 1
+        ? CURLE_OK
+        : CURLE_SSL_CACERT_BADFILE;
 }
 
 bool SocketConnected(curl_socket_t socket)
@@ -91,11 +92,13 @@ bool SocketConnected(curl_socket_t socket)
 
 bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Transfer& transfer)
 {
-    const QByteArray url = (request.tls ? QByteArray("https://") : QByteArray("http://")) + request.connectHost
-        + ':' + QByteArray::number(request.port) + '/';
+    const QByteArray url = (request.tls ? QByteArray("https://") : QByteArray("http://"))
+        + request.connectHost + ':' + QByteArray::number(request.port) + '/';
 
     bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
     set(CURLOPT_URL, url.constData());
     set(CURLOPT_REQUEST_TARGET, request.target.constData());
     set(CURLOPT_HTTPHEADER, headers);
@@ -148,7 +151,9 @@ std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const WebRequest& reque
 
 } // namespace
 
-CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : answerWait_(answerWait) {}
+CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : answerWait_(answerWait)
+{
+}
 
 bool CurlWebProbe::Get(const QString& link)
 {
@@ -191,7 +196,8 @@ bool CurlWebProbe::Get(const QString& link)
 
         auto waitMs = std::chrono::milliseconds(1000);
         if (connected) {
-            const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
+            const auto silent
+                = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
             waitMs = std::max(std::chrono::milliseconds(0), answerWait_ - silent);
         }
         int events = 0;

@@ -38,11 +38,16 @@ constexpr qsizetype kBufferSize = 64 * 1024;
 QString IoErrorMessage(int code, const QString& path)
 {
     switch (code) {
-    case 2: return QStringLiteral("指定されたファイルが見つかりません");
-    case 3: return QStringLiteral("不正なファイル名 - %1").arg(path);
-    case 4: return QStringLiteral("開かれたファイルが多すぎます。");
-    case 5: return QStringLiteral("ファイルへのアクセスが拒否されました");
-    default: return QStringLiteral("I/O エラー %1").arg(code);
+    case 2:
+        return QStringLiteral("指定されたファイルが見つかりません");
+    case 3:
+        return QStringLiteral("不正なファイル名 - %1").arg(path);
+    case 4:
+        return QStringLiteral("開かれたファイルが多すぎます。");
+    case 5:
+        return QStringLiteral("ファイルへのアクセスが拒否されました");
+    default:
+        return QStringLiteral("I/O エラー %1").arg(code);
     }
 }
 
@@ -178,10 +183,13 @@ QString DocumentLineReader::Impl::Decode(QByteArrayView bytes)
             return std::move(decoded.text);
     }
     throw EEncodingError(
-        QStringLiteral("%1 には文字コードを変換できないバイト列が含まれているため、書き換えませんでした").arg(fullPath));
+        QStringLiteral("%1 には文字コードを変換できないバイト列が含まれているため、書き換えませんでした")
+            .arg(fullPath));
 }
 
-DocumentLineReader::DocumentLineReader() : d(std::make_unique<Impl>()) {}
+DocumentLineReader::DocumentLineReader() : d(std::make_unique<Impl>())
+{
+}
 
 DocumentLineReader::~DocumentLineReader()
 {
@@ -234,8 +242,7 @@ void DocumentLineReader::Open(const QString& fileName)
 
     // Look for the UTF-8 mark; a read may return fewer bytes than asked.
     try {
-        while (d->Fill(d->len) && d->len < 3) {
-        }
+        while (d->Fill(d->len) && d->len < 3) {}
     } catch (...) {
         d->CloseHandle();
         throw;
@@ -283,7 +290,8 @@ QByteArrayView DocumentLineReader::ReadRawLine()
         d->pending.append(start, lineLength);
         break;
     }
-    return spansBuffers ? QByteArrayView(d->pending) : QByteArrayView(d->buffer.get(), 0); // at the end: no bytes
+    return spansBuffers ? QByteArrayView(d->pending)
+                        : QByteArrayView(d->buffer.get(), 0); // at the end: no bytes
 }
 
 QString DocumentLineReader::DecodeRawLine(QByteArrayView raw)

@@ -10,8 +10,7 @@ namespace tarvelo {
 
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message)
-        : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
     const QString& message() const noexcept { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
@@ -21,7 +20,9 @@ private:
 };
 
 // A text that is not a whole number ("'%s' は整数ではありません"), a malformed percent escape.
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
 
 // A failed open, read or close of a document; errorCode() is the Windows-style code (2, 3, 4, 5, ...).
 class EInOutError : public Exception {
@@ -34,16 +35,28 @@ private:
 };
 
 // "ファイル "%s" を作成できません。%s": the file to write could not be created or replaced.
-class EFCreateError : public Exception { using Exception::Exception; };
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
 // "ファイル %s は開けません。 %s ": a file to load could not be opened.
-class EFOpenError : public Exception { using Exception::Exception; };
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
 // "ストリームへの書き込みエラー": writing failed after the file was opened.
-class EWriteError : public Exception { using Exception::Exception; };
+class EWriteError : public Exception {
+    using Exception::Exception;
+};
 // A truncated percent escape.
-class EHTTPException : public Exception { using Exception::Exception; };
+class EHTTPException : public Exception {
+    using Exception::Exception;
+};
 // Bytes that are not a character of the expected encoding.
-class EEncodingError : public Exception { using Exception::Exception; };
+class EEncodingError : public Exception {
+    using Exception::Exception;
+};
 // "%s に書き込めません": the settings file could not be written.
-class EIniFileException : public Exception { using Exception::Exception; };
+class EIniFileException : public Exception {
+    using Exception::Exception;
+};
 
 } // namespace tarvelo

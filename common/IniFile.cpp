@@ -30,7 +30,10 @@ struct IniLine {
     QString value; // an entry's text after the first "=", blanks trimmed
 };
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
 
 QStringView TrimBlanks(QStringView text)
 {
@@ -183,7 +186,8 @@ std::optional<QByteArray> ReadExisting(const QString& fileName)
 
 QString FullPath(const QString& fileName)
 {
-    const QString absolute = QDir::isAbsolutePath(fileName) ? fileName : QDir::current().absoluteFilePath(fileName);
+    const QString absolute
+        = QDir::isAbsolutePath(fileName) ? fileName : QDir::current().absoluteFilePath(fileName);
     return QDir::toNativeSeparators(absolute);
 }
 
@@ -205,7 +209,8 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
         return defaultValue;
 
     QString value = lines[std::size_t(entryLine)].value;
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     value.truncate(MaxValueLength);
     return value;
@@ -213,9 +218,8 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
 
 void IniFile::WriteStrings(const QList<IniEntry>& entries)
 {
-    const auto failure = [this] {
-        return EIniFileException(FullPath(fileName_) + QStringLiteral(" に書き込めません"));
-    };
+    const auto failure
+        = [this] { return EIniFileException(FullPath(fileName_) + QStringLiteral(" に書き込めません")); };
     std::optional<QByteArray> bytes = ReadExisting(fileName_);
     if (!bytes)
         throw failure();

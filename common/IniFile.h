@@ -2,8 +2,8 @@
 // The Windows initialization-file format, read and written by our own code: sections and keys
 // matched without regard to case, CR LF lines, the system ANSI code page.
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 namespace tarvelo {
 
@@ -28,7 +28,8 @@ public:
     // end of the file. Other lines stay as they are. On failure the previous file stays whole
     // and EIniFileException("%s に書き込めません") is thrown.
     void WriteStrings(const QList<IniEntry>& entries);
-    void WriteString(const QString& section, const QString& key, const QString& value) {
+    void WriteString(const QString& section, const QString& key, const QString& value)
+    {
         WriteStrings({IniEntry{section, key, value}});
     }
 

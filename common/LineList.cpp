@@ -193,8 +193,8 @@ QStringList SplitLines(QStringView text, qsizetype expectedLines)
 
 void LineList::SaveToFile(const QString& fileName, DocumentEncoding encoding) const
 {
-    if (const std::optional<AtomicWriteError> failure =
-            ReplaceFileContent(fileName, ContentProducer(LineEncoder(lines, encoding))))
+    if (const std::optional<AtomicWriteError> failure
+        = ReplaceFileContent(fileName, ContentProducer(LineEncoder(lines, encoding))))
         RaiseSaveError(fileName, *failure);
 }
 
@@ -227,7 +227,8 @@ void LineList::LoadFromFile(const QString& fileName)
     if (all.startsWith("\xEF\xBB\xBF")) {
         std::optional<QString> decoded = DecodeUtf8Strict(all.sliced(3));
         if (!decoded)
-            throw EEncodingError(QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
+            throw EEncodingError(QStringLiteral(
+                "Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
         text = *std::move(decoded);
     } else if (all.startsWith("\xFF\xFE")) {
         text = DecodeUtf16(all.sliced(2), false);

@@ -18,7 +18,8 @@ QByteArrayView WithoutLineEnd(QByteArrayView line)
 
 bool StartsWithToken(QByteArrayView text, QByteArrayView token)
 {
-    if (text.size() < token.size() || QByteArrayView(text.first(token.size())).compare(token, Qt::CaseInsensitive) != 0)
+    if (text.size() < token.size()
+        || QByteArrayView(text.first(token.size())).compare(token, Qt::CaseInsensitive) != 0)
         return false;
     return text.size() == token.size() || text.at(token.size()) == ' ' || text.at(token.size()) == '\t';
 }
@@ -88,8 +89,8 @@ bool ProbeAnswer::AddHeaderLine(QByteArrayView rawLine)
         return true;
     }
     headersDone_ = true;
-    const bool success = (status_ >= 200 && status_ <= 299)
-        || (status_ == 401 && linkHasCredentials_ && basicOffered_);
+    const bool success
+        = (status_ >= 200 && status_ <= 299) || (status_ == 401 && linkHasCredentials_ && basicOffered_);
     return success ? true : Fail();
 }
 

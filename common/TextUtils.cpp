@@ -70,7 +70,10 @@ QString InvalidFormat(const QString& templ)
     return QStringLiteral("書式 '") + templ + QStringLiteral("' が無効か、引数と合いません");
 }
 
-bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // The number form shared by StrToInt and StrToIntDef; nullopt when s is not in it.
 std::optional<int> ParseInteger(const QString& s)
@@ -157,8 +160,8 @@ QString Copy(const QString& s, int index, int count)
     return s.mid(start, qMin<qsizetype>(count, available));
 }
 
-QString StringReplace(const QString& source, const QString& oldPattern,
-                      const QString& newPattern, ReplaceFlags flags)
+QString StringReplace(const QString& source, const QString& oldPattern, const QString& newPattern,
+                      ReplaceFlags flags)
 {
     if (oldPattern.isEmpty() || source.isEmpty())
         return source;

@@ -13,15 +13,16 @@ namespace {
 [[noreturn]] void ThrowTruncated(qsizetype index)
 {
     throw EHTTPException(
-        QStringLiteral("URL 形式 (%XX) でエンコードされた文字列 (位置 %1) をデコードする際にエラーが発生しました")
+        QStringLiteral(
+            "URL 形式 (%XX) でエンコードされた文字列 (位置 %1) をデコードする際にエラーが発生しました")
             .arg(index + 1));
 }
 
 // One-pass arg(): the escape itself may hold "%1" and must not be substituted again.
 [[noreturn]] void ThrowInvalid(const QString& escape, qsizetype index)
 {
-    throw EConvertError(
-        QStringLiteral("URL エンコードされた文字 '%1' (位置 %2) は無効です").arg(escape, QString::number(index + 1)));
+    throw EConvertError(QStringLiteral("URL エンコードされた文字 '%1' (位置 %2) は無効です")
+                            .arg(escape, QString::number(index + 1)));
 }
 
 // Percent-decodes up to the end or the first U+0000. "+" is a blank, "%%" one "%", "%XX" one
@@ -56,8 +57,8 @@ QByteArray PercentDecode(const QString& text)
             bytes.append(static_cast<char>(c));
         } else {
             // A surrogate pair is one character: both halves go into one UTF-8 sequence.
-            const qsizetype units =
-                (QChar::isHighSurrogate(c) && i + 1 < end && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+            const qsizetype units
+                = (QChar::isHighSurrogate(c) && i + 1 < end && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
             bytes.append(QStringView(text).mid(i, units).toUtf8());
             i += units - 1;
         }

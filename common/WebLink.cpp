@@ -9,14 +9,14 @@ namespace {
 // Where the pieces of a link lie, as indices into the link with its early backslashes turned.
 // The query is cut off first, so a "#" before the first "?" stays in the path.
 struct LinkLayout {
-    QString text;                   // the link, "\" before the first "?" or "#" as "/"
-    qsizetype schemeEnd = 0;        // index of "://"
+    QString text;            // the link, "\" before the first "?" or "#" as "/"
+    qsizetype schemeEnd = 0; // index of "://"
     qsizetype authorityBegin = 0;
-    qsizetype authorityEnd = 0;     // index of the "/" that ends the authority, or restEnd
-    qsizetype restEnd = 0;          // end of the path and document name
-    qsizetype queryBegin = -1;      // after "?", -1 when none
+    qsizetype authorityEnd = 0; // index of the "/" that ends the authority, or restEnd
+    qsizetype restEnd = 0;      // end of the path and document name
+    qsizetype queryBegin = -1;  // after "?", -1 when none
     qsizetype queryEnd = -1;
-    qsizetype fragmentBegin = -1;   // after "#", -1 when none
+    qsizetype fragmentBegin = -1; // after "#", -1 when none
 };
 
 std::optional<LinkLayout> LayOut(const QString& link)
@@ -69,8 +69,7 @@ bool IsIpv6LiteralChar(char16_t c)
         || c == u'.';
 }
 
-template <typename Pred>
-bool AllOf(QStringView text, Pred pred)
+template <typename Pred> bool AllOf(QStringView text, Pred pred)
 {
     for (QChar c : text)
         if (!pred(c.unicode()))
@@ -109,7 +108,8 @@ std::optional<WebLinkParts> ParseWebLink(const QString& link)
     if (l.fragmentBegin >= 0)
         parts.fragment = s.mid(l.fragmentBegin);
 
-    const QString pathText = l.authorityEnd < l.restEnd ? s.mid(l.authorityEnd + 1, l.restEnd - l.authorityEnd - 1) : QString();
+    const QString pathText
+        = l.authorityEnd < l.restEnd ? s.mid(l.authorityEnd + 1, l.restEnd - l.authorityEnd - 1) : QString();
     const qsizetype lastSlash = pathText.lastIndexOf(u'/');
     parts.path = QLatin1Char('/') + pathText.left(lastSlash + 1);
     parts.document = pathText.mid(lastSlash + 1);
@@ -123,7 +123,8 @@ std::optional<WebLinkParts> ParseWebLink(const QString& link)
 
     if (authority.startsWith(u'[')) {
         const qsizetype close = authority.indexOf(u']');
-        const bool portOrEnd = close >= 0 && (close + 1 == authority.size() || authority.at(close + 1) == u':');
+        const bool portOrEnd
+            = close >= 0 && (close + 1 == authority.size() || authority.at(close + 1) == u':');
         if (portOrEnd) {
             parts.ipv6Literal = true;
             parts.host = authority.mid(1, close - 1);
@@ -151,13 +152,14 @@ QByteArray EncodeRequestPart(QStringView text, bool keepPlus)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        const bool encode = c <= 0x20 || c >= 0x80 || (alwaysEncoded.contains(QChar(c)) && !(keepPlus && c == u'+'));
+        const bool encode
+            = c <= 0x20 || c >= 0x80 || (alwaysEncoded.contains(QChar(c)) && !(keepPlus && c == u'+'));
         if (!encode) {
             out.append(static_cast<char>(c));
             continue;
         }
-        const qsizetype units =
-            (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        const qsizetype units
+            = (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
         const QByteArray utf8 = text.mid(i, units).toUtf8();
         i += units - 1;
         for (char byte : utf8) {

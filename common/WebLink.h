@@ -16,15 +16,15 @@
 namespace tarvelo {
 
 struct WebLinkParts {
-    QString scheme;          // as written; compare without regard to case
-    QString userInfo;        // "user:password", empty when the link has none
-    QString host;            // without the brackets of an IPv6 literal
+    QString scheme;   // as written; compare without regard to case
+    QString userInfo; // "user:password", empty when the link has none
+    QString host;     // without the brackets of an IPv6 literal
     bool ipv6Literal = false;
-    QString port;            // as written after the colon; empty when none
-    QString path;            // "/" up to and including the last "/" before the document name
+    QString port; // as written after the colon; empty when none
+    QString path; // "/" up to and including the last "/" before the document name
     QString document;
-    QString query;           // without the "?"
-    QString fragment;        // without the "#"
+    QString query;    // without the "?"
+    QString fragment; // without the "#"
 };
 
 // nullopt for a link without "://" (it has no host). The parts are not checked further.
@@ -32,12 +32,12 @@ std::optional<WebLinkParts> ParseWebLink(const QString& link);
 
 // Everything a probe needs to send one GET.
 struct WebRequest {
-    QByteArray connectHost;  // ASCII: a dotted address, an IDNA host name or "[v6 literal]"
+    QByteArray connectHost; // ASCII: a dotted address, an IDNA host name or "[v6 literal]"
     int port = 0;
-    bool tls = false;        // exactly when the scheme is https
-    bool ipv6 = false;       // connect over IPv6: only for a bracketed literal
-    QByteArray target;       // the percent-encoded request target, never empty
-    QByteArray hostHeader;   // the Host value; ":port" only when not the scheme's default
+    bool tls = false;            // exactly when the scheme is https
+    bool ipv6 = false;           // connect over IPv6: only for a bracketed literal
+    QByteArray target;           // the percent-encoded request target, never empty
+    QByteArray hostHeader;       // the Host value; ":port" only when not the scheme's default
     bool hasCredentials = false; // a user name and a password in the link (never sent)
 };
 

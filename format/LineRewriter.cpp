@@ -13,8 +13,8 @@ const QString kCellSpacingZero = QStringLiteral("cellspacing=0");
 const QString kTempFolder = QStringLiteral("AppData/Roaming/Microsoft/Word/");
 const QString kParentFolder = QStringLiteral("../");
 const QString kHere = QStringLiteral("./");
-const QString kRuleTemplate =
-    QStringLiteral("<hr size=%d width=%d style='width:%dpt' noshade style='color:%s' align=left>");
+const QString kRuleTemplate
+    = QStringLiteral("<hr size=%d width=%d style='width:%dpt' noshade style='color:%s' align=left>");
 
 // The same texts as bytes, for FindTriggers. The link check acts only on a line holding href=".
 constexpr QByteArrayView kHrefBytes = "href=\"";

@@ -62,7 +62,9 @@ private:
 class ByteTarget : public LineRewriteTarget {
 public:
     ByteTarget(DocumentLinkChecker& links, StagedReplacement& out)
-        : links_(links), out_(out), buffer_(new char[kBufferSize])
+        : links_(links)
+        , out_(out)
+        , buffer_(new char[kBufferSize])
     {
     }
 

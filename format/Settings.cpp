@@ -31,8 +31,9 @@ SettingsValues SettingsValues::FromIni(const IniFile& ini)
 {
     SettingsValues v;
     for (const SettingSpec& spec : SettingTable())
-        v.set(spec.setting, ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key),
-                                           QString::fromUtf16(spec.defaultValue)));
+        v.set(spec.setting,
+              ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key),
+                             QString::fromUtf16(spec.defaultValue)));
     return v;
 }
 

@@ -51,8 +51,8 @@ QString JoinPath(const QString& dirName, const QString& name)
 bool IdentityOf(const QString& path, FolderIdentity& identity)
 {
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info;
@@ -115,7 +115,9 @@ bool IdentityOf(const QString& path, FolderIdentity& identity)
 
 class FolderListing {
 public:
-    explicit FolderListing(const QString& dirName) : dir_(::opendir(QFile::encodeName(dirName).constData())) {}
+    explicit FolderListing(const QString& dirName) : dir_(::opendir(QFile::encodeName(dirName).constData()))
+    {
+    }
     ~FolderListing()
     {
         if (dir_)

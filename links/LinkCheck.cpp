@@ -17,7 +17,8 @@ namespace {
 
 const QString kWebNotice = QStringLiteral("外部リンクチェック中…");
 const QString kBroken = QStringLiteral("リンク切れ：");
-const QString kFullWidthSpace = QStringLiteral("全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：");
+const QString kFullWidthSpace
+    = QStringLiteral("全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：");
 
 void logError(RunLog& log, const QString& text)
 {

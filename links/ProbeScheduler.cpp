@@ -46,10 +46,14 @@ struct ProbeScheduler::State {
     }
 };
 
-ProbeScheduler::ProbeScheduler(WebProbe& backend) : ProbeScheduler(backend, Options{}) {}
+ProbeScheduler::ProbeScheduler(WebProbe& backend) : ProbeScheduler(backend, Options{})
+{
+}
 
 ProbeScheduler::ProbeScheduler(WebProbe& backend, Options options)
-    : d(std::make_unique<State>()), backend_(backend), options_(options)
+    : d(std::make_unique<State>())
+    , backend_(backend)
+    , options_(options)
 {
 }
 
@@ -105,9 +109,8 @@ void ProbeScheduler::runWorker()
     std::unique_lock lock(d->mutex);
     for (;;) {
         std::shared_ptr<Probe> next;
-        d->changed.wait(lock, [&] {
-            return d->stopping || (next = d->takeStartable(options_.maxPerHost)) != nullptr;
-        });
+        d->changed.wait(
+            lock, [&] { return d->stopping || (next = d->takeStartable(options_.maxPerHost)) != nullptr; });
         if (d->stopping)
             return;
         ++d->runningPerHost[next->hostKey];

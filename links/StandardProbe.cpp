@@ -16,6 +16,8 @@ ProbeScheduler::Options OptionsFromEnvironment()
 
 } // namespace
 
-StandardProbe::StandardProbe() : scheduler_(probe_, OptionsFromEnvironment()) {}
+StandardProbe::StandardProbe() : scheduler_(probe_, OptionsFromEnvironment())
+{
+}
 
 } // namespace tarvelo

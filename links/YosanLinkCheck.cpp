@@ -74,7 +74,8 @@ void PrefetchSheetLinks(const LineList& sheet, int formNumberLine, WebProbe& pro
 void YosanLinkCheck(GianJob& job)
 {
     const QString delim(PathDelim);
-    const QString folder = job.GianFilePath + job.YosanOrKessan + delim + job.YosanFileNameOnly + QStringLiteral(".files");
+    const QString folder
+        = job.GianFilePath + job.YosanOrKessan + delim + job.YosanFileNameOnly + QStringLiteral(".files");
     if (!DirectoryExists(folder))
         return;
 

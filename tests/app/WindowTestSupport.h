@@ -91,10 +91,10 @@ inline bool ShowActive(QWidget& window)
 inline void PostDrop(QWidget& window, const QMimeData& data)
 {
     const QPoint inside(20, 20);
-    QCoreApplication::postEvent(&window, new QDragEnterEvent(inside, Qt::CopyAction, &data, Qt::LeftButton,
-                                                             Qt::NoModifier));
-    QCoreApplication::postEvent(&window, new QDropEvent(inside, Qt::CopyAction, &data, Qt::LeftButton,
-                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &window, new QDragEnterEvent(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &window, new QDropEvent(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier));
 }
 
 inline void DropUrls(QWidget& window, const QList<QUrl>& urls)

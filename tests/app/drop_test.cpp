@@ -54,7 +54,10 @@ protected:
 
     DropTest() { form.SetProbe(&probe); }
 
-    QString NativePath(const QString& relative) const { return QDir::toNativeSeparators(docs.path(relative)); }
+    QString NativePath(const QString& relative) const
+    {
+        return QDir::toNativeSeparators(docs.path(relative));
+    }
     QStringList Lines() const
     {
         QStringList lines;
@@ -78,14 +81,17 @@ TEST_F(DropTest, IntakeRulesApplyToTheDroppedItemsInDropOrder)
 
     // Several items: folders are walked, files count only when named gian.htm; drop order holds.
     const qsizetype before = Lines().size();
-    DropPaths(form, {docs.path(QStringLiteral("b")), docs.path(QStringLiteral("notes.htm")),
-                     docs.path(QStringLiteral("a")) + u'/'});
+    DropPaths(form,
+              {docs.path(QStringLiteral("b")), docs.path(QStringLiteral("notes.htm")),
+               docs.path(QStringLiteral("a")) + u'/'});
     const QStringList added = Lines().mid(before);
     QStringList started;
     for (const QString& line : added)
         if (line.endsWith(kStarted))
             started.append(line.chopped(kStarted.size()));
-    EXPECT_EQ(started, (QStringList{NativePath(QStringLiteral("b/gian.htm")), NativePath(QStringLiteral("a/gian.htm"))}));
+    EXPECT_EQ(
+        started,
+        (QStringList{NativePath(QStringLiteral("b/gian.htm")), NativePath(QStringLiteral("a/gian.htm"))}));
     EXPECT_EQ(Lines().first(), TForm1::kLogPrompt);
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -95,8 +101,8 @@ TEST_F(DropTest, ItemsThatAreNotLocalFilesAreLeftOut)
     // What remains is one file alone: formatted whatever its name.
     const QString doc = docs.write(QStringLiteral("notes.htm"), Document());
     DropUrls(form, {QUrl(QStringLiteral("https://tarvelo.example.org/gian.htm")), QUrl::fromLocalFile(doc)});
-    EXPECT_EQ(Lines().mid(1, 2), (QStringList{QDir::toNativeSeparators(doc) + kStarted,
-                                              QDir::toNativeSeparators(doc) + kDone}));
+    EXPECT_EQ(Lines().mid(1, 2),
+              (QStringList{QDir::toNativeSeparators(doc) + kStarted, QDir::toNativeSeparators(doc) + kDone}));
 }
 
 TEST_F(DropTest, ADropAtTheMessagePumpRunsNestedInTheRunningJob)
@@ -130,7 +136,10 @@ TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndTakesEffectWhenTheJobEnds)
                                              QStringLiteral("http://127.0.0.1:9/two.htm")}));
     form.EditKessan->setText(QStringLiteral("決算"));
     ASSERT_TRUE(ShowActive(form));
-    probe.onFirstProbe = [&] { QMetaObject::invokeMethod(&form, [&] { form.close(); }, Qt::QueuedConnection); };
+    probe.onFirstProbe = [&] {
+        QMetaObject::invokeMethod(
+            &form, [&] { form.close(); }, Qt::QueuedConnection);
+    };
     bool askedDuringJob = false;
     dialogs.whileShown = [&] { askedDuringJob = form.JobRunning(); };
     dialogs.Queue(mrYes);

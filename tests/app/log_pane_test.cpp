@@ -28,7 +28,7 @@ Colour LineColour(const app::LogView& view, int line)
     bool red = false, plain = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const bool isRed = it.fragment().charFormat().foreground().color() == kRed
-                           && it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush);
+            && it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush);
         (isRed ? red : plain) = true;
     }
     if (red && plain)
@@ -101,7 +101,9 @@ TEST_F(LogPaneTest, MarkCoversOnlyTheLastLineOfAMultiLineOrEmptyText)
     };
     const Row rows[] = {
         {"CR LF in the text: two lines, the second red", {}, "one\r\ntwo", {Colour::Default, Colour::Red}},
-        {"long lines before do not move the mark", QString(5000, u'x'), "short",
+        {"long lines before do not move the mark",
+         QString(5000, u'x'),
+         "short",
          {Colour::Default, Colour::Red}},
         {"an empty text adds an empty line", "a", "", {Colour::Default, Colour::Empty}},
     };

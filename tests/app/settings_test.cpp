@@ -12,14 +12,14 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace tarvelo::test {
 namespace {
 
-const Setting kAll[] = {Setting::Width, Setting::Length, Setting::Size, Setting::Color,
-                        Setting::Search, Setting::Space, Setting::Yosan, Setting::Kessan};
+const Setting kAll[] = {Setting::Width,  Setting::Length, Setting::Size,  Setting::Color,
+                        Setting::Search, Setting::Space,  Setting::Yosan, Setting::Kessan};
 
 QStringList BoxTexts(const TForm1& form)
 {
@@ -37,15 +37,18 @@ TEST(SettingsLoad, BoxesShowStoredValuesOrDefaults)
         QStringList expected;
     };
     const Row rows[] = {
-        {"no file: defaults, search without its designed blank", nullptr,
+        {"no file: defaults, search without its designed blank",
+         nullptr,
          {"1748", "525", "1", "#A0A0A0", "<hr", "5", "yosan", "kessan"}},
         {"stored values, keys in any case, other sections ignored",
          "[other]\r\nwidth=9\r\n[LINE]\r\nWidth=800\r\nlength = 300\r\nsize=2\r\ncolor=#000000\r\n"
          "search=<hr \r\n[space]\r\nspacing=0\r\n[dir]\r\nyosan=予算書\r\nkessan=決算書\r\n",
          {"800", "300", "2", "#000000", "<hr", "0", "予算書", "決算書"}},
-        {"present but empty is empty, not the default", "[dir]\r\nyosan=\r\n",
+        {"present but empty is empty, not the default",
+         "[dir]\r\nyosan=\r\n",
          {"1748", "525", "1", "#A0A0A0", "<hr", "5", "", "kessan"}},
-        {"one pair of matching quotes removed", "[line]\r\ncolor=\"#FF0000\"\r\nsearch='<hr '\r\n",
+        {"one pair of matching quotes removed",
+         "[line]\r\ncolor=\"#FF0000\"\r\nsearch='<hr '\r\n",
          {"1748", "525", "1", "#FF0000", "<hr ", "5", "yosan", "kessan"}},
     };
     for (const Row& row : rows) {
@@ -124,7 +127,8 @@ TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
         int answer;
         bool written;
     };
-    const Row rows[] = {{"yes", mrYes, true}, {"no (also Esc)", mrNo, false}, {"any other result", mrCancel, false}};
+    const Row rows[]
+        = {{"yes", mrYes, true}, {"no (also Esc)", mrNo, false}, {"any other result", mrCancel, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir folder;
@@ -142,7 +146,8 @@ TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
         const IniFile ini(path);
         QStringList stored;
         for (const SettingSpec& spec : SettingTable())
-            stored.append(ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key), QStringLiteral("?")));
+            stored.append(ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key),
+                                         QStringLiteral("?")));
         // Unchanged values are written too.
         EXPECT_EQ(stored, (QStringList{"1748", "525", "1", "#A0A0A0", "<hr", "5", "予算", "kessan"}));
         // Written exactly as typed: the trailing blank is only lost when read back.
@@ -208,13 +213,31 @@ TEST(MessageDlg, KindsAndButtons)
         int escapeResult;
     };
     const Row rows[] = {
-        {"confirmation", mtConfirmation, {mbNo, mbYes}, "確認", QStyle::SP_MessageBoxQuestion,
-         {"はい(&Y)", "いいえ(&N)"}, "はい(&Y)", mrNo},
-        {"warning with OK and cancel", mtWarning, {mbOK, mbCancel}, "警告", QStyle::SP_MessageBoxWarning,
-         {"OK", "キャンセル"}, "OK", mrCancel},
+        {"confirmation",
+         mtConfirmation,
+         {mbNo, mbYes},
+         "確認",
+         QStyle::SP_MessageBoxQuestion,
+         {"はい(&Y)", "いいえ(&N)"},
+         "はい(&Y)",
+         mrNo},
+        {"warning with OK and cancel",
+         mtWarning,
+         {mbOK, mbCancel},
+         "警告",
+         QStyle::SP_MessageBoxWarning,
+         {"OK", "キャンセル"},
+         "OK",
+         mrCancel},
         {"error with OK", mtError, {mbOK}, "エラー", QStyle::SP_MessageBoxCritical, {"OK"}, "OK", mrOk},
-        {"information with yes only", mtInformation, {mbYes}, "情報", QStyle::SP_MessageBoxInformation,
-         {"はい(&Y)"}, "はい(&Y)", mrCancel},
+        {"information with yes only",
+         mtInformation,
+         {mbYes},
+         "情報",
+         QStyle::SP_MessageBoxInformation,
+         {"はい(&Y)"},
+         "はい(&Y)",
+         mrCancel},
     };
     DialogAnswers dialogs;
     QWidget owner;
@@ -274,14 +297,10 @@ TEST(MessageDlg, EnterChoosesYesAndEscapeNoInTheShownDialog)
 TEST(ErrorBox, FullStopAndTitle)
 {
     const std::pair<QString, QString> texts[] = {
-        {"", ""},
-        {"abc", "abc."},
-        {"書き込めません", "書き込めません."},
-        {"終わり。", "終わり。."},
-        {"end.", "end."},
-        {"(5)", "(5)"},     // ")" is below "."
-        {"a-", "a-"},       // "-" is below "."
-        {"a/", "a/."},      // "/" is just above it
+        {"", ""},         {"abc", "abc."}, {"書き込めません", "書き込めません."}, {"終わり。", "終わり。."},
+        {"end.", "end."}, {"(5)", "(5)"}, // ")" is below "."
+        {"a-", "a-"},                     // "-" is below "."
+        {"a/", "a/."},                    // "/" is just above it
     };
     for (const auto& [message, shown] : texts)
         EXPECT_EQ(app::ErrorBoxText(message), shown) << message.toStdString();

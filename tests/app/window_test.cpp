@@ -23,10 +23,7 @@ protected:
     TempDir settings; // no set.ini: the defaults
     TForm1 form{settings.path()};
 
-    QWidget* Control(const char* name) const
-    {
-        return form.findChild<QWidget*>(QLatin1String(name));
-    }
+    QWidget* Control(const char* name) const { return form.findChild<QWidget*>(QLatin1String(name)); }
 };
 
 struct Placement {
@@ -103,7 +100,8 @@ TEST_F(WindowTest, DesignedTexts)
         EXPECT_EQ(static_cast<QLabel*>(Control(name))->text(), text) << name;
 
     // One anchor: the whole visible text is the link, to the address a click opens.
-    EXPECT_EQ(form.LinkLabel1->text(), QStringLiteral("<a href=\"https://tarvelo.example.org/\">© Tarvelo project</a>"));
+    EXPECT_EQ(form.LinkLabel1->text(),
+              QStringLiteral("<a href=\"https://tarvelo.example.org/\">© Tarvelo project</a>"));
     EXPECT_EQ(form.RichEdit1->toPlainText(),
               QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。\n"));
 }
@@ -123,12 +121,9 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
         QSize client;
     };
     const Size sizes[] = {
-        {"wider", {750, 420}},
-        {"taller", {550, 600}},
-        {"maximized-like", {1280, 960}},
-        {"smaller than designed", {300, 150}},
-        {"no room at all", {0, 0}},
-        {"back to designed", {550, 420}},
+        {"wider", {750, 420}},           {"taller", {550, 600}},
+        {"maximized-like", {1280, 960}}, {"smaller than designed", {300, 150}},
+        {"no room at all", {0, 0}},      {"back to designed", {550, 420}},
     };
     for (const Size& s : sizes) {
         SCOPED_TRACE(s.name);
@@ -137,11 +132,13 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
         const int dw = s.client.width() - 550;
         const int dh = s.client.height() - 420;
         // The pane keeps its margins to all four edges, never below zero size.
-        EXPECT_EQ(form.RichEdit1->geometry(),
-                  QRect(8, 8, std::max(0, paneDesigned.width() + dw), std::max(0, paneDesigned.height() + dh)));
+        EXPECT_EQ(
+            form.RichEdit1->geometry(),
+            QRect(8, 8, std::max(0, paneDesigned.width() + dw), std::max(0, paneDesigned.height() + dh)));
         // Everything else keeps its distance to the left and the bottom edge.
         for (const char* name : bottomAnchored)
-            EXPECT_EQ(Control(name)->geometry(), designed.value(QLatin1String(name)).translated(0, dh)) << name;
+            EXPECT_EQ(Control(name)->geometry(), designed.value(QLatin1String(name)).translated(0, dh))
+                << name;
         // Contents of a group box keep their place inside it.
         EXPECT_EQ(form.EditWidth->geometry(), editDesigned);
     }
@@ -160,8 +157,9 @@ TEST_F(WindowTest, TabCyclesThroughTheBoxesAndThePaneFromEditWidth)
     QStringList forward;
     for (int i = 0; i < 9; ++i)
         forward.append(press(Qt::Key_Tab, Qt::NoModifier));
-    EXPECT_EQ(forward, (QStringList{"EditLength", "EditSize", "EditColor", "EditSearch", "EditSpace",
-                                    "RichEdit1", "EditYosan", "EditKessan", "EditWidth"}));
+    EXPECT_EQ(forward,
+              (QStringList{"EditLength", "EditSize", "EditColor", "EditSearch", "EditSpace", "RichEdit1",
+                           "EditYosan", "EditKessan", "EditWidth"}));
     EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("EditKessan"));
 
     // Group boxes, labels and the link label never take the focus from the keyboard.
@@ -180,8 +178,10 @@ TEST_F(WindowTest, ClickOnTheLinkOpensThePublishersAddress)
 
     const QPointF inside(form.LinkLabel1->width() / 2.0, form.LinkLabel1->height() / 2.0);
     const QPointF global = form.LinkLabel1->mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(form.LinkLabel1, &press);
     QCoreApplication::sendEvent(form.LinkLabel1, &release);
 
@@ -198,7 +198,8 @@ TEST_F(WindowTest, DropsAnywhereGoToTheWindowAndOnlyLocalItemsAreTaken)
     const auto enter = [&](const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
-        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         event.ignore();
         QCoreApplication::sendEvent(&form, &event);
         return std::pair(event.isAccepted(), event.dropAction());
@@ -232,8 +233,14 @@ TEST(UiFontChoice, PrefersTahomaThenAJapaneseGothicFace)
     };
     const Row rows[] = {
         {"designed face present", {"DejaVu Sans", "Tahoma", "IPAGothic"}, {"IPAGothic"}, "Tahoma"},
-        {"proportional gothic before fixed", {"IPAGothic", "IPAPGothic"}, {"IPAGothic", "IPAPGothic"}, "IPAPGothic"},
-        {"unknown gothic before Mincho", {"IPAMincho", "Foo Gothic"}, {"IPAMincho", "Foo Gothic"}, "Foo Gothic"},
+        {"proportional gothic before fixed",
+         {"IPAGothic", "IPAPGothic"},
+         {"IPAGothic", "IPAPGothic"},
+         "IPAPGothic"},
+        {"unknown gothic before Mincho",
+         {"IPAMincho", "Foo Gothic"},
+         {"IPAMincho", "Foo Gothic"},
+         "Foo Gothic"},
         {"only Mincho", {"IPAMincho"}, {"IPAMincho"}, "IPAMincho"},
         {"nothing Japanese", {"DejaVu Sans"}, {}, "Tahoma"},
     };

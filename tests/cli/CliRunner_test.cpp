@@ -92,15 +92,17 @@ TEST_F(CliRunnerTest, PrintsEveryLogLineAndExitsByErrors)
     const QString broken = billWithBrokenLink(QStringLiteral("broken"));
     const CliResult bad = run({broken});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, broken + kStarted + QStringLiteral("\nリンク切れ：nothing.htm\n") + broken + kDone
-                           + QStringLiteral("\n \n"));
+    EXPECT_EQ(bad.out,
+              broken + kStarted + QStringLiteral("\nリンク切れ：nothing.htm\n") + broken + kDone
+                  + QStringLiteral("\n \n"));
     EXPECT_TRUE(bad.err.isEmpty());
 }
 
 // A link written with an escape character must not reach the terminal as a command.
 TEST_F(CliRunnerTest, ErrorLinesAreRedOnlyWithColour)
 {
-    const QString gian = dir.write(QStringLiteral("bill/gian.htm"), "<a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
+    const QString gian
+        = dir.write(QStringLiteral("bill/gian.htm"), "<a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
     const QString red = QStringLiteral("\x1b[31mリンク切れ：nothing.htm\x1b[0m\n");
     const QString shown = QStringLiteral("\x1b[31mリンク切れ：x\uFFFD[2J\x1b[0m\n");
     EXPECT_FALSE(run({gian}).out.contains(u'\x1b'));
@@ -117,9 +119,10 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextAndErrorMark)
     EXPECT_EQ(result.status, 1);
 
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
-    const QList<std::pair<QString, bool>> expected = {
-        {gian + kStarted, false}, {QStringLiteral("リンク切れ：nothing.htm"), true}, {gian + kDone, false},
-        {QStringLiteral(" "), false}};
+    const QList<std::pair<QString, bool>> expected = {{gian + kStarted, false},
+                                                      {QStringLiteral("リンク切れ：nothing.htm"), true},
+                                                      {gian + kDone, false},
+                                                      {QStringLiteral(" "), false}};
     ASSERT_EQ(lines.size(), expected.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i].toStdString());
@@ -170,8 +173,8 @@ TEST(CliBinaryTest, RunsAsAProgram)
 
     QProcess cli;
     cli.setWorkingDirectory(dir.path());
-    cli.start(QStringLiteral(TARVELO_CLI_BINARY), {QStringLiteral("--ini"), ini, QStringLiteral("--json"),
-                                                   QStringLiteral("bill")});
+    cli.start(QStringLiteral(TARVELO_CLI_BINARY),
+              {QStringLiteral("--ini"), ini, QStringLiteral("--json"), QStringLiteral("bill")});
     ASSERT_TRUE(cli.waitForFinished(60000));
 
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);

@@ -78,7 +78,9 @@ TEST(CodePageEncode, TextToBytesWithBestFitAndDefault)
 
     QByteArray out = "x";
     AppendTextAsAnsi(out, u"議a");
-    EXPECT_EQ(Hex(out), Hex("x\x8B\x63" "a"));
+    EXPECT_EQ(Hex(out),
+              Hex("x\x8B\x63"
+                  "a"));
 }
 
 // Every character of the code page survives the trip text -> bytes -> text, so a document that

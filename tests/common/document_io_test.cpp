@@ -36,8 +36,7 @@ ReadResult ReadDocument(const QString& path)
 }
 
 // The message of the exception E that fn throws, or a text saying that none was thrown.
-template <class E>
-QString MessageOf(const std::function<void()>& fn)
+template <class E> QString MessageOf(const std::function<void()>& fn)
 {
     try {
         fn();
@@ -53,7 +52,9 @@ QString Visible(const QStringList& lines)
 {
     QString out;
     for (const QString& line : lines)
-        out += u'[' + (line.size() > 40 ? line.left(20) + u"...("_s + QString::number(line.size()) + u')' : line) + u']';
+        out += u'['
+            + (line.size() > 40 ? line.left(20) + u"...("_s + QString::number(line.size()) + u')' : line)
+            + u']';
     return out;
 }
 
@@ -83,7 +84,15 @@ TEST(DocumentLineReader, LineEndsAreFoundOnTheRawBytes)
         {"line longer than the buffer with a lone CR",
          QByteArray(100000, 'a') + '\r' + QByteArray(100000, 'b') + '\n',
          {QString(100000, u'a') + QString(100000, u'b')}},
-        {"0x1A is an ordinary byte", "a\x1A" "b\r\n\x1A" "c\r\n\x1A", {"a\x1A" "b", "\x1A" "c", "\x1A"}},
+        {"0x1A is an ordinary byte",
+         "a\x1A"
+         "b\r\n\x1A"
+         "c\r\n\x1A",
+         {"a\x1A"
+          "b",
+          "\x1A"
+          "c",
+          "\x1A"}},
         {"0x00 is an ordinary byte", QByteArray("a\0b\r\n", 5), {QString::fromUtf16(u"a\0b", 3)}},
     };
     for (const Row& row : rows) {
@@ -104,11 +113,12 @@ TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
         QByteArray rewritten;
         DocumentEncoding encoding;
     };
-    const QByteArray japanese = "<html>\r\n"
-                                "<p>\x8B\x63\x88\xC4\x91\xE6\x31\x8D\x86 \x95\x5C\x83\x5C \xB1\xDD \x87\x40</p>\r\n"
-                                "\x1A\r\n"
-                                "\r\n"
-                                "</html>\r\n";
+    const QByteArray japanese
+        = "<html>\r\n"
+          "<p>\x8B\x63\x88\xC4\x91\xE6\x31\x8D\x86 \x95\x5C\x83\x5C \xB1\xDD \x87\x40</p>\r\n"
+          "\x1A\r\n"
+          "\r\n"
+          "</html>\r\n";
     const QByteArray utf8 = "\xEF\xBB\xBF<p>\xE8\xAD\xB0\xE6\xA1\x88</p>\r\n</html>\r\n";
     const Row rows[] = {
         {"code page 932, CR LF", japanese, japanese, DocumentEncoding::Ansi},
@@ -179,10 +189,13 @@ TEST(DocumentLineReader, OpenFailuresCarryTheWindowsCodeAndMessage)
         QString message;
     };
     const Row rows[] = {
-        {"missing file", [](const TempDir& d) { return d.path("none.htm"); }, 2, false, u"指定されたファイルが見つかりません"_s},
-        {"missing folder", [](const TempDir& d) { return d.path("none/gian.htm"); }, 3, true, u"不正なファイル名 - "_s},
+        {"missing file", [](const TempDir& d) { return d.path("none.htm"); }, 2, false,
+         u"指定されたファイルが見つかりません"_s},
+        {"missing folder", [](const TempDir& d) { return d.path("none/gian.htm"); }, 3, true,
+         u"不正なファイル名 - "_s},
         {"a file where a folder was expected",
-         [](const TempDir& d) { return d.write("f.htm", "x") + u"/gian.htm"_s; }, 3, true, u"不正なファイル名 - "_s},
+         [](const TempDir& d) { return d.write("f.htm", "x") + u"/gian.htm"_s; }, 3, true,
+         u"不正なファイル名 - "_s},
         {"name too long for the system", [](const TempDir& d) { return d.path(QString(300, u'n')); }, 3, true,
          u"不正なファイル名 - "_s},
         {"a folder as the document", [](const TempDir& d) { return d.mkdir("gian.htm"); }, 5, false,
@@ -219,8 +232,7 @@ TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
     const QString inMissingFolder = dir.path("none/gian.htm");
     EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(inMissingFolder); }),
               u"ファイル \""_s + inMissingFolder + u"\" を作成できません。指定されたパスが見つかりません"_s);
-    EXPECT_EQ(TempDir::Entries(dir.path()),
-              QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
 TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
@@ -236,8 +248,7 @@ TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
         return MessageOf<EWriteError>([&] { list.SaveToFile(path); }) == u"ストリームへの書き込みエラー"_s;
     }));
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);
-    EXPECT_EQ(TempDir::Entries(dir.path()),
-              QStringList{"gian.htm"});
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
 TEST(LineListLoad, MarksLineEndsAndTheEndOfText)
@@ -251,12 +262,20 @@ TEST(LineListLoad, MarksLineEndsAndTheEndOfText)
         {"code page 932", "\x8B\x63\x88\xC4\r\nb", {u"議案"_s, "b"}},
         {"invalid code page 932 bytes get the substitute", "\x85\x40", {u"・"_s}},
         {"UTF-8 mark", "\xEF\xBB\xBF\xE8\xAD\xB0\r\n", {u"議"_s}},
-        {"UTF-16LE mark", QByteArray("\xFF\xFE" "a\0\n\0\x70\x8B", 8), {"a", u"議"_s}},
+        {"UTF-16LE mark",
+         QByteArray("\xFF\xFE"
+                    "a\0\n\0\x70\x8B",
+                    8),
+         {"a", u"議"_s}},
         {"UTF-16BE mark", QByteArray("\xFE\xFF\0a\0\r\x8B\x70", 8), {"a", u"議"_s}},
         {"lone CR ends a line", "a\rb\r\rc", {"a", "b", "", "c"}},
         {"mixed line ends, the last starts no line", "a\r\nb\nc\r", {"a", "b", "c"}},
         {"U+0000 ends the text", QByteArray("a\r\nb\0c\r\nd", 10), {"a", "b"}},
-        {"0x1A is ordinary", "a\x1A" "b", {"a\x1A" "b"}},
+        {"0x1A is ordinary",
+         "a\x1A"
+         "b",
+         {"a\x1A"
+          "b"}},
         {"only a mark", "\xEF\xBB\xBF", {}},
         {"empty", "", {}},
     };

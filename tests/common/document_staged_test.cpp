@@ -45,7 +45,8 @@ TEST(DocumentStagedReplace, LeavesTheFileAloneUntilCommitThenReplacesItWhole)
             expected += piece;
         }
         EXPECT_EQ(dir.read("gian.htm"), "old bytes");
-        EXPECT_EQ(TempDir::Entries(dir.path()).size(), 2) << "the content waits in a temporary file beside the document";
+        EXPECT_EQ(TempDir::Entries(dir.path()).size(), 2)
+            << "the content waits in a temporary file beside the document";
         EXPECT_FALSE(staged.Commit());
     }
     EXPECT_EQ(dir.read("gian.htm"), expected);
@@ -80,8 +81,8 @@ TEST(DocumentStagedReplace, ConditionsAtCommitDecide)
         int expectedError;
     };
     const Row rows[] = {
-        {"made read-only", [](const TempDir& d) { ::chmod(QFile::encodeName(d.path("gian.htm")).constData(), 0444); },
-         EACCES},
+        {"made read-only",
+         [](const TempDir& d) { ::chmod(QFile::encodeName(d.path("gian.htm")).constData(), 0444); }, EACCES},
         {"replaced by a folder",
          [](const TempDir& d) {
              QFile::remove(d.path("gian.htm"));

@@ -12,7 +12,10 @@
 #include <ostream>
 #include <sys/stat.h>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace tarvelo {
 namespace {
@@ -23,9 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 QList<IniEntry> EightSettings()
 {
     return {
-        {"line", "width", "1748"},  {"line", "length", "525"},   {"line", "size", "1"},
-        {"line", "color", "#A0A0A0"}, {"line", "search", "<hr"}, {"space", "spacing", "5"},
-        {"dir", "yosan", "yosan"},  {"dir", "kessan", "kessan"},
+        {"line", "width", "1748"},    {"line", "length", "525"},   {"line", "size", "1"},
+        {"line", "color", "#A0A0A0"}, {"line", "search", "<hr"},   {"space", "spacing", "5"},
+        {"dir", "yosan", "yosan"},    {"dir", "kessan", "kessan"},
     };
 }
 
@@ -45,30 +48,34 @@ TEST(IniRead, ReadingRules)
     test::TempDir dir;
     const QByteArray value3000(3000, 'v');
     const QString path = dir.write("set.ini",
-        "stray=before any section\r\n"
-        "[LINE]\r\n"
-        "  Width  =  1748 \t\r\n"
-        "length=\t525\r\n"
-        "color=\"#A0A0A0\"\r\n"
-        "search=<hr \r\n"
-        "quoted=' <hr '\r\n"
-        "mixed='abc\"\r\n"
-        "lone=\"\r\n"
-        "twice=\"\"\"\"\r\n"
-        "equals=a=b = c\r\n"
-        "long=" + value3000 + "\r\n"
-        "quotedlong=\"" + value3000 + "\"\r\n"
-        "width=second entry of the key is not seen\r\n"
-        "no equals sign\r\n"
-        "\r\n"
-        "[ dir ]\r\n"
-        "yosan=\r\n"
-        "kessan=   \r\n"
-        "[line]\r\n"
-        "size=the second section of a name is not seen\r\n"
-        "[space]\n"
-        "spacing=7\n"
-        "last=no line end");
+                                   "stray=before any section\r\n"
+                                   "[LINE]\r\n"
+                                   "  Width  =  1748 \t\r\n"
+                                   "length=\t525\r\n"
+                                   "color=\"#A0A0A0\"\r\n"
+                                   "search=<hr \r\n"
+                                   "quoted=' <hr '\r\n"
+                                   "mixed='abc\"\r\n"
+                                   "lone=\"\r\n"
+                                   "twice=\"\"\"\"\r\n"
+                                   "equals=a=b = c\r\n"
+                                   "long="
+                                       + value3000
+                                       + "\r\n"
+                                         "quotedlong=\""
+                                       + value3000
+                                       + "\"\r\n"
+                                         "width=second entry of the key is not seen\r\n"
+                                         "no equals sign\r\n"
+                                         "\r\n"
+                                         "[ dir ]\r\n"
+                                         "yosan=\r\n"
+                                         "kessan=   \r\n"
+                                         "[line]\r\n"
+                                         "size=the second section of a name is not seen\r\n"
+                                         "[space]\n"
+                                         "spacing=7\n"
+                                         "last=no line end");
     const IniFile ini(path);
     struct Row {
         const char* section;
@@ -116,7 +123,8 @@ TEST(IniRead, MissingFileOrAFolderGivesTheDefault)
 TEST(IniRead, JapaneseInCodePage932)
 {
     test::TempDir dir;
-    const QString path = dir.write("set.ini", test::Sjis(u"[dir]\r\nyosan=予算書\r\n[議案]\r\n様式=表\r\n"_s));
+    const QString path
+        = dir.write("set.ini", test::Sjis(u"[dir]\r\nyosan=予算書\r\n[議案]\r\n様式=表\r\n"_s));
     const IniFile ini(path);
     EXPECT_EQ(ini.ReadString("dir", "yosan", ""), u"予算書"_s);
     EXPECT_EQ(ini.ReadString(u"議案"_s, u"様式"_s, ""), u"表"_s);
@@ -141,16 +149,17 @@ TEST(IniWrite, UpdatesKeysInPlaceAndKeepsEveryOtherByte)
     test::TempDir dir;
     // Other sections and keys, a comment in Japanese, a byte pair that is no character of the
     // code page, LF-only lines, blank lines between sections and a last line without a line end.
-    const QByteArray before = "; " + test::Sjis(u"設定ファイル"_s) + " \x81\x20\xFF\r\n"
-                              "[Other]\r\n"
-                              "keep = me \r\n"
-                              "\r\n"
-                              "[LINE]\n"
-                              "  WIDTH = 1 \n"
-                              "other=1\n"
-                              "\n"
-                              "[dir]\r\n"
-                              "yosan=old";
+    const QByteArray before = "; " + test::Sjis(u"設定ファイル"_s)
+        + " \x81\x20\xFF\r\n"
+          "[Other]\r\n"
+          "keep = me \r\n"
+          "\r\n"
+          "[LINE]\n"
+          "  WIDTH = 1 \n"
+          "other=1\n"
+          "\n"
+          "[dir]\r\n"
+          "yosan=old";
     const QString path = dir.write("set.ini", before);
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
 
@@ -161,20 +170,23 @@ TEST(IniWrite, UpdatesKeysInPlaceAndKeepsEveryOtherByte)
                       {"space", "spacing", "5"},
                       {"dir", "yosan", u"予算"_s}});
 
-    const QByteArray expected = "; " + test::Sjis(u"設定ファイル"_s) + " \x81\x20\xFF\r\n"
-                                "[Other]\r\n"
-                                "keep = me \r\n"
-                                "\r\n"
-                                "[LINE]\n"
-                                "width=1748\n"
-                                "other=1\n"
-                                "search=<hr \r\n"
-                                "\n"
-                                "[dir]\r\n"
-                                "yosan=" + test::Sjis(u"予算"_s) + "\r\n"
-                                "kessan=kessan\r\n"
-                                "[space]\r\n"
-                                "spacing=5\r\n";
+    const QByteArray expected = "; " + test::Sjis(u"設定ファイル"_s)
+        + " \x81\x20\xFF\r\n"
+          "[Other]\r\n"
+          "keep = me \r\n"
+          "\r\n"
+          "[LINE]\n"
+          "width=1748\n"
+          "other=1\n"
+          "search=<hr \r\n"
+          "\n"
+          "[dir]\r\n"
+          "yosan="
+        + test::Sjis(u"予算"_s)
+        + "\r\n"
+          "kessan=kessan\r\n"
+          "[space]\r\n"
+          "spacing=5\r\n";
     EXPECT_EQ(dir.read("set.ini"), expected);
 
     // The value was written with its trailing blank; reading trims it.

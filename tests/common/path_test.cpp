@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace tarvelo {
 namespace {
@@ -54,7 +57,10 @@ TEST(PathNames, FolderNameAndExtension)
     EXPECT_FALSE(IsPathSeparator(u':'));
 }
 
-bool RunningAsRoot() { return geteuid() == 0; }
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
 
 void MakeLink(const QString& target, const QString& link)
 {

@@ -11,8 +11,8 @@
 #include <QList>
 
 #include <atomic>
-#include <memory>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -29,12 +29,15 @@ constexpr int kLongestLine = 16384; // bytes of a status or header line, without
 
 QByteArray ExpectedRequest(const QByteArray& target, const QByteArray& host)
 {
-    return "GET " + target + " HTTP/1.1\r\n"
-           "Host: " + host + "\r\n"
-           "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
-           "Accept-Encoding: identity\r\n"
-           "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-           "\r\n";
+    return "GET " + target
+        + " HTTP/1.1\r\n"
+          "Host: "
+        + host
+        + "\r\n"
+          "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+          "Accept-Encoding: identity\r\n"
+          "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+          "\r\n";
 }
 
 // Links as a document holds them: decoded first, as the link check does, then probed.
@@ -93,11 +96,14 @@ TEST(ProbeHttp, OnlyTwoHundredsAndTheBasicChallengeToCredentialsSucceed)
         {"204 without a body", A::Raw("HTTP/1.1 204 No Content\r\n\r\n"), true},
         {"299", A::Status(299, "Odd"), true},
         {"HTTP/1.0 answer read to the close", A::Raw("HTTP/1.0 200 OK\r\n\r\nall of it"), true},
-        {"chunked", A::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nbody\r\n0\r\n\r\n"), true},
-        {"Content-Length body cut short", A::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"), true},
+        {"chunked", A::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nbody\r\n0\r\n\r\n"),
+         true},
+        {"Content-Length body cut short", A::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"),
+         true},
         {"100 then 200", A::Raw("HTTP/1.1 100 Continue\r\n\r\n" + Ok()), true},
         {"100 then 404", A::Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n"), false},
-        {"101", A::Raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\nConnection: Upgrade\r\n\r\n"), false},
+        {"101", A::Raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\nConnection: Upgrade\r\n\r\n"),
+         false},
         {"103 then 200", A::Raw("HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n" + Ok()), false},
         {"301", A::Status(301, "Moved Permanently", {"Location: /elsewhere"}), false},
         {"302", A::Status(302, "Found", {"Location: /elsewhere"}), false},
@@ -105,10 +111,11 @@ TEST(ProbeHttp, OnlyTwoHundredsAndTheBasicChallengeToCredentialsSucceed)
         {"401 Basic without credentials", A::Status(401, "Unauthorized", {basic}), false},
         {"401 Basic with credentials", A::Status(401, "Unauthorized", {basic}), true, true},
         {"401 Basic among others with credentials",
-         A::Status(401, "Unauthorized", {"WWW-Authenticate: Negotiate", "WWW-Authenticate: Digest realm=\"a\", basic"}),
+         A::Status(401, "Unauthorized",
+                   {"WWW-Authenticate: Negotiate", "WWW-Authenticate: Digest realm=\"a\", basic"}),
          true, true},
-        {"401 Digest with credentials", A::Status(401, "Unauthorized", {"WWW-Authenticate: Digest realm=\"x\""}),
-         false, true},
+        {"401 Digest with credentials",
+         A::Status(401, "Unauthorized", {"WWW-Authenticate: Digest realm=\"x\""}), false, true},
         {"401 without a challenge", A::Status(401, "Unauthorized"), false, true},
         {"403", A::Status(403, "Forbidden"), false},
         {"404", A::Status(404, "Not Found"), false},
@@ -119,9 +126,10 @@ TEST(ProbeHttp, OnlyTwoHundredsAndTheBasicChallengeToCredentialsSucceed)
         {"closed before the status line", A::Raw(""), false},
         {"closed inside the status line", A::Raw("HTTP/1.1 20"), false},
         {"closed inside the headers", A::Raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"), false},
-        {"chunked body cut short", A::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"), false},
-        {"header line at the limit", A::Raw("HTTP/1.1 200 OK\r\nX-Long: " + longValue + "\r\nContent-Length: 0\r\n\r\n"),
-         true},
+        {"chunked body cut short", A::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"),
+         false},
+        {"header line at the limit",
+         A::Raw("HTTP/1.1 200 OK\r\nX-Long: " + longValue + "\r\nContent-Length: 0\r\n\r\n"), true},
         {"header line over the limit",
          A::Raw("HTTP/1.1 200 OK\r\nX-Long: " + longValue + "a\r\nContent-Length: 0\r\n\r\n"), false},
         {"status line over the limit", A::Raw("HTTP/1.1 200 " + QByteArray(kLongestLine, 'K') + "\r\n\r\n"),
@@ -129,7 +137,8 @@ TEST(ProbeHttp, OnlyTwoHundredsAndTheBasicChallengeToCredentialsSucceed)
         {"answer within the waiting limit", A::Status(200, "OK").after(100ms), true},
         {"silent server", A::Silent(), false},
         {"stops sending before the status line", A::Stall("HTTP/1.1 200"), false},
-        {"stops sending inside the body", A::Stall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"), false},
+        {"stops sending inside the body", A::Stall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"),
+         false},
     };
 
     LoopbackHttpServer server;
@@ -169,7 +178,8 @@ TEST(ProbeHttp, GoesStraightToTheHostWhateverTheProxySettingsSay)
     LoopbackHttpServer server;
     const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxy.port());
     std::vector<std::unique_ptr<test::ScopedEnvironment>> environment;
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         environment.push_back(std::make_unique<test::ScopedEnvironment>(name, proxyUrl));
     environment.push_back(std::make_unique<test::ScopedEnvironment>("no_proxy", ""));
     environment.push_back(std::make_unique<test::ScopedEnvironment>("NO_PROXY", ""));

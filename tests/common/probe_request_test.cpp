@@ -35,9 +35,11 @@ TEST(ProbeRequest, BuildsTargetHostAndPortFromTheLink)
         {"query without a path", u"http://h?q=1"_s, "h", 80, "/?q=1", "h"},
         {"blanks", u"http://h/a b/c d.htm"_s, "h", 80, "/a%20b/c%20d.htm", "h"},
         {"UTF-8 in upper-case hex", u"http://h/予算.htm"_s, "h", 80, "/%E4%BA%88%E7%AE%97.htm", "h"},
-        {"plus encoded in the path, kept in the query", u"http://h/a+b?x=a+b c"_s, "h", 80, "/a%2Bb?x=a+b%20c", "h"},
+        {"plus encoded in the path, kept in the query", u"http://h/a+b?x=a+b c"_s, "h", 80,
+         "/a%2Bb?x=a+b%20c", "h"},
         {"a literal percent", u"http://h/100%?p=%41"_s, "h", 80, "/100%25?p=%2541", "h"},
-        {"marks that are encoded", u"http://h/\"*<>[]^`{|}"_s, "h", 80, "/%22%2A%3C%3E%5B%5D%5E%60%7B%7C%7D", "h"},
+        {"marks that are encoded", u"http://h/\"*<>[]^`{|}"_s, "h", 80, "/%22%2A%3C%3E%5B%5D%5E%60%7B%7C%7D",
+         "h"},
         {"marks that are not", u"http://h/a~!$&'()=,;:@-_.htm"_s, "h", 80, "/a~!$&'()=,;:@-_.htm", "h"},
         {"control characters", u"http://h/a\tb\u007f"_s, "h", 80, "/a%09b\x7f", "h"},
         {"character outside the BMP", u"http://h/\U0001F600"_s, "h", 80, "/%F0%9F%98%80", "h"},
@@ -48,8 +50,10 @@ TEST(ProbeRequest, BuildsTargetHostAndPortFromTheLink)
         {"user name alone", u"http://user@h/"_s, "h", 80, "/", "h"},
         {"password alone", u"http://:pw@h/"_s, "h", 80, "/", "h"},
         {"empty password", u"http://user:@h/"_s, "h", 80, "/", "h"},
-        {"user information up to the last @", u"http://a@b:c@h:81/"_s, "h", 81, "/", "h:81", false, false, true},
-        {"backslashes before the query", u"http:\\\\h\\dir\\a.htm?x=\\y"_s, "h", 80, "/dir/a.htm?x=%5Cy", "h"},
+        {"user information up to the last @", u"http://a@b:c@h:81/"_s, "h", 81, "/", "h:81", false, false,
+         true},
+        {"backslashes before the query", u"http:\\\\h\\dir\\a.htm?x=\\y"_s, "h", 80, "/dir/a.htm?x=%5Cy",
+         "h"},
         {"IPv6 literal", u"http://[::1]:8080/"_s, "[::1]", 8080, "/", "[::1]:8080", false, true},
         {"IPv6 literal on the default port", u"https://[::1]/"_s, "[::1]", 443, "/", "[::1]", true, true},
         {"another scheme with a port", u"ftp://h:21/x"_s, "h", 21, "/x", "h:21"},
@@ -73,22 +77,12 @@ TEST(ProbeRequest, BuildsTargetHostAndPortFromTheLink)
 TEST(ProbeRequest, LinksThatCannotBeAsked)
 {
     const QString links[] = {
-        u"http.htm"_s,
-        u"http_files/a.htm"_s,
-        u"ftp://h/"_s,            // another scheme needs a port
-        u"http:///x"_s,           // empty host
-        u"http://:80/"_s,
-        u"http://user:pw@/"_s,
-        u"http://h:0/"_s,
-        u"http://h:65536/"_s,
-        u"http://h:8o/"_s,
-        u"http://h:-1/"_s,
-        u"http://[::1/"_s,
-        u"http://[::1]x/"_s,
-        u"http://[]/"_s,
-        u"http://[h]/"_s,
-        u"http://ho st/"_s,
-        u"http://h\r\nX-Injected: 1/"_s,
+        u"http.htm"_s,     u"http_files/a.htm"_s,
+        u"ftp://h/"_s,  // another scheme needs a port
+        u"http:///x"_s, // empty host
+        u"http://:80/"_s,  u"http://user:pw@/"_s, u"http://h:0/"_s,   u"http://h:65536/"_s,
+        u"http://h:8o/"_s, u"http://h:-1/"_s,     u"http://[::1/"_s,  u"http://[::1]x/"_s,
+        u"http://[]/"_s,   u"http://[h]/"_s,      u"http://ho st/"_s, u"http://h\r\nX-Injected: 1/"_s,
         u"http://h%0A/"_s,
     };
     for (const QString& link : links)

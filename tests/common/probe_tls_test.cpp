@@ -78,7 +78,8 @@ TEST_F(ProbeTls, CertificatesThatDoNotVerifyFail)
 
 TEST_F(ProbeTls, ServerLimitedToTls11Fails)
 {
-    OpensslTlsServer server(certificates_->localhost(), {u"-tls1_1"_s, u"-cipher"_s, u"DEFAULT:@SECLEVEL=0"_s});
+    OpensslTlsServer server(certificates_->localhost(),
+                            {u"-tls1_1"_s, u"-cipher"_s, u"DEFAULT:@SECLEVEL=0"_s});
     TrustByFile();
     EXPECT_FALSE(probe_.Get(server.url(u"localhost"_s)));
 }

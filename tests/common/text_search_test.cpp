@@ -49,7 +49,8 @@ TEST(TextSearchAgainstDefinitions, RandomTexts)
         const QString upperNeedle = Upper(needle);
         QString expected;
         qsizetype rest = 0;
-        for (qsizetype at = upperText.indexOf(upperNeedle); at >= 0; at = upperText.indexOf(upperNeedle, rest)) {
+        for (qsizetype at = upperText.indexOf(upperNeedle); at >= 0;
+             at = upperText.indexOf(upperNeedle, rest)) {
             expected += text.mid(rest, at - rest) + QStringLiteral("#");
             rest = at + needle.size();
             if (!(flags & rfReplaceAll))

@@ -10,7 +10,10 @@
 #include <climits>
 #include <ostream>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace tarvelo {
 namespace {
@@ -55,7 +58,8 @@ TEST(TextSearch, SearchPosBeginsAfterStartPos)
         int startPos;
         int expected;
     };
-    const Row rows[] = {{INT_MIN, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 4}, {3, 4}, {4, 0}, {5, 0}, {6, 0}, {INT_MAX, 0}};
+    const Row rows[]
+        = {{INT_MIN, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 4}, {3, 4}, {4, 0}, {5, 0}, {6, 0}, {INT_MAX, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.startPos);
         EXPECT_EQ(SearchPos("\"", text, row.startPos), row.expected);
@@ -132,8 +136,10 @@ TEST(TextReplace, FlagsAndEdges)
         {"first slash only", "a/b/c", "/", "\\", 0, "a\\b/c"},
         {"no overlap", "aaa", "aa", "b", rfReplaceAll, "ba"},
         {"inserted text is not searched again", "ab", "a", "aa", rfReplaceAll, "aab"},
-        {"ignore case", "x CellSpacing=3 y", "cellspacing=3", "cellspacing=5", rfIgnoreCase, "x cellspacing=5 y"},
-        {"case-sensitive by default", "x CellSpacing=3 y", "cellspacing=3", "cellspacing=5", 0, "x CellSpacing=3 y"},
+        {"ignore case", "x CellSpacing=3 y", "cellspacing=3", "cellspacing=5", rfIgnoreCase,
+         "x cellspacing=5 y"},
+        {"case-sensitive by default", "x CellSpacing=3 y", "cellspacing=3", "cellspacing=5", 0,
+         "x CellSpacing=3 y"},
         {"ignore case keeps the source's own case around matches", "Ab aB AB", "ab", "-",
          rfIgnoreCase | rfReplaceAll, "- - -"},
         {"ignore case, first only", "AB ab", "ab", "x", rfIgnoreCase, "x ab"},
@@ -281,8 +287,8 @@ TEST(TextNumbers, DecodeNedanKeepsDigitsAndMinus)
         {u" -1 234 "_s, -1234},
         {"+5", 5},
         {u"１２"_s, 0},
-        {u"－5"_s, 5},  // full-width hyphen-minus is dropped
-        {u"−5"_s, 5},   // U+2212 is dropped
+        {u"－5"_s, 5}, // full-width hyphen-minus is dropped
+        {u"−5"_s, 5},  // U+2212 is dropped
         {"1-2", 0},
         {"--", 0},
         {"-", 0},

@@ -37,8 +37,7 @@ TEST(UrlDecode, DecodesEscapesPlusAndTextOutsideAscii)
 }
 
 // The three failures, each by exact class and message (the position counts characters from 1).
-template <typename E>
-void ExpectThrows(const QString& link, const QString& message)
+template <typename E> void ExpectThrows(const QString& link, const QString& message)
 {
     try {
         DecodeLink(link);
@@ -58,10 +57,12 @@ QString Truncated(int position)
 
 QString Invalid(const QString& escape, int position)
 {
-    return u"URL エンコードされた文字 '"_s + escape + u"' (位置 "_s + QString::number(position) + u") は無効です"_s;
+    return u"URL エンコードされた文字 '"_s + escape + u"' (位置 "_s + QString::number(position)
+        + u") は無効です"_s;
 }
 
-const QString kNoMapping = u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"_s;
+const QString kNoMapping
+    = u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"_s;
 
 TEST(UrlDecode, MalformedEscapesFailWithTheirPosition)
 {
@@ -86,12 +87,12 @@ TEST(UrlDecode, MalformedEscapesFailWithTheirPosition)
 TEST(UrlDecode, BytesThatAreNotUtf8FailWithNoMapping)
 {
     const QString links[] = {
-        u"%82%A0"_s,          // the Shift_JIS bytes of あ
-        u"%80"_s,             // stray continuation byte
-        u"%E4%BA"_s,          // truncated sequence
-        u"%C0%AF"_s,          // overlong "/"
-        u"%ED%A0%80"_s,       // encoded surrogate
-        u"予%FF"_s,           // a good character before a bad byte
+        u"%82%A0"_s,    // the Shift_JIS bytes of あ
+        u"%80"_s,       // stray continuation byte
+        u"%E4%BA"_s,    // truncated sequence
+        u"%C0%AF"_s,    // overlong "/"
+        u"%ED%A0%80"_s, // encoded surrogate
+        u"予%FF"_s,     // a good character before a bad byte
     };
     for (const QString& link : links)
         ExpectThrows<EEncodingError>(link, kNoMapping);

@@ -17,8 +17,8 @@ using test::TestHost;
 
 const QString kStarted = QStringLiteral("の整形を開始します。");
 const QString kDone = QStringLiteral("の整形が完了しました。");
-const QString kRuleTag =
-    QStringLiteral("<hr size=1 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>");
+const QString kRuleTag
+    = QStringLiteral("<hr size=1 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>");
 
 QByteArray CrLfLines(const QStringList& lines)
 {
@@ -72,7 +72,8 @@ TEST_F(FormatGianTest, LineRules)
     const QString temp = QStringLiteral("../../AppData/Roaming/Microsoft/Word/");
     const Row rows[] = {
         {"text around the search string is not kept",
-         {QStringLiteral("<p>前</p><hr size=2 noshade"), QStringLiteral("align=center>後"), QStringLiteral("<p>")},
+         {QStringLiteral("<p>前</p><hr size=2 noshade"), QStringLiteral("align=center>後"),
+          QStringLiteral("<p>")},
          {kRuleTag, QStringLiteral("<p>")}},
         {"a tag over three lines keeps its middle line",
          {QStringLiteral("<hr size=2"), QStringLiteral("width=\"100%\""), QStringLiteral("align=center>"),
@@ -82,8 +83,8 @@ TEST_F(FormatGianTest, LineRules)
          {QStringLiteral("<hr size=2 align=center>"), QStringLiteral("<p>本文</p>")},
          {kRuleTag, QStringLiteral("<p>本文</p>")}},
         {"inside an open tag no other rule applies",
-         {QStringLiteral("<hr size=2"), QStringLiteral("<hr cellspacing=3 x ") + temp + QStringLiteral("a.png"),
-          QStringLiteral("x>")},
+         {QStringLiteral("<hr size=2"),
+          QStringLiteral("<hr cellspacing=3 x ") + temp + QStringLiteral("a.png"), QStringLiteral("x>")},
          {kRuleTag, QStringLiteral("<hr cellspacing=3 x ") + temp + QStringLiteral("a.png")}},
         {"a document ending inside an open tag", {QStringLiteral("<hr size=2")}, {kRuleTag}},
         {"a search text that ends the line",
@@ -109,7 +110,8 @@ TEST_F(FormatGianTest, LineRules)
          {QStringLiteral("<table CellSpacing=3 x cellspacing=3 y>")},
          {QStringLiteral("<table cellspacing=5 x cellspacing=3 y>")}},
         {"a temporary-folder line loses every ../",
-         {QStringLiteral("<a href=\"../x.htm\"><img src=\"") + temp + QStringLiteral("gian.files/image002.png\"></a>")},
+         {QStringLiteral("<a href=\"../x.htm\"><img src=\"") + temp
+          + QStringLiteral("gian.files/image002.png\"></a>")},
          {QStringLiteral("<a href=\"x.htm\"><img src=\"./gian.files/image002.png\"></a>")}},
         {"cellspacing=0 wins over the temporary folder",
          {QStringLiteral("<table cellspacing=0 x><img src=\"") + temp + QStringLiteral("a.png\">")},
@@ -150,8 +152,9 @@ TEST_F(FormatGianTest, KeptAndRepointedLinesAreLinkCheckedInOrder)
     FormatGian(host, path, false);
 
     EXPECT_EQ(host.probe.asked,
-              QStringList({QStringLiteral("http://127.0.0.1/kept"), QStringLiteral("http://127.0.0.1/open-tag"),
-                           QStringLiteral("http://127.0.0.1/spacing0"), QStringLiteral("http://127.0.0.1/w/temp")}));
+              QStringList(
+                  {QStringLiteral("http://127.0.0.1/kept"), QStringLiteral("http://127.0.0.1/open-tag"),
+                   QStringLiteral("http://127.0.0.1/spacing0"), QStringLiteral("http://127.0.0.1/w/temp")}));
 }
 
 TEST_F(FormatGianTest, SettingsAreReadWhenNeeded)
@@ -170,10 +173,12 @@ TEST_F(FormatGianTest, SettingsAreReadWhenNeeded)
 
     FormatGian(host, path, false);
 
-    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")),
-              CrLfLines({kRuleTag, QStringLiteral("<a href=\"http://127.0.0.1/\">"),
-                         QStringLiteral("<hr size=7 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>"),
-                         QStringLiteral("<table cellspacing=9 x>")}));
+    EXPECT_EQ(
+        dir.read(QStringLiteral("gian.htm")),
+        CrLfLines({kRuleTag, QStringLiteral("<a href=\"http://127.0.0.1/\">"),
+                   QStringLiteral(
+                       "<hr size=7 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>"),
+                   QStringLiteral("<table cellspacing=9 x>")}));
 }
 
 // A failed read phase leaves the document as it was, logs its message in red, and the job still
@@ -187,7 +192,8 @@ TEST_F(FormatGianTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
         QString message;
     };
     const Row rows[] = {
-        {"size not a whole number", Setting::Size, QStringLiteral("12a"), QStringLiteral("'12a' は整数ではありません")},
+        {"size not a whole number", Setting::Size, QStringLiteral("12a"),
+         QStringLiteral("'12a' は整数ではありません")},
         {"empty width", Setting::Width, QString(), QStringLiteral("'' は整数ではありません")},
     };
     dir.write(QStringLiteral("yosan/r05.htm"), Sjis(QStringLiteral("<html>")));
@@ -208,10 +214,11 @@ TEST_F(FormatGianTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
         FormatGian(rowHost, path, false);
 
         EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), original);
-        EXPECT_EQ(rowHost.logLines(),
-                  QStringList({path + kStarted, QStringLiteral("! ") + row.message,
-                               QStringLiteral("予算書のリンクチェックを開始します。"),
-                               QStringLiteral("予算書のリンクチェックを完了しました。"), QStringLiteral(" ")}));
+        EXPECT_EQ(
+            rowHost.logLines(),
+            QStringList({path + kStarted, QStringLiteral("! ") + row.message,
+                         QStringLiteral("予算書のリンクチェックを開始します。"),
+                         QStringLiteral("予算書のリンクチェックを完了しました。"), QStringLiteral(" ")}));
     }
 }
 
@@ -219,8 +226,9 @@ TEST_F(FormatGianTest, MissingDocumentIsLoggedInRed)
 {
     const QString path = dir.path(QStringLiteral("gone.htm"));
     FormatGian(host, path, true);
-    EXPECT_EQ(host.logLines(), QStringList({path + kStarted, QStringLiteral("! 指定されたファイルが見つかりません"),
-                                            QStringLiteral(" ")}));
+    EXPECT_EQ(host.logLines(),
+              QStringList({path + kStarted, QStringLiteral("! 指定されたファイルが見つかりません"),
+                           QStringLiteral(" ")}));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -232,8 +240,8 @@ TEST_F(FormatGianTest, ForceFlagDecidesWhichNamesAreFormatted)
         bool formatted;
     };
     const Row rows[] = {
-        {"gian.htm", false, true}, {"GIAN.HTM", false, false}, {"gian.html", false, false},
-        {"notes.htm", false, false}, {"GIAN.HTM", true, true},  {"notes.htm", true, true},
+        {"gian.htm", false, true},   {"GIAN.HTM", false, false}, {"gian.html", false, false},
+        {"notes.htm", false, false}, {"GIAN.HTM", true, true},   {"notes.htm", true, true},
     };
     const QByteArray original = CrLfLines({QStringLiteral("<hr size=2 align=center>")});
     for (const Row& row : rows) {
@@ -273,8 +281,9 @@ TEST_F(FormatGianTest, LineEndsAreNormalisedToCrLf)
 TEST_F(FormatGianTest, Utf8DocumentWithMarkIsWrittenBackAsUtf8)
 {
     const QByteArray bom("\xEF\xBB\xBF");
-    const QString path = dir.write(QStringLiteral("gian.htm"),
-                                   bom + QStringLiteral("<hr size=2\r\nalign=center>\r\n<p>議案 😀</p>\r\n").toUtf8());
+    const QString path
+        = dir.write(QStringLiteral("gian.htm"),
+                    bom + QStringLiteral("<hr size=2\r\nalign=center>\r\n<p>議案 😀</p>\r\n").toUtf8());
     FormatGian(host, path, false);
     EXPECT_EQ(dir.read(QStringLiteral("gian.htm")),
               bom + (kRuleTag + QStringLiteral("\r\n<p>議案 😀</p>\r\n")).toUtf8());
@@ -296,9 +305,10 @@ TEST_F(FormatGianTest, WorkbookCheckErrorEndsOnlyThatCheck)
     FormatGian(host, path, false);
 
     const QString bad = QStringLiteral("! URL エンコードされた文字 '%ZZ' (位置 1) は無効です");
-    EXPECT_EQ(host.logLines(),
-              QStringList({path + kStarted, path + kDone, QStringLiteral("予算書のリンクチェックを開始します。"), bad,
-                           QStringLiteral("決算書のリンクチェックを開始します。"), bad, QStringLiteral(" ")}));
+    EXPECT_EQ(
+        host.logLines(),
+        QStringList({path + kStarted, path + kDone, QStringLiteral("予算書のリンクチェックを開始します。"),
+                     bad, QStringLiteral("決算書のリンクチェックを開始します。"), bad, QStringLiteral(" ")}));
 }
 
 } // namespace

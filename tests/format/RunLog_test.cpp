@@ -19,9 +19,10 @@ TEST(RunLogModelTest, OnlyCrLfPairsSplitAnAppendedText)
     log.Add(QStringLiteral("a\r\nb\r\n"));
     log.Add(QString());
     log.Add(QStringLiteral("c\rd\ne"));
-    EXPECT_EQ(Texts(log), QStringList({QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。"),
-                                       QStringLiteral("a"), QStringLiteral("b"), QString(), QString(),
-                                       QStringLiteral("c\rd\ne")}));
+    EXPECT_EQ(
+        Texts(log),
+        QStringList({QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。"), QStringLiteral("a"),
+                     QStringLiteral("b"), QString(), QString(), QStringLiteral("c\rd\ne")}));
 }
 
 TEST(RunLogModelTest, ErrorColorMarksExactlyTheLastLine)
@@ -37,8 +38,9 @@ TEST(RunLogModelTest, ErrorColorMarksExactlyTheLastLine)
     log.ErrorColor(message);
     log.Add(QStringLiteral("next"));
 
-    EXPECT_EQ(Texts(log), QStringList({QStringLiteral("prompt"), QString(5000, u'x'), QStringLiteral("first"),
-                                       QStringLiteral("! second"), QStringLiteral("next")}));
+    EXPECT_EQ(Texts(log),
+              QStringList({QStringLiteral("prompt"), QString(5000, u'x'), QStringLiteral("first"),
+                           QStringLiteral("! second"), QStringLiteral("next")}));
     EXPECT_EQ(marked, QList<int>({3, 3}));
 }
 

@@ -56,25 +56,55 @@ QList<QByteArray> Fragments()
 {
     const QString temp = QStringLiteral("../../AppData/Roaming/Microsoft/Word/");
     QList<QByteArray> f = {
-        "<p class=MsoNormal>", "</span></p>", " style='width:1311.0pt'", "<span lang=EN-US>&nbsp;</span>",
+        "<p class=MsoNormal>",
+        "</span></p>",
+        " style='width:1311.0pt'",
+        "<span lang=EN-US>&nbsp;</span>",
         Sjis(QStringLiteral("議案第１号　令和５年度○○市一般会計補正予算（第２号）")),
-        Sjis(QStringLiteral("様式")), Sjis(QStringLiteral("罫線")),
-        "\xB1\xB2\xB3",                                  // half-width katakana
-        "\xED\x40", "\xFA\x5C", "\x87\x90", "\x81\xE0",  // NEC and IBM duplicates and their Windows codes
-        "\xEE\xEF", "\xFA\x40", "\x87\x54", "\xFA\x4A",
-        "\x82\x68ref=\"exists.htm\"",                    // href=" in the bytes only: 82 68 is one character
-        "\x82\x8C\x72\x90\xFC",                          // ｌr線: the bytes of 罫線 from a trail byte on
-        "\x1A", QByteArray("\0", 1), "\t", ">", " ",
-        "<hr size=2 width=\"100%\" style='width:1311.0pt' noshade", "align=center>", "<hr size=2 align=center>",
+        Sjis(QStringLiteral("様式")),
+        Sjis(QStringLiteral("罫線")),
+        "\xB1\xB2\xB3", // half-width katakana
+        "\xED\x40",
+        "\xFA\x5C",
+        "\x87\x90",
+        "\x81\xE0", // NEC and IBM duplicates and their Windows codes
+        "\xEE\xEF",
+        "\xFA\x40",
+        "\x87\x54",
+        "\xFA\x4A",
+        "\x82\x68ref=\"exists.htm\"", // href=" in the bytes only: 82 68 is one character
+        "\x82\x8C\x72\x90\xFC",       // ｌr線: the bytes of 罫線 from a trail byte on
+        "\x1A",
+        QByteArray("\0", 1),
+        "\t",
+        ">",
+        " ",
+        "<hr size=2 width=\"100%\" style='width:1311.0pt' noshade",
+        "align=center>",
+        "<hr size=2 align=center>",
         "<table class=MsoTableGrid border=0 cellspacing=3 cellpadding=0 width=1748",
-        "<table border=0 cellspacing=0 cellpadding=0>", "<table cellspacing=\"3\" x>", "<table CELLSPACING=3 x>",
-        "<table CellSpacing=3 x cellspacing=3 y>", "<td cellspacing=3>", "<td cellspacing=3 ",
-        Sjis(QStringLiteral("<img src=\"") + temp + QStringLiteral("gian.files/image001.png\" alt=\"位置図\">")),
-        "<a href=\"../exists.htm\">", "<a href=\"exists.htm\">", "<a href=\"missing.htm\">",
-        "<a href=\"sub/page.htm#top\">", "<a href=\"%E4%BA%88%E7%AE%97/r05.htm\">",
-        Sjis(QStringLiteral("<a href=\"予算/r05.htm\">予算書</a>")), Sjis(QStringLiteral("<a href=\"全角　空白/a.htm\">")),
-        "<a href=\"http://127.0.0.1:9/a\">", "<a href=\"http://127.0.0.1:9/b\">", "<a href=\"mailto:a@b\">",
-        "<a href=\"#top\">", "<a href=\"gian.files/image002.png\">", "<a href=\"\">", "<a href=\"yosan/wb.htm\">",
+        "<table border=0 cellspacing=0 cellpadding=0>",
+        "<table cellspacing=\"3\" x>",
+        "<table CELLSPACING=3 x>",
+        "<table CellSpacing=3 x cellspacing=3 y>",
+        "<td cellspacing=3>",
+        "<td cellspacing=3 ",
+        Sjis(QStringLiteral("<img src=\"") + temp
+             + QStringLiteral("gian.files/image001.png\" alt=\"位置図\">")),
+        "<a href=\"../exists.htm\">",
+        "<a href=\"exists.htm\">",
+        "<a href=\"missing.htm\">",
+        "<a href=\"sub/page.htm#top\">",
+        "<a href=\"%E4%BA%88%E7%AE%97/r05.htm\">",
+        Sjis(QStringLiteral("<a href=\"予算/r05.htm\">予算書</a>")),
+        Sjis(QStringLiteral("<a href=\"全角　空白/a.htm\">")),
+        "<a href=\"http://127.0.0.1:9/a\">",
+        "<a href=\"http://127.0.0.1:9/b\">",
+        "<a href=\"mailto:a@b\">",
+        "<a href=\"#top\">",
+        "<a href=\"gian.files/image002.png\">",
+        "<a href=\"\">",
+        "<a href=\"yosan/wb.htm\">",
     };
     return f;
 }
@@ -103,9 +133,14 @@ QByteArray GenerateDocument(std::mt19937& rng, int lines, bool mayFail)
         doc += end == 0 ? "\n" : end == 1 ? "\r\r\n" : "\r\n";
     }
     switch (pick(4)) {
-    case 0: doc.chop(2); break;     // no line end after the last line
-    case 1: doc.chop(1); break;     // a CR as the last byte
-    default: break;
+    case 0:
+        doc.chop(2);
+        break; // no line end after the last line
+    case 1:
+        doc.chop(1);
+        break; // a CR as the last byte
+    default:
+        break;
     }
     return doc;
 }
@@ -126,7 +161,8 @@ protected:
 
     void TearDown() override { SetReadLoopForTesting(ReadLoopChoice::Bytes); }
 
-    Outcome Run(ReadLoopChoice loop, const QByteArray& document, const QString& search, int searchChangesAfter)
+    Outcome Run(ReadLoopChoice loop, const QByteArray& document, const QString& search,
+                int searchChangesAfter)
     {
         const QString path = dir.write(QStringLiteral("gian.htm"), document);
         RecordingHost host;

@@ -154,9 +154,12 @@ TEST_F(DropIntakeTest, FolderLinksAreFollowedButNeverBackIntoTheWalk)
     const QString root = dir.mkdir(QStringLiteral("root"));
     const QString own = gian(QStringLiteral("root/a/gian.htm"));
     ASSERT_EQ(symlink(QFile::encodeName(outside.path()).constData(),
-                      QFile::encodeName(root + QStringLiteral("/away")).constData()), 0);
+                      QFile::encodeName(root + QStringLiteral("/away")).constData()),
+              0);
     ASSERT_EQ(symlink("..", QFile::encodeName(root + QStringLiteral("/a/up")).constData()), 0);
-    ASSERT_EQ(symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + QStringLiteral("/self")).constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(root).constData(),
+                      QFile::encodeName(root + QStringLiteral("/self")).constData()),
+              0);
 
     DirectorySearch(host, root);
 

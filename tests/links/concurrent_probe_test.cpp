@@ -35,7 +35,8 @@ QByteArray Page(const QStringList& links)
 // A host whose probe is the real one behind the scheduler.
 struct ProbingHost : TestHost {
     explicit ProbingHost(ProbeScheduler::Options options = {}, std::chrono::milliseconds answerWait = 500ms)
-        : curl(answerWait), scheduler(curl, options)
+        : curl(answerWait)
+        , scheduler(curl, options)
     {
         probeOverride = &scheduler;
     }
@@ -63,8 +64,9 @@ TEST(ConcurrentProbeTest, LogIsTheOneAtATimeLogWhenAnswersComeOutOfOrder)
 
     const QStringList sideBySide = LogOf("gian.htm", page, {});
     EXPECT_EQ(sideBySide, LogOf("gian.htm", page, {.oneAtATime = true}));
-    EXPECT_EQ(sideBySide.mid(1, 6), (QStringList{kNotice, kNotice, "! " + kBroken + fast.url("/b"), kNotice, kNotice,
-                                                 "! " + kBroken + fast.url("/d")}));
+    EXPECT_EQ(sideBySide.mid(1, 6),
+              (QStringList{kNotice, kNotice, "! " + kBroken + fast.url("/b"), kNotice, kNotice,
+                           "! " + kBroken + fast.url("/d")}));
 }
 
 TEST(ConcurrentProbeTest, EachAddressIsAskedOncePerDropAndADeadHostCostsOneWait)
@@ -126,8 +128,8 @@ TEST(ConcurrentProbeTest, ADropAtTheMessagePumpRunsNestedWhileProbesAreInFlight)
     ReceiveDropFiles(host, {outer});
     const QString broken = "! " + kBroken + server.url("/gone");
     EXPECT_EQ(host.logLines(),
-              (QStringList{outer + "の整形を開始します。", kNotice, inner + "の整形を開始します。", kNotice, broken,
-                           kNotice, inner + "の整形が完了しました。", " ", kNotice, broken,
+              (QStringList{outer + "の整形を開始します。", kNotice, inner + "の整形を開始します。", kNotice,
+                           broken, kNotice, inner + "の整形が完了しました。", " ", kNotice, broken,
                            outer + "の整形が完了しました。", " "}));
     EXPECT_EQ(server.connections(), 3); // "/gone" is asked once for both documents
 }

@@ -30,7 +30,8 @@ TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
     LinkCheck(local, 1, job);
     LinkCheck(QStringLiteral("<a href=\"b.htm\">"), 1, job);
 
-    EXPECT_EQ(host.logLines(), QStringList({QStringLiteral("! リンク切れ：b.htm"), QStringLiteral("外部リンクチェック中…"),
-                                            QStringLiteral("! リンク切れ：http://127.0.0.1/"),
-                                            QStringLiteral("! リンク切れ：a.htm")}));
+    EXPECT_EQ(host.logLines(),
+              QStringList({QStringLiteral("! リンク切れ：b.htm"), QStringLiteral("外部リンクチェック中…"),
+                           QStringLiteral("! リンク切れ：http://127.0.0.1/"),
+                           QStringLiteral("! リンク切れ：a.htm")}));
 }

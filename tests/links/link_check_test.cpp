@@ -136,8 +136,10 @@ TEST_F(LinkCheckTest, DecodesBeforeResolvingAndThrowsOnMalformedEscapes)
 TEST_F(LinkCheckTest, FullWidthSpaceInAnExistingPathIsReported)
 {
     dir.write(QStringLiteral("gikai/a\u3000b.htm"), "");
-    EXPECT_EQ(check(QStringLiteral("<a href=\"a\u3000b.htm\">")),
-              QStringList{QStringLiteral("! 全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：a\u3000b.htm")});
+    EXPECT_EQ(
+        check(QStringLiteral("<a href=\"a\u3000b.htm\">")),
+        QStringList{QStringLiteral(
+            "! 全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：a\u3000b.htm")});
 }
 
 TEST_F(LinkCheckTest, RecordsTheLastLinkedWorkbook)
@@ -158,9 +160,10 @@ TEST(LinkTextTest, ClassifiesLinks)
         bool web;
         bool otherScheme;
     };
-    for (const Row& row : {Row{"http://a/", true, false}, Row{"HtTpS://a/", true, false}, Row{"http.htm", false, false},
-                           Row{"http:foo", false, true}, Row{"mailto:x@y", false, true}, Row{"C:/x.htm", false, false},
-                           Row{"a1+.-:x", false, true}, Row{"1a:x", false, false}, Row{"ab", false, false}}) {
+    for (const Row& row :
+         {Row{"http://a/", true, false}, Row{"HtTpS://a/", true, false}, Row{"http.htm", false, false},
+          Row{"http:foo", false, true}, Row{"mailto:x@y", false, true}, Row{"C:/x.htm", false, false},
+          Row{"a1+.-:x", false, true}, Row{"1a:x", false, false}, Row{"ab", false, false}}) {
         SCOPED_TRACE(row.link);
         EXPECT_EQ(IsWebLink(row.link), row.web);
         EXPECT_EQ(HasOtherUrlScheme(row.link), row.otherScheme);

@@ -17,7 +17,7 @@ class SlowProbe : public WebProbe {
 public:
     QHash<QString, int> delayMs;
     int defaultDelayMs = 20;
-    QHash<QString, bool> alive;  // default dead
+    QHash<QString, bool> alive; // default dead
 
     bool Get(const QString& link) override
     {

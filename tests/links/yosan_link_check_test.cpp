@@ -43,11 +43,14 @@ TEST_F(YosanLinkCheckTest, SkipsSilentlyWithoutTheWorkbookFolder)
 
 TEST_F(YosanLinkCheckTest, LogsFormNumbersAndChecksTheOtherLines)
 {
-    sheet(1, QStringLiteral("<p>様式</p>\r\n<td>[様式 12]</td>\r\n<a href=\"../r05.htm\">\r\n<a href=\"gone.htm\">\r\n"));
+    sheet(1,
+          QStringLiteral(
+              "<p>様式</p>\r\n<td>[様式 12]</td>\r\n<a href=\"../r05.htm\">\r\n<a href=\"gone.htm\">\r\n"));
     sheet(2, QStringLiteral("〔様式 5〕\r\n<p>様式 again</p> <a href=\"gone2.htm\">\r\n"));
     sheet(3, QStringLiteral("<a href=\"../../gian.htm\">\r\n"));
-    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "様式12", "! リンク切れ：gone.htm", "様式5",
-                                   "! リンク切れ：gone2.htm", kBudgetDone}));
+    EXPECT_EQ(walk(),
+              (QStringList{kBudgetStart, "様式12", "! リンク切れ：gone.htm", "様式5",
+                           "! リンク切れ：gone2.htm", kBudgetDone}));
     EXPECT_EQ(job.YosanFilePath, dir.path("gikai/yosan/r05.files/"));
 }
 
@@ -87,7 +90,9 @@ TEST_F(YosanLinkCheckTest, SettlementMessagesUnlessTheFolderIsTheBudgetOne)
 {
     dir.write("gikai/kessan/r05.files/sheet001.htm", "");
     job.YosanOrKessan = "kessan";
-    EXPECT_EQ(walk(), (QStringList{"決算書のリンクチェックを開始します。", "決算書のリンクチェックを完了しました。"}));
+    EXPECT_EQ(
+        walk(),
+        (QStringList{"決算書のリンクチェックを開始します。", "決算書のリンクチェックを完了しました。"}));
 }
 
 TEST_F(YosanLinkCheckTest, SheetNamesGoPastNinetyNine)
@@ -100,8 +105,9 @@ TEST_F(YosanLinkCheckTest, SheetNamesGoPastNinetyNine)
 
 TEST_F(YosanLinkCheckTest, TellsTheProbeAheadAboutEachSheetsWebLinks)
 {
-    sheet(1, "<a href=\"http://a.test/1\">様式</a>\r\n<a href=\"http://a.test/%41\">\r\n"
-             "<a href=\"local.htm\"> <a href=\"http://b.test/\">\r\n<a href=\"%ZZ\">\r\n");
+    sheet(1,
+          "<a href=\"http://a.test/1\">様式</a>\r\n<a href=\"http://a.test/%41\">\r\n"
+          "<a href=\"local.htm\"> <a href=\"http://b.test/\">\r\n<a href=\"%ZZ\">\r\n");
     sheet(2, "<a href=\"https://c.test/\">様式\r\n");
     EXPECT_THROW(walk(), EConvertError);
     // The "様式" line of the first sheet is not checked, so its link is not asked ahead; the

@@ -17,7 +17,8 @@ bool InChildWithFileSizeLimit(long maxBytes, const std::function<bool()>& check)
         ::_exit(check() ? 0 : 1);
     }
     int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
 }
 
 } // namespace tarvelo::test

@@ -24,8 +24,14 @@ using Socket = SOCKET;
 constexpr int kSendFlags = 0;
 constexpr int kShutBoth = SD_BOTH;
 constexpr int kShutWrite = SD_SEND;
-void CloseSocket(std::intptr_t s) { closesocket(static_cast<Socket>(s)); }
-int PollOne(WSAPOLLFD* fd, int timeoutMs) { return WSAPoll(fd, 1, timeoutMs); }
+void CloseSocket(std::intptr_t s)
+{
+    closesocket(static_cast<Socket>(s));
+}
+int PollOne(WSAPOLLFD* fd, int timeoutMs)
+{
+    return WSAPoll(fd, 1, timeoutMs);
+}
 using PollFd = WSAPOLLFD;
 struct WinsockStartup {
     WinsockStartup()
@@ -39,12 +45,21 @@ using Socket = int;
 constexpr int kSendFlags = MSG_NOSIGNAL;
 constexpr int kShutBoth = SHUT_RDWR;
 constexpr int kShutWrite = SHUT_WR;
-void CloseSocket(std::intptr_t s) { ::close(static_cast<Socket>(s)); }
+void CloseSocket(std::intptr_t s)
+{
+    ::close(static_cast<Socket>(s));
+}
 using PollFd = pollfd;
-int PollOne(PollFd* fd, int timeoutMs) { return ::poll(fd, 1, timeoutMs); }
+int PollOne(PollFd* fd, int timeoutMs)
+{
+    return ::poll(fd, 1, timeoutMs);
+}
 #endif
 
-Socket AsSocket(std::intptr_t s) { return static_cast<Socket>(s); }
+Socket AsSocket(std::intptr_t s)
+{
+    return static_cast<Socket>(s);
+}
 
 // Binds a listening socket to the loopback address of the family on an ephemeral port.
 std::intptr_t ListenOnLoopback(LoopbackHttpServer::Family family, quint16& port)
@@ -126,7 +141,8 @@ CannedAnswer CannedAnswer::Status(int code, const QByteArray& reason, const QLis
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Family family)
-    : family_(family), defaultAnswer_(CannedAnswer::Status(200, "OK"))
+    : family_(family)
+    , defaultAnswer_(CannedAnswer::Status(200, "OK"))
 {
     listener_ = ListenOnLoopback(family, port_);
     if (listener_ == -1)

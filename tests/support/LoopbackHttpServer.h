@@ -10,9 +10,9 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,9 +22,9 @@
 namespace tarvelo::test {
 
 struct CannedAnswer {
-    QByteArray bytes;                      // sent exactly as they are
-    std::chrono::milliseconds delay{0};    // wait this long before sending
-    bool holdOpen = false;                 // after sending, keep the connection until the server stops
+    QByteArray bytes;                   // sent exactly as they are
+    std::chrono::milliseconds delay{0}; // wait this long before sending
+    bool holdOpen = false;              // after sending, keep the connection until the server stops
 
     // "HTTP/1.1 <code> <reason>", the given header lines, Content-Length and Connection: close.
     static CannedAnswer Status(int code, const QByteArray& reason = "Whatever",

@@ -38,41 +38,51 @@ QByteArray RunOpenssl(const QString& workDir, const QStringList& arguments)
     openssl.setWorkingDirectory(workDir);
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"), arguments);
-    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
-        throw std::runtime_error("openssl " + arguments.join(u' ').toStdString() + " failed: "
-                                 + openssl.readAll().toStdString());
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
+        || openssl.exitCode() != 0)
+        throw std::runtime_error("openssl " + arguments.join(u' ').toStdString()
+                                 + " failed: " + openssl.readAll().toStdString());
     return openssl.readAll();
 }
 
 QStringList NewKey(const QString& keyFile)
 {
-    return {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+    return {QStringLiteral("-newkey"),
+            QStringLiteral("ec"),
+            QStringLiteral("-pkeyopt"),
+            QStringLiteral("ec_paramgen_curve:prime256v1"),
+            QStringLiteral("-nodes"),
+            QStringLiteral("-keyout"),
             keyFile};
 }
 
 void MakeCa(const QString& dir, const QString& name)
 {
-    RunOpenssl(dir, QStringList{QStringLiteral("req"), QStringLiteral("-config"), QStringLiteral("test.cnf"),
-                                QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"),
-                                QStringLiteral("-subj"), QStringLiteral("/CN=Tarvelo test CA ") + name,
-                                QStringLiteral("-extensions"), QStringLiteral("ca_ext"), QStringLiteral("-out"),
-                                name + QStringLiteral(".crt")}
-                        + NewKey(name + QStringLiteral(".key")));
+    RunOpenssl(dir,
+               QStringList{QStringLiteral("req"), QStringLiteral("-config"), QStringLiteral("test.cnf"),
+                           QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("2"),
+                           QStringLiteral("-subj"), QStringLiteral("/CN=Tarvelo test CA ") + name,
+                           QStringLiteral("-extensions"), QStringLiteral("ca_ext"), QStringLiteral("-out"),
+                           name + QStringLiteral(".crt")}
+                   + NewKey(name + QStringLiteral(".key")));
 }
 
-void MakeServerCertificate(const QString& dir, const QString& name, const QString& ca, const QString& commonName,
-                           const QString& extensions)
+void MakeServerCertificate(const QString& dir, const QString& name, const QString& ca,
+                           const QString& commonName, const QString& extensions)
 {
-    RunOpenssl(dir, QStringList{QStringLiteral("req"), QStringLiteral("-config"), QStringLiteral("test.cnf"),
-                                QStringLiteral("-new"), QStringLiteral("-subj"), QStringLiteral("/CN=") + commonName,
-                                QStringLiteral("-out"), name + QStringLiteral(".csr")}
-                        + NewKey(name + QStringLiteral(".key")));
-    RunOpenssl(dir, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + QStringLiteral(".csr"),
-                     QStringLiteral("-CA"), ca + QStringLiteral(".crt"), QStringLiteral("-CAkey"),
-                     ca + QStringLiteral(".key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
-                     QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("test.cnf"),
-                     QStringLiteral("-extensions"), extensions, QStringLiteral("-out"), name + QStringLiteral(".crt")});
+    RunOpenssl(dir,
+               QStringList{QStringLiteral("req"), QStringLiteral("-config"), QStringLiteral("test.cnf"),
+                           QStringLiteral("-new"), QStringLiteral("-subj"),
+                           QStringLiteral("/CN=") + commonName, QStringLiteral("-out"),
+                           name + QStringLiteral(".csr")}
+                   + NewKey(name + QStringLiteral(".key")));
+    RunOpenssl(dir,
+               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                name + QStringLiteral(".csr"), QStringLiteral("-CA"), ca + QStringLiteral(".crt"),
+                QStringLiteral("-CAkey"), ca + QStringLiteral(".key"), QStringLiteral("-CAcreateserial"),
+                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                QStringLiteral("test.cnf"), QStringLiteral("-extensions"), extensions, QStringLiteral("-out"),
+                name + QStringLiteral(".crt")});
 }
 
 } // namespace
@@ -88,13 +98,15 @@ TestCertificates::TestCertificates()
                           QStringLiteral("localhost_ext"));
     MakeServerCertificate(dir, QStringLiteral("other"), QStringLiteral("ca"), QStringLiteral("other.test"),
                           QStringLiteral("other_ext"));
-    MakeServerCertificate(dir, QStringLiteral("untrusted"), QStringLiteral("otherca"), QStringLiteral("localhost"),
-                          QStringLiteral("localhost_ext"));
+    MakeServerCertificate(dir, QStringLiteral("untrusted"), QStringLiteral("otherca"),
+                          QStringLiteral("localhost"), QStringLiteral("localhost_ext"));
 
     // A certificate folder as OpenSSL reads it: each CA under "<subject hash>.0".
-    const QByteArray hash = RunOpenssl(dir, {QStringLiteral("x509"), QStringLiteral("-hash"), QStringLiteral("-noout"),
-                                             QStringLiteral("-in"), QStringLiteral("ca.crt")})
-                                .trimmed();
+    const QByteArray hash
+        = RunOpenssl(dir,
+                     {QStringLiteral("x509"), QStringLiteral("-hash"), QStringLiteral("-noout"),
+                      QStringLiteral("-in"), QStringLiteral("ca.crt")})
+              .trimmed();
     dir_.write(QStringLiteral("cadir/") + QString::fromLatin1(hash) + QStringLiteral(".0"),
                dir_.read(QStringLiteral("ca.crt")));
     dir_.write(QStringLiteral("empty.pem"), QByteArray());
@@ -105,9 +117,9 @@ OpensslTlsServer::OpensslTlsServer(const KeyPair& pair, const QStringList& extra
 {
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start(QStringLiteral("openssl"),
-                    QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"), QStringLiteral("127.0.0.1:0"),
-                                QStringLiteral("-cert"), pair.certificate, QStringLiteral("-key"), pair.key,
-                                QStringLiteral("-www")}
+                    QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
+                                QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), pair.certificate,
+                                QStringLiteral("-key"), pair.key, QStringLiteral("-www")}
                         + extraArguments);
 
     // s_server prints "ACCEPT 127.0.0.1:<port>" after listen(), so the port accepts from then on.
