@@ -3,7 +3,7 @@
 #include "DialogRunner.h"
 #include "MessageDialog.h"
 
-#include "common/Errors.h"
+#include "text/Errors.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 // drop handler a drag from a file manager reaches; READY_FILE is created once that drop has been
 // handled. The window then stays open until it is closed.
 
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -24,8 +24,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: tarvelo-window-demo SETTINGS_FOLDER READY_FILE PATH...\n");
         return 2;
     }
-    TForm1 form(args[1]);
-    Form1 = &form;
+    MainWindow form(args[1]);
     form.show();
 
     const QString readyFile = args[2];
@@ -54,6 +53,5 @@ int main(int argc, char* argv[])
     });
 
     application.exec();
-    Form1 = nullptr;
     return 0;
 }

@@ -1,6 +1,6 @@
 // Tarvelo: one main window, then the event loop until that window is closed.
 
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 
@@ -36,10 +36,8 @@ void ShowMainWindow(QWidget& window)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    TForm1 form;
-    Form1 = &form;
+    MainWindow form;
     ShowMainWindow(form);
     application.exec();
-    Form1 = nullptr;
     return 0;
 }

@@ -12,7 +12,7 @@
 //
 //   tarvelo-format-bench [--cli PATH] [--mb N | --links N] [--runs N] [--sheets N] [--keep]
 
-#include "common/CodePage.h"
+#include "text/CodePage.h"
 
 #include <QByteArray>
 #include <QDir>

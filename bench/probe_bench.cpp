@@ -5,8 +5,8 @@
 //
 //   tarvelo-probe-bench [--cli PATH] [--delay-ms N]
 
-#include "common/CodePage.h"
 #include "support/LoopbackHttpServer.h"
+#include "text/CodePage.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -7,14 +7,14 @@
 
 #include "cli/CliRunner.h"
 
-#include "common/Errors.h"
-#include "common/IniFile.h"
-#include "common/WebProbe.h"
-#include "format/GianJob.h"
-#include "format/RunLog.h"
-#include "format/Settings.h"
+#include "files/IniFile.h"
 #include "intake/DropIntake.h"
-#include "links/StandardProbe.h"
+#include "job/BillJob.h"
+#include "job/RunLog.h"
+#include "job/Settings.h"
+#include "text/Errors.h"
+#include "web/StandardProbe.h"
+#include "web/WebProbe.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,10 +8,35 @@ function(tarvelo_target_defaults target)
   endif()
 endfunction()
 
+# One layer of the code: the static library tarvelo_<name> made of the folder <name>/, linking the
+# layers below it (LINKS) and nothing above. Its own headers and those of the layers it links are
+# reached as "<name>/File.h" and no others: each layer's include root holds only a link to its own
+# folder, so an include that runs up the layers, or round in a circle, fails to compile.
+# POSIX_SOURCES and WINDOWS_SOURCES are the platform halves; only one set is built.
+function(tarvelo_add_layer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;POSIX_SOURCES;WINDOWS_SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(WIN32)
+    list(APPEND sources ${ARG_WINDOWS_SOURCES})
+  else()
+    list(APPEND sources ${ARG_POSIX_SOURCES})
+  endif()
+  set(target tarvelo_${name})
+  add_library(${target} STATIC ${sources})
+  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  if(NOT EXISTS ${root}/${name})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  tarvelo_target_defaults(${target})
+endfunction()
+
 # One GoogleTest executable per area: every *_test.cpp of tests/<area>/ goes in.
-# EXTRA_LIBS adds libraries (the window tests add the window library).
+# LIBS names the layers under test (the shared fixtures bring the job layer and all below it).
 function(tarvelo_add_test_area area)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "EXTRA_LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)
     return()
@@ -19,7 +44,7 @@ function(tarvelo_add_test_area area)
   set(exe tarvelo_tests_${area})
   add_executable(${exe} ${sources})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${exe} PRIVATE tarvelo_core tarvelo_test_support ${ARG_EXTRA_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} tarvelo_test_support GTest::gtest GTest::gtest_main)
   tarvelo_target_defaults(${exe})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

@@ -8,156 +8,22 @@
 
 #include "intake/DropIntake.h"
 
-#include "common/PathUtils.h"
-#include "common/WebProbe.h"
-#include "format/FormatGian.h"
-#include "format/GianJob.h"
+#include "files/PathUtils.h"
+#include "intake/FolderListing.h"
+#include "job/BillJob.h"
+#include "job/FormatBillDocument.h"
+#include "web/WebProbe.h"
 
-#include <QFile>
 #include <exception>
 #include <memory>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
 
 namespace tarvelo {
 
 namespace {
 
-struct FolderIdentity {
-    unsigned long long volume = 0;
-    unsigned long long index = 0;
-    bool operator==(const FolderIdentity&) const = default;
-};
-
 // The folders being walked, from the dropped one down to the current one.
 using WalkAncestry = std::vector<FolderIdentity>;
-
-QString JoinPath(const QString& dirName, const QString& name)
-{
-    // A dropped root ("/" or "C:\") already ends with its separator.
-    if (!dirName.isEmpty() && IsPathSeparator(dirName.back()))
-        return dirName + name;
-    return dirName + PathDelim + name;
-}
-
-#ifdef _WIN32
-
-bool IdentityOf(const QString& path, FolderIdentity& identity)
-{
-    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool ok = GetFileInformationByHandle(h, &info) != 0;
-    CloseHandle(h);
-    if (ok) {
-        identity.volume = info.dwVolumeSerialNumber;
-        identity.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    }
-    return ok;
-}
-
-class FolderListing {
-public:
-    explicit FolderListing(const QString& dirName)
-    {
-        const QString pattern = JoinPath(dirName, QStringLiteral("*.*"));
-        handle_ = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.utf16()), &data_);
-        pending_ = handle_ != INVALID_HANDLE_VALUE;
-    }
-    ~FolderListing()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            FindClose(handle_);
-    }
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
-
-    bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-    // The next entry's name and whether it carries the folder attribute (a link to a folder
-    // carries it too).
-    bool Next(const QString&, QString& name, bool& isFolder)
-    {
-        if (!pending_ && !FindNextFileW(handle_, &data_))
-            return false;
-        pending_ = false;
-        name = QString::fromWCharArray(data_.cFileName);
-        isFolder = (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        return true;
-    }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW data_{};
-    bool pending_ = false;
-};
-
-#else
-
-bool IdentityOf(const QString& path, FolderIdentity& identity)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    identity.volume = static_cast<unsigned long long>(st.st_dev);
-    identity.index = static_cast<unsigned long long>(st.st_ino);
-    return true;
-}
-
-class FolderListing {
-public:
-    explicit FolderListing(const QString& dirName) : dir_(::opendir(QFile::encodeName(dirName).constData()))
-    {
-    }
-    ~FolderListing()
-    {
-        if (dir_)
-            ::closedir(dir_);
-    }
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
-
-    bool opened() const { return dir_ != nullptr; }
-
-    // The next entry's name and whether it is a folder, links followed (a link to a folder is
-    // walked like the folder itself).
-    bool Next(const QString& dirName, QString& name, bool& isFolder)
-    {
-        const dirent* entry = ::readdir(dir_);
-        if (!entry)
-            return false;
-        name = QFile::decodeName(entry->d_name);
-        switch (entry->d_type) {
-        case DT_DIR:
-            isFolder = true;
-            break;
-        case DT_REG:
-            isFolder = false;
-            break;
-        default: { // a link, or a file system that does not tell the type
-            struct stat st;
-            isFolder = ::stat(QFile::encodeName(JoinPath(dirName, name)).constData(), &st) == 0
-                && S_ISDIR(st.st_mode);
-            break;
-        }
-        }
-        return true;
-    }
-
-private:
-    DIR* dir_;
-};
-
-#endif
 
 void Walk(JobHost& host, const QString& dirName, WalkAncestry& ancestry)
 {
@@ -184,7 +50,7 @@ void Walk(JobHost& host, const QString& dirName, WalkAncestry& ancestry)
                 if (isFolder)
                     Walk(host, path, ancestry);
                 else
-                    FormatGian(host, path, false);
+                    FormatBillDocument(host, path, false);
             }
         }
     } catch (const std::exception&) {
@@ -204,7 +70,7 @@ void ReceiveDropFiles(JobHost& host, const QStringList& paths)
         if (DirectoryExists(fileName))
             DirectorySearch(host, fileName);
         else
-            FormatGian(host, fileName, lone);
+            FormatBillDocument(host, fileName, lone);
     }
 }
 

@@ -1,19 +1,21 @@
 // Drops on the window run the intake; a drop or a close at a job's message pump is handled
 // nested in that job.
 
-#include "MessageDlg.h"
-#include "Unit1.h"
+#include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "WindowTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
-#include "common/WebProbe.h"
+#include "web/WebProbe.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 
 namespace tarvelo::test {
 namespace {
+
+using namespace tarvelo::app;
 
 const QString kStarted = QStringLiteral("の整形を開始します。");
 const QString kDone = QStringLiteral("の整形が完了しました。");
@@ -50,7 +52,7 @@ protected:
     TempDir docs;
     DialogAnswers dialogs;
     ActingProbe probe;
-    TForm1 form{settings.path()};
+    MainWindow form{settings.path()};
 
     DropTest() { form.SetProbe(&probe); }
 
@@ -92,7 +94,7 @@ TEST_F(DropTest, IntakeRulesApplyToTheDroppedItemsInDropOrder)
     EXPECT_EQ(
         started,
         (QStringList{NativePath(QStringLiteral("b/gian.htm")), NativePath(QStringLiteral("a/gian.htm"))}));
-    EXPECT_EQ(Lines().first(), TForm1::kLogPrompt);
+    EXPECT_EQ(Lines().first(), MainWindow::kLogPrompt);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -134,7 +136,7 @@ TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndTakesEffectWhenTheJobEnds)
     const QString doc = docs.write(QStringLiteral("gian.htm"),
                                    Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
                                              QStringLiteral("http://127.0.0.1:9/two.htm")}));
-    form.EditKessan->setText(QStringLiteral("決算"));
+    form.settlementFolderEdit->setText(QStringLiteral("決算"));
     ASSERT_TRUE(ShowActive(form));
     probe.onFirstProbe = [&] {
         QMetaObject::invokeMethod(
@@ -142,7 +144,7 @@ TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndTakesEffectWhenTheJobEnds)
     };
     bool askedDuringJob = false;
     dialogs.whileShown = [&] { askedDuringJob = form.JobRunning(); };
-    dialogs.Queue(mrYes);
+    dialogs.Queue(DialogResult::Yes);
 
     DropPaths(form, {doc});
 

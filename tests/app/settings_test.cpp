@@ -1,13 +1,13 @@
 // Loading "set.ini" into the boxes, the change flag, and the save prompt on close.
 
 #include "ErrorBox.h"
-#include "MessageDlg.h"
-#include "Unit1.h"
+#include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "WindowTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
-#include "common/IniFile.h"
+#include "files/IniFile.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -18,10 +18,13 @@
 namespace tarvelo::test {
 namespace {
 
-const Setting kAll[] = {Setting::Width,  Setting::Length, Setting::Size,  Setting::Color,
-                        Setting::Search, Setting::Space,  Setting::Yosan, Setting::Kessan};
+using namespace tarvelo::app;
 
-QStringList BoxTexts(const TForm1& form)
+const Setting kAll[]
+    = {Setting::RuleWidth,  Setting::RuleLength,  Setting::RuleThickness, Setting::RuleColor,
+       Setting::RuleSearch, Setting::CellSpacing, Setting::BudgetFolder,  Setting::SettlementFolder};
+
+QStringList BoxTexts(const MainWindow& form)
 {
     QStringList texts;
     for (Setting s : kAll)
@@ -56,11 +59,11 @@ TEST(SettingsLoad, BoxesShowStoredValuesOrDefaults)
         TempDir dir;
         if (row.ini)
             dir.write(QStringLiteral("set.ini"), Sjis(QString::fromUtf8(row.ini)));
-        TForm1 form(dir.path());
+        MainWindow form(dir.path());
         EXPECT_EQ(BoxTexts(form), row.expected);
-        EXPECT_FALSE(form.ChangedFlg); // the load set the boxes, but nothing was edited
+        EXPECT_FALSE(form.settingsChanged); // the load set the boxes, but nothing was edited
         // Jobs see the boxes.
-        EXPECT_EQ(form.SettingText(Setting::Search), row.expected[4]);
+        EXPECT_EQ(form.SettingText(Setting::RuleSearch), row.expected[4]);
         if (!row.ini) {
             EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("set.ini"))));
         }
@@ -71,9 +74,9 @@ TEST(SettingsChange, EveryBoxSetsTheFlagAndJobsSeeTheNewText)
 {
     for (Setting s : kAll) {
         TempDir dir;
-        TForm1 form(dir.path());
+        MainWindow form(dir.path());
         form.EditFor(s)->setText(QStringLiteral("42"));
-        EXPECT_TRUE(form.ChangedFlg) << int(s);
+        EXPECT_TRUE(form.settingsChanged) << int(s);
         EXPECT_EQ(form.SettingText(s), QStringLiteral("42"));
     }
 }
@@ -82,7 +85,7 @@ class ClosePrompt : public ::testing::Test {
 protected:
     TempDir dir;
     DialogAnswers dialogs;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(dir.path());
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(dir.path());
 
     QString IniPath() const { return dir.path(QStringLiteral("set.ini")); }
     // Closes as the close box would; true when the window went away.
@@ -103,10 +106,10 @@ TEST_F(ClosePrompt, WithoutAnEditClosesWithoutAskingOrWriting)
 TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndNoOnEscape)
 {
     // Typing a character and deleting it again is still a change.
-    form->EditColor->setText(QStringLiteral("#A0A0A0x"));
-    form->EditColor->setText(QStringLiteral("#A0A0A0"));
+    form->ruleColorEdit->setText(QStringLiteral("#A0A0A0x"));
+    form->ruleColorEdit->setText(QStringLiteral("#A0A0A0"));
     form->move(40, 30);
-    dialogs.Queue(mrNo);
+    dialogs.Queue(DialogResult::No);
     EXPECT_TRUE(Close());
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -116,7 +119,7 @@ TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndNoOnEscape)
     EXPECT_EQ(d.icon, QStyle::SP_MessageBoxQuestion);
     EXPECT_EQ(d.buttons, (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
     EXPECT_EQ(d.defaultButton, QStringLiteral("はい(&Y)"));
-    EXPECT_EQ(d.escapeResult, mrNo);
+    EXPECT_EQ(d.escapeResult, DialogResult::No);
     EXPECT_EQ(d.frame.topLeft(), CentredDialogPos(form->frameGeometry(), d.frame.size()));
 }
 
@@ -127,14 +130,15 @@ TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
         int answer;
         bool written;
     };
-    const Row rows[]
-        = {{"yes", mrYes, true}, {"no (also Esc)", mrNo, false}, {"any other result", mrCancel, false}};
+    const Row rows[] = {{"yes", DialogResult::Yes, true},
+                        {"no (also Esc)", DialogResult::No, false},
+                        {"any other result", DialogResult::Cancel, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir folder;
-        TForm1 window(folder.path());
-        window.EditYosan->setText(QStringLiteral("予算"));
-        window.EditSearch->setText(QStringLiteral("<hr "));
+        MainWindow window(folder.path());
+        window.budgetFolderEdit->setText(QStringLiteral("予算"));
+        window.searchEdit->setText(QStringLiteral("<hr "));
         dialogs.Queue(row.answer);
         window.show();
         EXPECT_TRUE(window.close());
@@ -145,7 +149,7 @@ TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
             continue;
         const IniFile ini(path);
         QStringList stored;
-        for (const SettingSpec& spec : SettingTable())
+        for (const SettingDefinition& spec : SettingDefinitions())
             stored.append(ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key),
                                          QStringLiteral("?")));
         // Unchanged values are written too.
@@ -159,9 +163,9 @@ TEST_F(ClosePrompt, FailedSaveShowsTheErrorAndKeepsTheWindowOpenUntilAskedAgain)
 {
     // A settings folder that does not exist cannot take the file.
     const QString missing = dir.path(QStringLiteral("missing"));
-    form = std::make_unique<TForm1>(missing);
-    form->EditWidth->setText(QStringLiteral("1000"));
-    dialogs.Queue(mrYes);
+    form = std::make_unique<MainWindow>(missing);
+    form->ruleWidthEdit->setText(QStringLiteral("1000"));
+    dialogs.Queue(DialogResult::Yes);
     dialogs.Queue(1); // the error box's OK
 
     EXPECT_FALSE(Close());
@@ -173,16 +177,16 @@ TEST_F(ClosePrompt, FailedSaveShowsTheErrorAndKeepsTheWindowOpenUntilAskedAgain)
     EXPECT_EQ(error.caption, app::ApplicationTitle());
     EXPECT_EQ(error.icon, QStyle::SP_MessageBoxCritical);
     EXPECT_EQ(error.buttons, QStringList{QStringLiteral("OK")});
-    EXPECT_TRUE(form->ChangedFlg);
+    EXPECT_TRUE(form->settingsChanged);
 
     // The next close asks again; No then closes without saving.
-    dialogs.Queue(mrNo);
+    dialogs.Queue(DialogResult::No);
     EXPECT_TRUE(Close());
     EXPECT_EQ(dialogs.shown.size(), 3u);
     EXPECT_EQ(dialogs.shown[2].text, QStringLiteral("設定を保存しますか？"));
 }
 
-TEST(MessageDlg, CentresOnTheOwnerTruncatingTowardZero)
+TEST(MessageBox, CentresOnTheOwnerTruncatingTowardZero)
 {
     struct Row {
         const char* name;
@@ -200,12 +204,12 @@ TEST(MessageDlg, CentresOnTheOwnerTruncatingTowardZero)
         EXPECT_EQ(CentredDialogPos(row.owner, row.dialog), row.expected) << row.name;
 }
 
-TEST(MessageDlg, KindsAndButtons)
+TEST(MessageBox, KindsAndButtons)
 {
     struct Row {
         const char* name;
-        TMsgDlgType type;
-        TMsgDlgButtons buttons;
+        MessageKind type;
+        QList<MessageButton> buttons;
         QString caption;
         QStyle::StandardPixmap icon;
         QStringList shown;
@@ -214,38 +218,45 @@ TEST(MessageDlg, KindsAndButtons)
     };
     const Row rows[] = {
         {"confirmation",
-         mtConfirmation,
-         {mbNo, mbYes},
+         MessageKind::Confirmation,
+         {MessageButton::No, MessageButton::Yes},
          "確認",
          QStyle::SP_MessageBoxQuestion,
          {"はい(&Y)", "いいえ(&N)"},
          "はい(&Y)",
-         mrNo},
+         DialogResult::No},
         {"warning with OK and cancel",
-         mtWarning,
-         {mbOK, mbCancel},
+         MessageKind::Warning,
+         {MessageButton::Ok, MessageButton::Cancel},
          "警告",
          QStyle::SP_MessageBoxWarning,
          {"OK", "キャンセル"},
          "OK",
-         mrCancel},
-        {"error with OK", mtError, {mbOK}, "エラー", QStyle::SP_MessageBoxCritical, {"OK"}, "OK", mrOk},
+         DialogResult::Cancel},
+        {"error with OK",
+         MessageKind::Error,
+         {MessageButton::Ok},
+         "エラー",
+         QStyle::SP_MessageBoxCritical,
+         {"OK"},
+         "OK",
+         DialogResult::Ok},
         {"information with yes only",
-         mtInformation,
-         {mbYes},
+         MessageKind::Information,
+         {MessageButton::Yes},
          "情報",
          QStyle::SP_MessageBoxInformation,
          {"はい(&Y)"},
          "はい(&Y)",
-         mrCancel},
+         DialogResult::Cancel},
     };
     DialogAnswers dialogs;
     QWidget owner;
     owner.setGeometry(100, 100, 400, 300);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        dialogs.Queue(mrYes);
-        EXPECT_EQ(MessageDlg(&owner, QStringLiteral("本文"), row.type, row.buttons), mrYes);
+        dialogs.Queue(DialogResult::Yes);
+        EXPECT_EQ(ShowMessageBox(&owner, QStringLiteral("本文"), row.type, row.buttons), DialogResult::Yes);
         const ShownDialog& d = dialogs.shown.back();
         EXPECT_EQ(d.caption, row.caption);
         EXPECT_EQ(d.icon, row.icon);
@@ -255,14 +266,15 @@ TEST(MessageDlg, KindsAndButtons)
     }
 }
 
-TEST(MessageDlg, EnterChoosesYesAndEscapeNoInTheShownDialog)
+TEST(MessageBox, EnterChoosesYesAndEscapeNoInTheShownDialog)
 {
     struct Row {
         const char* name;
         int key;
         int expected;
     };
-    const Row rows[] = {{"Enter", Qt::Key_Return, mrYes}, {"Esc", Qt::Key_Escape, mrNo}};
+    const Row rows[]
+        = {{"Enter", Qt::Key_Return, DialogResult::Yes}, {"Esc", Qt::Key_Escape, DialogResult::No}};
     QWidget owner;
     owner.setGeometry(100, 100, 400, 300);
     owner.show();
@@ -289,7 +301,8 @@ TEST(MessageDlg, EnterChoosesYesAndEscapeNoInTheShownDialog)
                 dialog->done(-1);
         });
         giveUp.start(5000);
-        EXPECT_EQ(MessageDlg(&owner, QStringLiteral("設定を保存しますか？"), mtConfirmation, {mbYes, mbNo}),
+        EXPECT_EQ(ShowMessageBox(&owner, QStringLiteral("設定を保存しますか？"), MessageKind::Confirmation,
+                                 {MessageButton::Yes, MessageButton::No}),
                   row.expected);
     }
 }

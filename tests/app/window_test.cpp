@@ -1,8 +1,8 @@
 // The main window as designed: controls, places, anchors, tab order, font and link label.
 
-#include "LogPane.h"
+#include "LogView.h"
+#include "MainWindow.h"
 #include "UiFont.h"
-#include "Unit1.h"
 #include "WindowTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
@@ -21,7 +21,7 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     TempDir settings; // no set.ini: the defaults
-    TForm1 form{settings.path()};
+    MainWindow form{settings.path()};
 
     QWidget* Control(const char* name) const { return form.findChild<QWidget*>(QLatin1String(name)); }
 };
@@ -34,28 +34,28 @@ struct Placement {
 };
 
 const Placement kDesign[] = {
-    {"GroupBox1", "Form1", {8, 208, 265, 150}, true},
-    {"Label1", "GroupBox1", {16, 28, 12, 13}, false},
-    {"Label2", "GroupBox1", {16, 70, 20, 13}, false},
-    {"Label3", "GroupBox1", {144, 28, 20, 13}, false},
-    {"Label4", "GroupBox1", {144, 70, 12, 13}, false},
-    {"Label5", "GroupBox1", {16, 112, 60, 13}, false},
-    {"EditWidth", "GroupBox1", {56, 24, 57, 21}, true},
-    {"EditLength", "GroupBox1", {56, 67, 57, 21}, true},
-    {"EditSize", "GroupBox1", {170, 24, 63, 21}, true},
-    {"EditColor", "GroupBox1", {170, 67, 63, 21}, true},
-    {"EditSearch", "GroupBox1", {82, 108, 151, 21}, true},
-    {"GroupBox2", "Form1", {293, 209, 156, 56}, true},
-    {"Label6", "GroupBox2", {16, 28, 32, 13}, false},
-    {"EditSpace", "GroupBox2", {56, 24, 57, 21}, true},
-    {"RichEdit1", "Form1", {8, 8, 534, 185}, true},
-    {"GroupBox3", "Form1", {293, 271, 249, 87}, true},
-    {"Label8", "GroupBox3", {16, 28, 83, 13}, false},
-    {"Label9", "GroupBox3", {16, 60, 83, 13}, false},
-    {"EditYosan", "GroupBox3", {112, 24, 113, 21}, true},
-    {"EditKessan", "GroupBox3", {112, 57, 113, 21}, true},
-    {"Label7", "Form1", {293, 374, 252, 13}, false},
-    {"LinkLabel1", "Form1", {457, 395, 85, 17}, false},
+    {"ruleGroup", "MainWindow", {8, 208, 265, 150}, true},
+    {"ruleWidthLabel", "ruleGroup", {16, 28, 12, 13}, false},
+    {"ruleLengthLabel", "ruleGroup", {16, 70, 20, 13}, false},
+    {"ruleThicknessLabel", "ruleGroup", {144, 28, 20, 13}, false},
+    {"ruleColorLabel", "ruleGroup", {144, 70, 12, 13}, false},
+    {"searchLabel", "ruleGroup", {16, 112, 60, 13}, false},
+    {"ruleWidthEdit", "ruleGroup", {56, 24, 57, 21}, true},
+    {"ruleLengthEdit", "ruleGroup", {56, 67, 57, 21}, true},
+    {"ruleThicknessEdit", "ruleGroup", {170, 24, 63, 21}, true},
+    {"ruleColorEdit", "ruleGroup", {170, 67, 63, 21}, true},
+    {"searchEdit", "ruleGroup", {82, 108, 151, 21}, true},
+    {"spacingGroup", "MainWindow", {293, 209, 156, 56}, true},
+    {"cellSpacingLabel", "spacingGroup", {16, 28, 32, 13}, false},
+    {"cellSpacingEdit", "spacingGroup", {56, 24, 57, 21}, true},
+    {"logView", "MainWindow", {8, 8, 534, 185}, true},
+    {"folderGroup", "MainWindow", {293, 271, 249, 87}, true},
+    {"budgetFolderLabel", "folderGroup", {16, 28, 83, 13}, false},
+    {"settlementFolderLabel", "folderGroup", {16, 60, 83, 13}, false},
+    {"budgetFolderEdit", "folderGroup", {112, 24, 113, 21}, true},
+    {"settlementFolderEdit", "folderGroup", {112, 57, 113, 21}, true},
+    {"backupWarning", "MainWindow", {293, 374, 252, 13}, false},
+    {"publisherLink", "MainWindow", {457, 395, 85, 17}, false},
 };
 
 TEST_F(WindowTest, ControlsStandWhereDesigned)
@@ -78,31 +78,31 @@ TEST_F(WindowTest, ControlsStandWhereDesigned)
 TEST_F(WindowTest, DesignedTexts)
 {
     const std::pair<const char*, QString> captions[] = {
-        {"GroupBox1", QStringLiteral("線の設定")},
-        {"GroupBox2", QStringLiteral("間隔の設定")},
-        {"GroupBox3", QStringLiteral("フォルダ設定")},
+        {"ruleGroup", QStringLiteral("線の設定")},
+        {"spacingGroup", QStringLiteral("間隔の設定")},
+        {"folderGroup", QStringLiteral("フォルダ設定")},
     };
     for (const auto& [name, caption] : captions)
         EXPECT_EQ(static_cast<QGroupBox*>(Control(name))->title(), caption) << name;
 
     const std::pair<const char*, QString> labels[] = {
-        {"Label1", QStringLiteral("幅")},
-        {"Label2", QStringLiteral("長さ")},
-        {"Label3", QStringLiteral("太さ")},
-        {"Label4", QStringLiteral("色")},
-        {"Label5", QStringLiteral("検索文字列")},
-        {"Label6", QStringLiteral("セル幅")},
-        {"Label8", QStringLiteral("予算書フォルダ名")},
-        {"Label9", QStringLiteral("決算書フォルダ名")},
-        {"Label7", QStringLiteral("※注意：必ずバックアップを取ってから実行してください。")},
+        {"ruleWidthLabel", QStringLiteral("幅")},
+        {"ruleLengthLabel", QStringLiteral("長さ")},
+        {"ruleThicknessLabel", QStringLiteral("太さ")},
+        {"ruleColorLabel", QStringLiteral("色")},
+        {"searchLabel", QStringLiteral("検索文字列")},
+        {"cellSpacingLabel", QStringLiteral("セル幅")},
+        {"budgetFolderLabel", QStringLiteral("予算書フォルダ名")},
+        {"settlementFolderLabel", QStringLiteral("決算書フォルダ名")},
+        {"backupWarning", QStringLiteral("※注意：必ずバックアップを取ってから実行してください。")},
     };
     for (const auto& [name, text] : labels)
         EXPECT_EQ(static_cast<QLabel*>(Control(name))->text(), text) << name;
 
     // One anchor: the whole visible text is the link, to the address a click opens.
-    EXPECT_EQ(form.LinkLabel1->text(),
+    EXPECT_EQ(form.publisherLink->text(),
               QStringLiteral("<a href=\"https://tarvelo.example.org/\">© Tarvelo project</a>"));
-    EXPECT_EQ(form.RichEdit1->toPlainText(),
+    EXPECT_EQ(form.logView->toPlainText(),
               QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。\n"));
 }
 
@@ -110,11 +110,12 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
 {
     form.show();
     const QRect paneDesigned(8, 8, 534, 185);
-    const char* const bottomAnchored[] = {"GroupBox1", "GroupBox2", "GroupBox3", "Label7", "LinkLabel1"};
+    const char* const bottomAnchored[]
+        = {"ruleGroup", "spacingGroup", "folderGroup", "backupWarning", "publisherLink"};
     QHash<QString, QRect> designed;
     for (const char* name : bottomAnchored)
         designed.insert(QLatin1String(name), Control(name)->geometry());
-    const QRect editDesigned = form.EditWidth->geometry();
+    const QRect editDesigned = form.ruleWidthEdit->geometry();
 
     struct Size {
         const char* name;
@@ -133,21 +134,21 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
         const int dh = s.client.height() - 420;
         // The pane keeps its margins to all four edges, never below zero size.
         EXPECT_EQ(
-            form.RichEdit1->geometry(),
+            form.logView->geometry(),
             QRect(8, 8, std::max(0, paneDesigned.width() + dw), std::max(0, paneDesigned.height() + dh)));
         // Everything else keeps its distance to the left and the bottom edge.
         for (const char* name : bottomAnchored)
             EXPECT_EQ(Control(name)->geometry(), designed.value(QLatin1String(name)).translated(0, dh))
                 << name;
         // Contents of a group box keep their place inside it.
-        EXPECT_EQ(form.EditWidth->geometry(), editDesigned);
+        EXPECT_EQ(form.ruleWidthEdit->geometry(), editDesigned);
     }
 }
 
-TEST_F(WindowTest, TabCyclesThroughTheBoxesAndThePaneFromEditWidth)
+TEST_F(WindowTest, TabCyclesThroughTheBoxesAndThePaneFromTheRuleWidth)
 {
     ASSERT_TRUE(ShowActive(form));
-    ASSERT_EQ(QApplication::focusWidget(), form.EditWidth);
+    ASSERT_EQ(QApplication::focusWidget(), form.ruleWidthEdit);
 
     const auto press = [](int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
@@ -157,10 +158,11 @@ TEST_F(WindowTest, TabCyclesThroughTheBoxesAndThePaneFromEditWidth)
     QStringList forward;
     for (int i = 0; i < 9; ++i)
         forward.append(press(Qt::Key_Tab, Qt::NoModifier));
-    EXPECT_EQ(forward,
-              (QStringList{"EditLength", "EditSize", "EditColor", "EditSearch", "EditSpace", "RichEdit1",
-                           "EditYosan", "EditKessan", "EditWidth"}));
-    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("EditKessan"));
+    EXPECT_EQ(
+        forward,
+        (QStringList{"ruleLengthEdit", "ruleThicknessEdit", "ruleColorEdit", "searchEdit", "cellSpacingEdit",
+                     "logView", "budgetFolderEdit", "settlementFolderEdit", "ruleWidthEdit"}));
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("settlementFolderEdit"));
 
     // Group boxes, labels and the link label never take the focus from the keyboard.
     for (QWidget* w : form.findChildren<QWidget*>()) {
@@ -176,14 +178,14 @@ TEST_F(WindowTest, ClickOnTheLinkOpensThePublishersAddress)
     form.SetUrlOpener([&](const QUrl& url) { opened.append(url); });
     ASSERT_TRUE(ShowActive(form));
 
-    const QPointF inside(form.LinkLabel1->width() / 2.0, form.LinkLabel1->height() / 2.0);
-    const QPointF global = form.LinkLabel1->mapToGlobal(inside);
+    const QPointF inside(form.publisherLink->width() / 2.0, form.publisherLink->height() / 2.0);
+    const QPointF global = form.publisherLink->mapToGlobal(inside);
     QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QCoreApplication::sendEvent(form.LinkLabel1, &press);
-    QCoreApplication::sendEvent(form.LinkLabel1, &release);
+    QCoreApplication::sendEvent(form.publisherLink, &press);
+    QCoreApplication::sendEvent(form.publisherLink, &release);
 
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://tarvelo.example.org/"))});
 }
@@ -212,7 +214,7 @@ TEST_F(WindowTest, DropsAnywhereGoToTheWindowAndOnlyLocalItemsAreTaken)
 
 TEST_F(WindowTest, FontIsTahomaOrAJapaneseSansFaceAtElevenPixels)
 {
-    const QList<QWidget*> controls{&form, form.Label7, form.RichEdit1};
+    const QList<QWidget*> controls{&form, form.backupWarning, form.logView};
     for (QWidget* w : controls) {
         const QFont font = w->font();
         EXPECT_EQ(font.pixelSize(), 11);

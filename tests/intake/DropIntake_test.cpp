@@ -1,8 +1,8 @@
 #include "intake/DropIntake.h"
 
-#include "common/Errors.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
+#include "text/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/TempDir.h"
 
-#include "common/CodePage.h"
+#include "text/CodePage.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // A job host for tests: fixed settings that a test may change, a run log model, a web probe
 // with canned verdicts, and a message pump that runs a test's callback.
 
-#include "common/WebProbe.h"
-#include "format/GianJob.h"
-#include "format/RunLog.h"
-#include "format/Settings.h"
+#include "job/BillJob.h"
+#include "job/RunLog.h"
+#include "job/Settings.h"
 #include "support/QtPrinters.h"
+#include "web/WebProbe.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,0 +1,161 @@
+#include "LogView.h"
+
+#include <QFocusEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace tarvelo::app {
+
+namespace {
+const QColor kErrorColor(255, 0, 0);
+} // namespace
+
+QString ShownLogLine(const QString& line)
+{
+    QString shown = line;
+    for (QChar& c : shown) {
+        switch (c.unicode()) {
+        case u'\r':
+            c = QChar(0x240D); // SYMBOL FOR CARRIAGE RETURN
+            break;
+        case u'\n':
+            c = QChar(0x240A); // SYMBOL FOR LINE FEED
+            break;
+        case 0x2028:
+        case 0x2029:
+        case 0xFDD0: // the text document's frame markers
+        case 0xFDD1:
+            c = QChar(0xFFFD);
+            break;
+        default:
+            break;
+        }
+    }
+    return shown;
+}
+
+LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUndoRedoEnabled(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+    // Drops belong to the window, wherever they land.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+}
+
+void LogView::Follow(RunLogModel& model)
+{
+    if (model_ && model_ != &model)
+        model_->setListener({});
+    model_ = &model;
+    clear();
+    held_.reset();
+    AppendLines(0, model.lineCount());
+    model.setListener(RunLogModel::Listener{
+        [this](int first, int count) { AppendLines(first, count); },
+        [this](int index) { MarkLine(index); },
+    });
+}
+
+LogView::Selection LogView::selection() const
+{
+    if (held_)
+        return *held_;
+    const QTextCursor cursor = textCursor();
+    return {cursor.anchor(), cursor.position()};
+}
+
+void LogView::AppendLines(int first, int count)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const QTextCharFormat defaultColour; // no colour of its own: the pane's text colour
+    for (int i = first; i < first + count; ++i) {
+        cursor.insertText(ShownLogLine(model_->lines()[i].text), defaultColour);
+        cursor.insertBlock(QTextBlockFormat(), defaultColour);
+    }
+    // The caret ends behind the last break with nothing selected.
+    held_.reset();
+    setTextCursor(cursor);
+}
+
+void LogView::MarkLine(int index)
+{
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (!block.isValid())
+        return;
+    const int end = document()->characterCount() - 1; // behind the last line break
+    const int start = block.position();
+    const int stop = std::min(start + block.length(), end); // the line with its break
+
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(stop, QTextCursor::KeepAnchor);
+    QTextCharFormat red;
+    red.setForeground(kErrorColor);
+    cursor.mergeCharFormat(red);
+    SetSelection(start, stop);
+}
+
+void LogView::SetSelection(int anchor, int position)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    if (hasFocus()) {
+        held_.reset();
+    } else {
+        held_ = Selection{anchor, position};
+        cursor.clearSelection();
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void LogView::SetCursorKeepingView(const QTextCursor& cursor)
+{
+    // Showing or hiding the highlight must not scroll away from what the user is looking at.
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    setTextCursor(cursor);
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+}
+
+void LogView::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (held_) {
+        const Selection selection = *held_;
+        held_.reset();
+        QTextCursor cursor(document());
+        cursor.setPosition(selection.anchor);
+        cursor.setPosition(selection.position, QTextCursor::KeepAnchor);
+        SetCursorKeepingView(cursor);
+    }
+}
+
+void LogView::focusOutEvent(QFocusEvent* event)
+{
+    // A context menu takes the focus only for a moment; its "copy" needs the selection.
+    if (event->reason() != Qt::PopupFocusReason) {
+        QTextCursor cursor = textCursor();
+        if (cursor.hasSelection()) {
+            held_ = Selection{cursor.anchor(), cursor.position()};
+            cursor.clearSelection();
+            SetCursorKeepingView(cursor);
+        }
+    }
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+} // namespace tarvelo::app

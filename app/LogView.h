@@ -1,0 +1,54 @@
+#pragma once
+// The run log pane: a read-only, unwrapped text view that shows a RunLogModel and follows it.
+// Appended lines take the default text colour; a marked line turns red with its line break and
+// is left selected, the end of the selection brought into view. One text block per log line,
+// so block i is line i and positions count each line break as one character.
+// As in a rich-edit control, the selection is highlighted only while the pane has the keyboard
+// focus: without it the pane holds the selection and shows it again when the focus returns.
+
+#include "job/RunLog.h"
+
+#include <QPlainTextEdit>
+#include <optional>
+
+namespace tarvelo::app {
+
+class LogView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    struct Selection {
+        int anchor;
+        int position;
+        friend bool operator==(const Selection&, const Selection&) = default;
+    };
+
+    explicit LogView(QWidget* parent = nullptr);
+
+    // Shows the model's lines and follows its appends and marks from now on; a model followed
+    // before is let go. The model's listener refers to this view: the model must not change
+    // once the view is gone, and must outlive the view while followed.
+    void Follow(RunLogModel& model);
+
+    // The pane's selection, whether highlighted or held while the pane has no focus.
+    Selection selection() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void AppendLines(int first, int count);
+    void MarkLine(int index);
+    void SetSelection(int anchor, int position);
+    void SetCursorKeepingView(const QTextCursor& cursor);
+
+    RunLogModel* model_ = nullptr;
+    std::optional<Selection> held_;
+};
+
+// How a log line is shown: a character that would start a new block in the text view (a lone
+// CR or LF, a paragraph or line separator) is shown as a visible symbol instead, so the pane
+// keeps one block per log line.
+QString ShownLogLine(const QString& line);
+
+} // namespace tarvelo::app

@@ -1,0 +1,349 @@
+// The atomic replacement on POSIX systems: open, write, fsync and rename, with the file's mode
+// and owner carried over and symbolic links resolved first.
+
+#include "files/AtomicFilePlatform.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvelo {
+
+using atomic_file::ContentBody;
+using atomic_file::TemporaryName;
+
+namespace {
+
+std::optional<AtomicWriteError> Fail(AtomicWriteError::Stage stage, int error)
+{
+    return AtomicWriteError{stage, error};
+}
+
+// The file a path finally names: symbolic links followed, each relative link read against the
+// folder that holds it. A dangling link names the file it would point at.
+bool ResolveLinks(QByteArray& path, int& error)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true; // not a link (or missing): the path names the file itself
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.constData(), target.data(), target.size());
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target.prepend(slash < 0 ? QByteArray() : path.left(slash + 1));
+        }
+        path = target;
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool WriteAll(int fd, QByteArrayView bytes, int& error)
+{
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+void SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+using Stage = AtomicWriteError::Stage;
+
+// The folder that holds a path's file.
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// The file to be replaced, as the replacement finds it just before it writes.
+struct Target {
+    QByteArray path;   // symbolic links resolved
+    QByteArray folder; // where the temporary file must lie to take the file's place
+    struct stat old {};
+    bool exists = false;
+};
+
+// Resolves the file and refuses one that may not be replaced (a folder, no write access, no
+// write bit at all).
+std::optional<AtomicWriteError> InspectTarget(const QString& fileName, Target& target)
+{
+    target.path = QFile::encodeName(fileName);
+    int error = 0;
+    if (!ResolveLinks(target.path, error))
+        return Fail(Stage::Create, error);
+
+    target.exists = ::stat(target.path.constData(), &target.old) == 0;
+    if (!target.exists && errno != ENOENT)
+        return Fail(Stage::Create, errno);
+    if (target.exists) {
+        if (S_ISDIR(target.old.st_mode))
+            return Fail(Stage::Create, EISDIR);
+        if (::access(target.path.constData(), W_OK) != 0)
+            return Fail(Stage::Create, errno);
+        // Root may write anything; a file without any write bit is then treated as read-only.
+        if ((target.old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return Fail(Stage::Create, EACCES);
+    }
+    target.folder = FolderOf(target.path);
+    return std::nullopt;
+}
+
+// A new temporary file in folder, open for reading as well (a staged replacement may read it
+// back). It gets the usual 0666 less the umask; when it replaces an existing file it gets that
+// file's bits later.
+std::optional<AtomicWriteError> CreateTemporary(const QByteArray& folder, int& fd, QByteArray& temp)
+{
+    fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = QFile::encodeName(TemporaryName(QFile::decodeName(folder)));
+        fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            // A missing folder on the way is the "path not found" condition, not a missing file.
+            return Fail(Stage::Create, errno == ENOENT ? ENOTDIR : errno);
+        }
+    }
+    if (fd < 0)
+        return Fail(Stage::Create, EEXIST);
+    return std::nullopt;
+}
+
+std::optional<AtomicWriteError> Abandon(int& fd, const QByteArray& temp, Stage stage, int error)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    ::unlink(temp.constData());
+    return Fail(stage, error);
+}
+
+// Puts the written temporary file in the target's place: flushed to the disk, given the old
+// file's owner and bits, renamed over it. On failure the temporary file is gone.
+std::optional<AtomicWriteError> Install(int& fd, const QByteArray& temp, const Target& target)
+{
+    if (::fsync(fd) != 0)
+        return Abandon(fd, temp, Stage::Write, errno);
+    if (target.exists) {
+        // Keep the owner when we may (running as root on someone's document); otherwise the
+        // file simply becomes ours, as any rewrite by another user would. Before the mode,
+        // since a change of owner clears the set-id bits.
+        if (target.old.st_uid != ::geteuid() || target.old.st_gid != ::getegid())
+            (void)::fchown(fd, target.old.st_uid, target.old.st_gid);
+        if (::fchmod(fd, target.old.st_mode & 07777) != 0)
+            return Abandon(fd, temp, Stage::Create, errno);
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return Abandon(fd, temp, Stage::Write, errno);
+    if (::rename(temp.constData(), target.path.constData()) != 0)
+        return Abandon(fd, temp, Stage::Create, errno);
+    SyncFolder(target.folder);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body)
+{
+    Target target;
+    if (auto failure = InspectTarget(fileName, target))
+        return failure;
+    QByteArray temp;
+    int fd = -1;
+    if (auto failure = CreateTemporary(target.folder, fd, temp))
+        return failure;
+
+    int error = 0;
+    bool written = false;
+    try {
+        written = body([&](QByteArrayView piece) { return WriteAll(fd, piece, error); });
+    } catch (...) {
+        Abandon(fd, temp, Stage::Write, 0);
+        throw;
+    }
+    if (!written)
+        return Abandon(fd, temp, Stage::Write, error);
+    return Install(fd, temp, target);
+}
+
+// How much staged content is written at a time, and how often the system is asked to start
+// putting what was written on the disk, so that the flush at the end has little left to wait for.
+constexpr qsizetype kStagingPiece = 256 * 1024;
+constexpr qint64 kWritebackStep = 1024 * 1024;
+
+struct StagedReplacement::Impl {
+    enum class Mode {
+        Memory,  // all content so far in `bytes`
+        Staging, // content in the temporary file, the last bytes in `bytes`
+        Failed,  // a write to the temporary file failed: Commit reports it
+    };
+
+    QString fileName;
+    qsizetype keepInMemory;
+    Mode mode = Mode::Memory;
+    QByteArray bytes;
+    QByteArray folder; // of the temporary file
+    QByteArray temp;
+    int fd = -1;
+    qint64 written = 0;
+    qint64 writebackRequested = 0;
+    int writeError = 0;
+
+    void StartStaging()
+    {
+        QByteArray resolved = QFile::encodeName(fileName);
+        int error = 0;
+        if (!ResolveLinks(resolved, error) || CreateTemporary(FolderOf(resolved), fd, temp)) {
+            // Kept in memory instead; Commit then meets the same condition as a plain replacement.
+            keepInMemory = std::numeric_limits<qsizetype>::max();
+            return;
+        }
+        folder = FolderOf(resolved);
+        mode = Mode::Staging;
+        WritePending();
+    }
+
+    void WritePending()
+    {
+        WriteDirectly(bytes);
+        bytes.resize(0); // keeps its room for the next piece
+    }
+
+    void WriteDirectly(QByteArrayView piece)
+    {
+        if (!WriteAll(fd, piece, writeError)) {
+            mode = Mode::Failed;
+            bytes = QByteArray();
+            return;
+        }
+        written += piece.size();
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (written - writebackRequested >= kWritebackStep) {
+            (void)::sync_file_range(fd, writebackRequested, written - writebackRequested,
+                                    SYNC_FILE_RANGE_WRITE);
+            writebackRequested = written;
+        }
+#endif
+    }
+
+    // The staged bytes, read back whole from the temporary file.
+    bool ReadBack(QByteArray& all, int& error)
+    {
+        all.resize(qsizetype(written));
+        qint64 offset = 0;
+        while (offset < written) {
+            const ssize_t got = ::pread(fd, all.data() + offset, size_t(written - offset), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                error = got < 0 ? errno : EIO;
+                return false;
+            }
+            offset += got;
+        }
+        return true;
+    }
+
+    std::optional<AtomicWriteError> Commit()
+    {
+        if (mode == Mode::Memory)
+            return ReplaceFileContent(fileName, bytes);
+        if (mode == Mode::Staging && !bytes.isEmpty())
+            WritePending();
+        Target target;
+        if (const auto failure = InspectTarget(fileName, target))
+            return Abandon(fd, temp, failure->stage, failure->systemError);
+        if (mode == Mode::Failed)
+            return Abandon(fd, temp, Stage::Write, writeError);
+        if (target.folder != folder) {
+            // A link now leads to another folder: the content is replaced there in one step, as
+            // it would have been without staging.
+            QByteArray all;
+            int error = 0;
+            if (!ReadBack(all, error))
+                return Abandon(fd, temp, Stage::Write, error);
+            Abandon(fd, temp, Stage::Write, 0);
+            return ReplaceFileContent(fileName, all);
+        }
+        const std::optional<AtomicWriteError> result = Install(fd, temp, target);
+        temp.clear(); // installed, or already removed by Install
+        return result;
+    }
+
+    ~Impl()
+    {
+        if (fd >= 0 || !temp.isEmpty())
+            Abandon(fd, temp, Stage::Write, 0);
+    }
+};
+
+StagedReplacement::StagedReplacement(QString fileName, qsizetype keepInMemory) : d(std::make_unique<Impl>())
+{
+    d->fileName = std::move(fileName);
+    d->keepInMemory = keepInMemory;
+}
+
+StagedReplacement::~StagedReplacement() = default;
+
+void StagedReplacement::Append(QByteArrayView bytes)
+{
+    switch (d->mode) {
+    case Impl::Mode::Memory:
+        d->bytes.append(bytes);
+        if (d->bytes.size() > d->keepInMemory)
+            d->StartStaging();
+        break;
+    case Impl::Mode::Staging:
+        if (d->bytes.isEmpty() && bytes.size() >= kStagingPiece / 2) {
+            d->WriteDirectly(bytes); // a piece large enough to go without a copy
+            break;
+        }
+        d->bytes.append(bytes);
+        if (d->bytes.size() >= kStagingPiece)
+            d->WritePending();
+        break;
+    case Impl::Mode::Failed:
+        break; // the content can no longer be complete
+    }
+}
+
+std::optional<AtomicWriteError> StagedReplacement::Commit()
+{
+    return d->Commit();
+}
+
+} // namespace tarvelo

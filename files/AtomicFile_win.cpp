@@ -1,0 +1,139 @@
+// The atomic replacement on Windows: a temporary file written and flushed, then ReplaceFileW (or
+// MoveFileExW for a new file).
+
+#include "files/AtomicFilePlatform.h"
+
+#include <windows.h>
+
+namespace tarvelo {
+
+using atomic_file::ContentBody;
+using atomic_file::TemporaryName;
+
+namespace {
+
+std::optional<AtomicWriteError> Fail(AtomicWriteError::Stage stage, DWORD error)
+{
+    return AtomicWriteError{stage, int(error)};
+}
+
+// The file a path finally names, links followed; the path itself when it cannot be opened.
+std::wstring FinalPath(const std::wstring& path)
+{
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return path;
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= buffer.size())
+        return path;
+    buffer.resize(n);
+    return buffer;
+}
+
+bool WriteAll(HANDLE h, QByteArrayView bytes, DWORD& error)
+{
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr)) {
+            error = GetLastError();
+            return false;
+        }
+        if (written == 0) {
+            error = ERROR_DISK_FULL;
+            return false;
+        }
+        p += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body)
+{
+    using Stage = AtomicWriteError::Stage;
+    const std::wstring target = FinalPath(fileName.toStdWString());
+
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return Fail(Stage::Create, ERROR_ACCESS_DENIED);
+
+    const size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : target.substr(0, slash);
+
+    std::wstring temp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temp = TemporaryName(QString::fromStdWString(folder)).toStdWString();
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return Fail(Stage::Create, GetLastError());
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return Fail(Stage::Create, ERROR_FILE_EXISTS);
+
+    auto abandon = [&](Stage stage, DWORD err) {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        DeleteFileW(temp.c_str());
+        return Fail(stage, err);
+    };
+
+    DWORD error = 0;
+    bool written = false;
+    try {
+        written = body([&](QByteArrayView piece) { return WriteAll(h, piece, error); });
+    } catch (...) {
+        abandon(Stage::Write, 0);
+        throw;
+    }
+    if (!written)
+        return abandon(Stage::Write, error);
+    if (!FlushFileBuffers(h))
+        return abandon(Stage::Write, GetLastError());
+    CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+
+    if (exists) {
+        // ReplaceFileW keeps the document's attributes and security description.
+        if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr))
+            return abandon(Stage::Create, GetLastError());
+    } else if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return abandon(Stage::Create, GetLastError());
+    }
+    return std::nullopt;
+}
+
+struct StagedReplacement::Impl {
+    QString fileName;
+    QByteArray bytes;
+};
+
+StagedReplacement::StagedReplacement(QString fileName, qsizetype) : d(std::make_unique<Impl>())
+{
+    d->fileName = std::move(fileName);
+}
+
+StagedReplacement::~StagedReplacement() = default;
+
+// Windows keeps the content in memory and replaces the file in one step at the end.
+void StagedReplacement::Append(QByteArrayView bytes)
+{
+    d->bytes.append(bytes);
+}
+
+std::optional<AtomicWriteError> StagedReplacement::Commit()
+{
+    return ReplaceFileContent(d->fileName, d->bytes);
+}
+
+} // namespace tarvelo

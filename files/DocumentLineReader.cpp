@@ -1,0 +1,188 @@
+#include "files/DocumentLineReader.h"
+
+#include "files/DocumentLineReaderPlatform.h"
+
+#include "files/SystemErrors.h"
+#include "text/CodePage.h"
+#include "text/Errors.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+// Path length: a Windows build refuses a path longer than 259 characters with code 3, as the
+// system's own limit there. Elsewhere the system's limits apply as they are (a name or path too
+// long for it fails with ENAMETOOLONG, which is also code 3), so long paths that the system
+// accepts are read.
+//
+// Sharing: on Windows the document is opened with read sharing only, so that no other program
+// can write it while it is read. Linux has no such mode; nothing is emulated there.
+
+namespace tarvelo {
+
+using document_reader::RaiseIoError;
+
+namespace {
+
+QString IoErrorMessage(int code, const QString& path)
+{
+    switch (code) {
+    case 2:
+        return QStringLiteral("指定されたファイルが見つかりません");
+    case 3:
+        return QStringLiteral("不正なファイル名 - %1").arg(path);
+    case 4:
+        return QStringLiteral("開かれたファイルが多すぎます。");
+    case 5:
+        return QStringLiteral("ファイルへのアクセスが拒否されました");
+    default:
+        return QStringLiteral("I/O エラー %1").arg(code);
+    }
+}
+
+} // namespace
+
+void document_reader::RaiseIoError(int code, const QString& path)
+{
+    throw EInOutError(code, IoErrorMessage(code, path));
+}
+
+namespace {
+
+bool StartsWithUtf8Mark(const char* p, qsizetype n)
+{
+    return n >= 3 && quint8(p[0]) == 0xEF && quint8(p[1]) == 0xBB && quint8(p[2]) == 0xBF;
+}
+
+} // namespace
+
+QString DocumentLineReader::Impl::Decode(QByteArrayView bytes)
+{
+    // A CR not followed by LF is dropped, and a CR before LF or at the very end belongs to the
+    // line end: either way no CR reaches the line.
+    if (std::memchr(bytes.data(), '\r', size_t(bytes.size()))) {
+        withoutCr.resize(bytes.size());
+        char* end = std::remove_copy(bytes.begin(), bytes.end(), withoutCr.data(), '\r');
+        withoutCr.resize(end - withoutCr.data());
+        bytes = withoutCr;
+    }
+    if (encoding == DocumentEncoding::Utf8Bom) {
+        if (std::optional<QString> text = DecodeUtf8Strict(bytes))
+            return *std::move(text);
+    } else {
+        AnsiDecoded decoded = AnsiDecode(bytes);
+        if (decoded.valid)
+            return std::move(decoded.text);
+    }
+    throw EEncodingError(
+        QStringLiteral("%1 には文字コードを変換できないバイト列が含まれているため、書き換えませんでした")
+            .arg(fullPath));
+}
+
+DocumentLineReader::DocumentLineReader() : d(std::make_unique<Impl>())
+{
+}
+
+DocumentLineReader::~DocumentLineReader()
+{
+    d->CloseHandle();
+}
+
+void DocumentLineReader::Open(const QString& fileName)
+{
+    if (d->open) {
+        d->CloseHandle();
+        d->open = false;
+    }
+    d->path = fileName;
+    d->fullPath = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
+    d->encoding = DocumentEncoding::Ansi;
+    d->atEof = false;
+    d->pos = d->len = 0;
+
+    d->OpenFile(fileName);
+
+    // Look for the UTF-8 mark; a read may return fewer bytes than asked.
+    try {
+        while (d->Fill(d->len) && d->len < 3) {}
+    } catch (...) {
+        d->CloseHandle();
+        throw;
+    }
+    if (StartsWithUtf8Mark(d->buffer.get(), d->len)) {
+        d->encoding = DocumentEncoding::Utf8Bom;
+        d->pos = 3;
+    }
+    d->open = true;
+}
+
+bool DocumentLineReader::AtEnd()
+{
+    if (!d->open)
+        RaiseIoError(103, d->path); // the file is not open
+    return d->pos >= d->len && !d->Fill();
+}
+
+QString DocumentLineReader::ReadLine()
+{
+    return d->Decode(ReadRawLine());
+}
+
+QByteArrayView DocumentLineReader::ReadRawLine()
+{
+    if (!d->open)
+        RaiseIoError(103, d->path);
+    bool spansBuffers = false; // the line's first bytes are in pending
+    while (d->pos < d->len || d->Fill()) {
+        const char* start = d->buffer.get() + d->pos;
+        const qsizetype available = d->len - d->pos;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
+        if (!lf) {
+            if (!spansBuffers)
+                d->pending.resize(0);
+            d->pending.append(start, available);
+            d->pos = d->len;
+            spansBuffers = true;
+            continue;
+        }
+        const qsizetype lineLength = lf - start;
+        d->pos += lineLength + 1;
+        if (!spansBuffers)
+            return QByteArrayView(start, lineLength); // the usual case: no copy
+        d->pending.append(start, lineLength);
+        break;
+    }
+    return spansBuffers ? QByteArrayView(d->pending)
+                        : QByteArrayView(d->buffer.get(), 0); // at the end: no bytes
+}
+
+QString DocumentLineReader::DecodeRawLine(QByteArrayView raw)
+{
+    return d->Decode(raw);
+}
+
+void DocumentLineReader::Close()
+{
+    if (!d->open)
+        return;
+    d->open = false;
+    const bool closed = d->CloseFile();
+    if (!closed)
+        RaiseIoError(Impl::LastError(), d->path);
+}
+
+bool DocumentLineReader::isOpen() const
+{
+    return d->open;
+}
+
+DocumentEncoding DocumentLineReader::encoding() const
+{
+    return d->encoding;
+}
+
+} // namespace tarvelo

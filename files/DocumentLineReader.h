@@ -1,0 +1,46 @@
+#pragma once
+// Reads a document line by line. Line ends are found on the raw bytes: LF, CR LF, a CR as the
+// last byte; a CR followed by anything else is dropped. 0x1A and 0x00 are ordinary bytes.
+// A document that begins with the UTF-8 byte-order mark is read as UTF-8.
+// Every failure raises EInOutError with the Windows code and its message; a byte sequence that
+// is not a character of the document's encoding raises EEncodingError naming the path
+// ("%s には文字コードを変換できないバイト列が含まれているため、書き換えませんでした").
+
+#include "files/DocumentEncoding.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+
+namespace tarvelo {
+
+class DocumentLineReader {
+public:
+    DocumentLineReader();
+    ~DocumentLineReader();
+    DocumentLineReader(const DocumentLineReader&) = delete;
+    DocumentLineReader& operator=(const DocumentLineReader&) = delete;
+
+    void Open(const QString& fileName);
+    bool AtEnd();
+    QString ReadLine();
+    void Close();
+
+    // The next line as it stands in the file: every byte up to the LF that ends it (or up to the
+    // end of the file), CRs included, LF excluded. The bytes stay valid until the next call of
+    // AtEnd, ReadLine, ReadRawLine or Close. ReadLine() is DecodeRawLine(ReadRawLine()).
+    QByteArrayView ReadRawLine();
+    // The text of a raw line as ReadLine gives it: every CR dropped, then decoded; raises the same
+    // encoding error for bytes that are no character.
+    QString DecodeRawLine(QByteArrayView raw);
+
+    bool isOpen() const;
+    // Known after Open: how the document is encoded, and so how it must be written back.
+    DocumentEncoding encoding() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tarvelo

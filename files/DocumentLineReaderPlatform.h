@@ -1,0 +1,56 @@
+#pragma once
+// What DocumentLineReader.cpp shares with its two platform halves (DocumentLineReader_posix.cpp,
+// DocumentLineReader_win.cpp): the reader's state and the calls that reach the system.
+
+#include "files/DocumentLineReader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace tarvelo {
+
+namespace document_reader {
+
+inline constexpr qsizetype kBufferSize = 64 * 1024;
+
+// Raises EInOutError with the Windows code and its message.
+[[noreturn]] void RaiseIoError(int code, const QString& path);
+
+} // namespace document_reader
+
+struct DocumentLineReader::Impl {
+    QString path;     // as given, for the error messages
+    QString fullPath; // for the encoding message
+    DocumentEncoding encoding = DocumentEncoding::Ansi;
+#ifdef _WIN32
+    HANDLE file = INVALID_HANDLE_VALUE;
+#else
+    int fd = -1;
+#endif
+    bool open = false;
+    bool atEof = false;
+    std::unique_ptr<char[]> buffer{new char[document_reader::kBufferSize]};
+    qsizetype pos = 0;
+    qsizetype len = 0;
+    QByteArray pending; // a line that runs over the end of the buffer
+    QByteArray withoutCr;
+
+    // Reads the next piece of the file into the buffer, appended after `keep` bytes already
+    // there. False at the end of the file.
+    bool Fill(qsizetype keep = 0);
+    // The system's code of a failed call, as a Windows code (see SystemErrors.h).
+    static int LastError();
+    void CloseHandle() noexcept;
+    // Opens the file for reading (fd or handle set); raises the reader's error when it cannot.
+    void OpenFile(const QString& fileName);
+    // Closes the open file; false when the system reports a failure.
+    bool CloseFile();
+    QString Decode(QByteArrayView bytes);
+};
+
+} // namespace tarvelo

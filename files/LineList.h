@@ -1,0 +1,40 @@
+#pragma once
+// An ordered list of lines with the two file operations the jobs use.
+
+#include "files/AtomicFile.h"
+#include "files/DocumentEncoding.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+namespace tarvelo {
+
+class LineList {
+public:
+    QStringList lines;
+
+    void Add(const QString& line) { lines.append(line); }
+    int Count() const { return int(lines.size()); }
+    const QString& operator[](int i) const { return lines[i]; }
+
+    // Replaces the file's content with the lines, each followed by CR LF, encoded as asked.
+    // The new bytes go to a temporary file in the same folder that then replaces the file in
+    // one step: on failure the file keeps its old bytes and no temporary file is left.
+    // Permission bits are kept; a symbolic link is written through to its target.
+    // Throws EFCreateError ("ファイル "%s" を作成できません。%s") or EWriteError.
+    void SaveToFile(const QString& fileName, DocumentEncoding encoding = DocumentEncoding::Ansi) const;
+
+    // Loads a whole file: a byte-order mark chooses UTF-8 or UTF-16, otherwise the ANSI code page.
+    // Lines end at CR LF, CR or LF; U+0000 ends the text. Throws EFOpenError or EEncodingError;
+    // on failure the list is left as it was.
+    void LoadFromFile(const QString& fileName);
+};
+
+// Replaces the file's content with bytes made ready elsewhere, the way SaveToFile writes its
+// lines: in one step, with the same errors.
+void SaveBytesToFile(const QString& fileName, QByteArrayView bytes);
+// The error SaveToFile raises when the replacement of the file's content failed.
+[[noreturn]] void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure);
+
+} // namespace tarvelo

@@ -1,0 +1,71 @@
+#include "files/PathUtils.h"
+
+namespace tarvelo {
+
+bool IsPathSeparator(QChar c)
+{
+#ifdef _WIN32
+    return c == u'\\' || c == u':';
+#else
+    return c == u'/';
+#endif
+}
+
+namespace {
+
+// 0-based index of the last separator, or -1.
+qsizetype LastSeparator(const QString& fileName)
+{
+    for (qsizetype i = fileName.size() - 1; i >= 0; --i) {
+        if (IsPathSeparator(fileName[i]))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString ExtractFilePath(const QString& fileName)
+{
+    return fileName.left(LastSeparator(fileName) + 1);
+}
+
+QString ExtractFileName(const QString& fileName)
+{
+    return fileName.mid(LastSeparator(fileName) + 1);
+}
+
+QString ExtractFileExt(const QString& fileName)
+{
+    for (qsizetype i = fileName.size() - 1; i >= 0; --i) {
+        const QChar c = fileName[i];
+        if (c == u'.')
+            return fileName.mid(i);
+        if (IsPathSeparator(c))
+            break;
+    }
+    return QString();
+}
+
+bool IsUnusableName(const QString& name)
+{
+    return name.isEmpty() || name.contains(QChar(u'\0'));
+}
+
+QString JoinPath(const QString& dirName, const QString& name)
+{
+    // A dropped root ("/" or "C:\") already ends with its separator.
+    if (!dirName.isEmpty() && IsPathSeparator(dirName.back()))
+        return dirName + name;
+    return dirName + PathDelim + name;
+}
+
+QString ExtractFileNameOnly(const QString& fileName)
+{
+    // The extension is found after the last separator, so it is always the tail of the name.
+    const QString ext = ExtractFileExt(fileName);
+    const QString name = ExtractFileName(fileName);
+    return name.left(name.size() - ext.size());
+}
+
+} // namespace tarvelo

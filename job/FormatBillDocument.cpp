@@ -1,0 +1,74 @@
+// The formatting job: rewrites one document in place (the read phase, see ReadLoop.h and the
+// line rules in LineRewriter.h), then walks the two workbooks that it links to.
+
+#include "job/FormatBillDocument.h"
+
+#include "files/PathUtils.h"
+#include "job/BillJob.h"
+#include "job/ReadLoop.h"
+#include "job/RunLog.h"
+#include "job/WorkbookSheetCheck.h"
+#include "text/Errors.h"
+
+namespace tarvelo {
+
+namespace {
+
+QString ErrorMessage(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+void LogError(RunLog& log, const QString& message)
+{
+    log.Add(message);
+    log.ErrorColor(message);
+}
+
+// Reads, rewrites and writes back the document. Every error ends this phase and is logged in
+// red by the caller; the document is only written once the whole read loop has run through.
+void RewriteDocument(BillJob& job, const QString& fileName)
+{
+    RewriteDocumentLines(job, fileName);
+    job.host.Log().Add(fileName + QStringLiteral("の整形が完了しました。"));
+}
+
+// One workbook check; an error in it ends that check only, so the job can still run the next
+// one and close its section of the log.
+void CheckWorkbook(BillJob& job, Setting folderSetting)
+{
+    job.workbookFolder = job.host.SettingText(folderSetting);
+    try {
+        CheckWorkbookSheets(job);
+    } catch (const std::exception& e) {
+        LogError(job.host.Log(), ErrorMessage(e));
+    }
+}
+
+} // namespace
+
+void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName)
+{
+    if (!anyName && ExtractFileName(fileName) != QStringLiteral("gian.htm"))
+        return;
+
+    BillJob job(host);
+    job.documentFolder = ExtractFilePath(fileName);
+    job.documentName = ExtractFileNameOnly(fileName);
+
+    RunLog& log = host.Log();
+    log.Add(fileName + QStringLiteral("の整形を開始します。"));
+    try {
+        RewriteDocument(job, fileName);
+    } catch (const std::exception& e) {
+        LogError(log, ErrorMessage(e));
+    }
+
+    CheckWorkbook(job, Setting::BudgetFolder);
+    CheckWorkbook(job, Setting::SettlementFolder);
+    log.Add(QStringLiteral(" "));
+}
+
+} // namespace tarvelo

@@ -1,0 +1,130 @@
+#include "job/LineRewriter.h"
+
+#include "job/BillJob.h"
+#include "text/ByteSearch.h"
+#include "text/TextUtils.h"
+
+namespace tarvelo {
+
+namespace {
+
+const QString kCellSpacing = QStringLiteral("cellspacing=");
+const QString kCellSpacingZero = QStringLiteral("cellspacing=0");
+const QString kTempFolder = QStringLiteral("AppData/Roaming/Microsoft/Word/");
+const QString kParentFolder = QStringLiteral("../");
+const QString kHere = QStringLiteral("./");
+const QString kRuleTemplate
+    = QStringLiteral("<hr size=%d width=%d style='width:%dpt' noshade style='color:%s' align=left>");
+
+// The same texts as bytes, for FindTriggers. The link check acts only on a line holding href=".
+constexpr QByteArrayView kHrefBytes = "href=\"";
+constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
+constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
+constexpr QByteArrayView kTagEndBytes = ">";
+
+} // namespace
+
+void LineRewriter::Handle(const QString& line)
+{
+    if (inTagSkip_)
+        Handle(line, QString(), Triggers());
+    else
+        Handle(line, host_.SettingText(Setting::RuleSearch), Triggers());
+}
+
+void LineRewriter::Handle(const QString& line, const QString& search, const Triggers& found)
+{
+    if (inTagSkip_) {
+        if (found.tagEnd && line.contains(u'>'))
+            inTagSkip_ = false; // the rest of the replaced tag: dropped
+        else
+            Keep(line);
+        return;
+    }
+
+    if (const int searchPos = found.search ? Pos(search, line) : 0; searchPos > 0) {
+        target_.AddLine(RuleTag());
+        // Only a tag left open on this line continues on the next ones. A ">" inside the
+        // search text itself closes the tag as well.
+        inTagSkip_ = line.indexOf(u'>', searchPos - 1) < 0;
+        return;
+    }
+
+    if (const int spacingPos = found.cellSpacing ? Pos(kCellSpacing, line) : 0; spacingPos > 0) {
+        RewriteCellSpacing(line, spacingPos);
+        return;
+    }
+
+    if (found.tempFolder && Pos(kTempFolder, line) > 0) {
+        QString repointed = StringReplace(line, kParentFolder, QString(), rfReplaceAll);
+        repointed = StringReplace(repointed, kTempFolder, kHere, rfReplaceAll);
+        target_.AddLine(repointed);
+        target_.CheckLink(repointed);
+        return;
+    }
+
+    Keep(line);
+}
+
+LineRewriter::Triggers LineRewriter::FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes) const
+{
+    Triggers found;
+    found.href = FindBytes(kHrefBytes, exactLine) >= 0;
+    if (inTagSkip_) {
+        found.search = found.cellSpacing = found.tempFolder = false;
+        found.tagEnd = FindBytes(kTagEndBytes, exactLine) >= 0;
+    } else {
+        found.search = FindBytes(searchBytes, exactLine) >= 0;
+        found.cellSpacing = FindBytes(kCellSpacingBytes, exactLine) >= 0;
+        found.tempFolder = FindBytes(kTempFolderBytes, exactLine) >= 0;
+        found.tagEnd = false;
+    }
+    return found;
+}
+
+void LineRewriter::Keep(const QString& line)
+{
+    target_.KeepLine(line);
+    target_.CheckLink(line);
+}
+
+// Each rule setting is read and converted when a rule line needs it; the first that is not a
+// whole number ends the read phase with the conversion error. A document holds many rule lines
+// with the same settings, so the tag is only made again when a setting's text changed.
+QString LineRewriter::RuleTag()
+{
+    bool changed = false;
+    const Setting numbers[3] = {Setting::RuleThickness, Setting::RuleWidth, Setting::RuleLength};
+    for (int i = 0; i < 3; ++i) {
+        QString text = host_.SettingText(numbers[i]);
+        if (ruleTag_.isNull() || text != ruleTexts_[i]) {
+            ruleNumbers_[i] = StrToInt(text);
+            ruleTexts_[i] = std::move(text);
+            changed = true;
+        }
+    }
+    QString color = host_.SettingText(Setting::RuleColor);
+    if (changed || ruleTag_.isNull() || color != ruleTexts_[3]) {
+        ruleTexts_[3] = std::move(color);
+        ruleTag_ = Format(kRuleTemplate, {ruleNumbers_[0], ruleNumbers_[1], ruleNumbers_[2], ruleTexts_[3]});
+    }
+    return ruleTag_;
+}
+
+// The old value runs from "cellspacing=" up to the first blank of the line less its last
+// character. Without such a blank the old value is empty and the replace leaves the line as
+// it is; either way a rewritten line is not link-checked.
+void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
+{
+    QString oldString = Copy(line, spacingPos, int(line.size()) - spacingPos);
+    const int blankPos = Pos(u" ", oldString);
+    oldString = blankPos > 0 ? Copy(oldString, 1, blankPos - 1) : QString();
+    if (oldString == kCellSpacingZero) {
+        Keep(line);
+        return;
+    }
+    const QString newString = kCellSpacing + host_.SettingText(Setting::CellSpacing);
+    target_.AddLine(StringReplace(line, oldString, newString, rfIgnoreCase));
+}
+
+} // namespace tarvelo

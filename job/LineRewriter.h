@@ -1,0 +1,81 @@
+#pragma once
+// The line rules of the formatting job, in one place: each line read gets exactly one of five
+// rules, tested in this order:
+//   1. tag-skip mode (after a rule line whose tag is still open): a line holding ">" closes the
+//      old tag and is dropped; any other line is kept and link-checked;
+//   2. a line holding the search setting becomes the configured rule tag; the old tag's rest is
+//      skipped up to its closing ">" when that ">" is not on this line already;
+//   3. a line holding "cellspacing=" gets the configured spacing (a value of 0 is kept);
+//   4. a line pointing into the word processor's temporary folder is re-pointed beside the
+//      document and link-checked;
+//   5. any other line is kept and link-checked.
+// Settings are read from the host at the moment each one is needed, never copied up front: the
+// window lets the user edit them while a link check waits on the web.
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tarvelo {
+
+class JobHost;
+
+// Where the rules send their results, in the order of the lines.
+class LineRewriteTarget {
+public:
+    virtual ~LineRewriteTarget() = default;
+    // A line written as given: the rule tag, a rewritten cell spacing, a re-pointed line.
+    virtual void AddLine(const QString& line) = 0;
+    // The line being handled, written exactly as it was read.
+    virtual void KeepLine(const QString& line) = 0;
+    // The link check of a line that is kept or re-pointed (after the line was added).
+    virtual void CheckLink(const QString& line) = 0;
+};
+
+class LineRewriter {
+public:
+    LineRewriter(JobHost& host, LineRewriteTarget& target) : host_(host), target_(target) {}
+
+    // What could make the rules or the link check act on a line, as found in the line's bytes
+    // (see FindTriggers). A text that the bytes do not hold cannot be in the line either.
+    struct Triggers {
+        bool href = true;        // href=", the link the link check looks at
+        bool search = true;      // the search setting
+        bool cellSpacing = true; // "cellspacing="
+        bool tempFolder = true;  // the word processor's temporary folder
+        bool tagEnd = true;      // ">" (looked for in tag-skip mode only)
+        bool Any() const { return href || search || cellSpacing || tempFolder || tagEnd; }
+    };
+
+    // Applies the rules to one line read. Outside tag-skip mode the search setting is read first.
+    void Handle(const QString& line);
+    // The same for a caller that has already read the search setting for this line (outside
+    // tag-skip mode; ignored in it) and knows which texts the line cannot hold.
+    void Handle(const QString& line, const QString& search, const Triggers& found);
+
+    // Tag-skip mode: the lines up to the one holding ">" belong to a replaced rule tag.
+    bool inTagSkip() const { return inTagSkip_; }
+
+    // The triggers that a line's bytes in the ANSI code page hold. The bytes must decode to
+    // exactly the line's text and encode back to the same bytes; searchBytes is the search setting
+    // in that code page (empty when the setting is empty). A text found in such a line is then
+    // always found in its bytes, so a trigger found only in the bytes costs the caller no more than
+    // a full decode of the line. When none is found (Any() is false) the line is certain to be kept
+    // as it is and to hold no link: rule 5, or a kept line in tag-skip mode.
+    Triggers FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes) const;
+
+private:
+    void Keep(const QString& line);
+    QString RuleTag();
+    void RewriteCellSpacing(const QString& line, int spacingPos);
+
+    JobHost& host_;
+    LineRewriteTarget& target_;
+    bool inTagSkip_ = false;
+
+    // The last rule tag and the setting texts it was made from: made again only when one changed.
+    QString ruleTexts_[4];
+    int ruleNumbers_[3] = {};
+    QString ruleTag_;
+};
+
+} // namespace tarvelo

@@ -1,0 +1,222 @@
+#include "job/ReadLoop.h"
+
+#include "files/AtomicFile.h"
+#include "files/DocumentLineReader.h"
+#include "files/LineList.h"
+#include "job/BillJob.h"
+#include "job/LineRewriter.h"
+#include "job/LinkCheck.h"
+#include "job/LinkLookAhead.h"
+#include "text/AnsiExactCodes.h"
+#include "text/CodePage.h"
+
+#include <cstring>
+#include <memory>
+
+namespace tarvelo {
+
+namespace {
+
+ReadLoopChoice g_readLoop = ReadLoopChoice::Bytes;
+
+constexpr QByteArrayView kCrLf = "\r\n";
+
+// The link check of the document's lines. The first line that holds a web address starts the
+// look-ahead over the whole document, so a document without web links pays nothing for it.
+class DocumentLinkChecker {
+public:
+    DocumentLinkChecker(BillJob& job, const QString& fileName) : job_(job), fileName_(fileName) {}
+
+    void Check(const QString& line)
+    {
+        if (!lookedAhead_ && line.contains(QLatin1String("://"))) {
+            lookedAhead_ = true;
+            PrefetchDocumentWebLinks(job_, fileName_);
+        }
+        LinkCheck(line, 1, job_);
+    }
+
+private:
+    BillJob& job_;
+    const QString& fileName_;
+    bool lookedAhead_ = false;
+};
+
+// Output lines collected as text, for the plain loop.
+class LineListTarget : public LineRewriteTarget {
+public:
+    LineListTarget(DocumentLinkChecker& links, LineList& out) : links_(links), out_(out) {}
+    void AddLine(const QString& line) override { out_.Add(line); }
+    void KeepLine(const QString& line) override { out_.Add(line); }
+    void CheckLink(const QString& line) override { links_.Check(line); }
+
+private:
+    DocumentLinkChecker& links_;
+    LineList& out_;
+};
+
+// Output lines as the bytes that will be written, gathered in a buffer and handed to the
+// document's replacement a piece at a time. A line kept as it was read is copied from its bytes
+// when they decode exactly (its text would encode back to the same bytes), which spares the
+// encoding.
+class ByteTarget : public LineRewriteTarget {
+public:
+    ByteTarget(DocumentLinkChecker& links, StagedReplacement& out)
+        : links_(links)
+        , out_(out)
+        , buffer_(new char[kBufferSize])
+    {
+    }
+
+    // The bytes of the line being handled when they are exact, else empty and not exact.
+    void SetCurrent(QByteArrayView exactBytes, bool exact)
+    {
+        current_ = exactBytes;
+        currentExact_ = exact;
+    }
+
+    void AddLine(const QString& line) override
+    {
+        encoded_.resize(0);
+        AppendTextAsAnsi(encoded_, line);
+        AddBytes(encoded_);
+    }
+    void KeepLine(const QString& line) override
+    {
+        if (currentExact_)
+            AddBytes(current_);
+        else
+            AddLine(line);
+    }
+    void CheckLink(const QString& line) override { links_.Check(line); }
+
+    // A line given as its bytes, followed by CR LF.
+    void AddBytes(QByteArrayView line)
+    {
+        const qsizetype n = line.size();
+        if (used_ + n + 2 > kBufferSize) {
+            Flush();
+            if (n + 2 > kBufferSize) {
+                out_.Append(line);
+                out_.Append(kCrLf);
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, line.data(), size_t(n));
+        buffer_[used_ + n] = '\r';
+        buffer_[used_ + n + 1] = '\n';
+        used_ += n + 2;
+    }
+
+    void Flush()
+    {
+        out_.Append(QByteArrayView(buffer_.get(), used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr qsizetype kBufferSize = 256 * 1024;
+
+    DocumentLinkChecker& links_;
+    StagedReplacement& out_;
+    std::unique_ptr<char[]> buffer_;
+    qsizetype used_ = 0;
+    QByteArray encoded_;
+    QByteArrayView current_;
+    bool currentExact_ = false;
+};
+
+void PlainLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
+{
+    LineList sl;
+    DocumentLinkChecker links(job, fileName);
+    LineListTarget target(links, sl);
+    LineRewriter rewriter(job.host, target);
+    while (!reader.AtEnd())
+        rewriter.Handle(reader.ReadLine());
+    reader.Close();
+    sl.SaveToFile(fileName, reader.encoding());
+}
+
+void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& codes, const QString& fileName)
+{
+    StagedReplacement out(fileName);
+    DocumentLinkChecker links(job, fileName);
+    ByteTarget target(links, out);
+    LineRewriter rewriter(job.host, target);
+    JobHost& host = job.host;
+
+    QString search;
+    QByteArray searchBytes;
+    QString text;
+    while (!reader.AtEnd()) {
+        const QByteArrayView raw = reader.ReadRawLine();
+        // A CR before the LF, or at the very end of the file, belongs to the line end; any other
+        // CR is dropped when the line is decoded, so such a line cannot be copied.
+        QByteArrayView body = raw;
+        if (!body.isEmpty() && body.back() == '\r')
+            body.chop(1);
+        const bool exact = !body.contains('\r') && codes.IsExact(body);
+        if (!exact) {
+            // Decoded as the plain loop does, with the same encoding error for bytes that are no
+            // character, raised before anything of this line is done.
+            target.SetCurrent({}, false);
+            rewriter.Handle(reader.DecodeRawLine(raw));
+            continue;
+        }
+
+        target.SetCurrent(body, true);
+        const bool tagSkip = rewriter.inTagSkip();
+        if (!tagSkip) {
+            // Read for every line outside tag-skip mode, as the rules read it.
+            QString now = host.SettingText(Setting::RuleSearch);
+            if (now != search) {
+                searchBytes = TextToAnsi(now);
+                search = std::move(now);
+            }
+        }
+        const LineRewriter::Triggers found = rewriter.FindTriggers(body, searchBytes);
+        if (!found.Any()) {
+            target.AddBytes(body);
+            continue;
+        }
+        text.resize(0);
+        codes.AppendDecoded(body, text);
+        rewriter.Handle(text, search, found);
+    }
+    target.Flush();
+    reader.Close();
+    if (const std::optional<AtomicWriteError> failure = out.Commit())
+        RaiseSaveError(fileName, *failure);
+}
+
+} // namespace
+
+void RewriteDocumentLines(BillJob& job, const QString& fileName)
+{
+    DocumentLineReader reader;
+    reader.Open(fileName);
+    try {
+        const AnsiExactCodes* codes = AnsiExactCodes::System();
+        if (g_readLoop == ReadLoopChoice::Bytes && reader.encoding() == DocumentEncoding::Ansi && codes)
+            ByteLoop(job, reader, *codes, fileName);
+        else
+            PlainLoop(job, reader, fileName);
+    } catch (...) {
+        // The error that ended the loop is the one worth reporting, not a failing close.
+        if (reader.isOpen()) {
+            try {
+                reader.Close();
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+}
+
+void SetReadLoopForTesting(ReadLoopChoice choice)
+{
+    g_readLoop = choice;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,26 @@
+#pragma once
+// The formatting job's read phase: read the document line by line, apply the line rules, write
+// the result back over the document in one step.
+//
+// Two loops do this with the same result, byte for byte and log line for log line:
+// - the byte loop, for documents in the ANSI code page: a line that decodes to exactly its own
+//   bytes and holds nothing a rule or the link check could act on is copied as bytes, without
+//   being decoded; every other line is decoded and goes through the line rules;
+// - the plain loop decodes every line, collects the output as text and encodes it at the end.
+//   Documents with the UTF-8 mark always take it.
+// The job uses the byte loop; tests may force the plain one to hold the two against each other.
+
+#include <QString>
+
+namespace tarvelo {
+
+struct BillJob;
+
+// Throws whatever ends the read phase (the reader's and the writer's errors, a rule setting that
+// is not a whole number, a malformed link).
+void RewriteDocumentLines(BillJob& job, const QString& fileName);
+
+enum class ReadLoopChoice { Bytes, Plain };
+void SetReadLoopForTesting(ReadLoopChoice choice);
+
+} // namespace tarvelo

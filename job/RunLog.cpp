@@ -1,0 +1,27 @@
+#include "job/RunLog.h"
+
+#include <QStringList>
+
+namespace tarvelo {
+
+void RunLogModel::Add(const QString& s)
+{
+    // Only a CR LF pair ends a line inside an appended text.
+    const QStringList parts = s.split(QStringLiteral("\r\n"));
+    const int first = lineCount();
+    for (const QString& part : parts)
+        lines_.append(Line{part, false});
+    if (listener_.linesAdded)
+        listener_.linesAdded(first, int(parts.size()));
+}
+
+void RunLogModel::ErrorColor(const QString&)
+{
+    if (lines_.isEmpty())
+        return;
+    lines_.last().error = true;
+    if (listener_.lineMarked)
+        listener_.lineMarked(lineCount() - 1);
+}
+
+} // namespace tarvelo

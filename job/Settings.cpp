@@ -1,0 +1,45 @@
+#include "job/Settings.h"
+
+#include "files/IniFile.h"
+
+namespace tarvelo {
+
+const std::array<SettingDefinition, SettingCount>& SettingDefinitions()
+{
+    static const std::array<SettingDefinition, SettingCount> table{{
+        {Setting::RuleWidth, "line", "width", u"1748"},
+        {Setting::RuleLength, "line", "length", u"525"},
+        {Setting::RuleThickness, "line", "size", u"1"},
+        {Setting::RuleColor, "line", "color", u"#A0A0A0"},
+        {Setting::RuleSearch, "line", "search", u"<hr"},
+        {Setting::CellSpacing, "space", "spacing", u"5"},
+        {Setting::BudgetFolder, "dir", "yosan", u"yosan"},
+        {Setting::SettlementFolder, "dir", "kessan", u"kessan"},
+    }};
+    return table;
+}
+
+QString DefaultSettingText(Setting setting)
+{
+    return QString::fromUtf16(SettingDefinitions()[std::size_t(setting)].defaultValue);
+}
+
+SettingsValues SettingsValues::Defaults()
+{
+    SettingsValues v;
+    for (const SettingDefinition& spec : SettingDefinitions())
+        v.set(spec.setting, QString::fromUtf16(spec.defaultValue));
+    return v;
+}
+
+SettingsValues SettingsValues::FromIni(const IniFile& ini)
+{
+    SettingsValues v;
+    for (const SettingDefinition& spec : SettingDefinitions())
+        v.set(spec.setting,
+              ini.ReadString(QString::fromLatin1(spec.section), QString::fromLatin1(spec.key),
+                             QString::fromUtf16(spec.defaultValue)));
+    return v;
+}
+
+} // namespace tarvelo

@@ -1,0 +1,106 @@
+#include "job/WorkbookSheetCheck.h"
+
+#include "files/LineList.h"
+#include "files/PathUtils.h"
+#include "job/BillJob.h"
+#include "job/LinkCheck.h"
+#include "job/RunLog.h"
+#include "text/TextUtils.h"
+#include "web/WebProbe.h"
+
+namespace tarvelo {
+
+namespace {
+
+const QString kFormMarker = QStringLiteral("様式");
+// A form number is looked for on the "様式" line and the five lines after it.
+constexpr int kFormNumberWindow = 6;
+
+bool isBudget(const BillJob& job)
+{
+    return job.workbookFolder == job.host.SettingText(Setting::BudgetFolder);
+}
+
+// The two characters before the line's first closing bracket, "]" or else "〕", as a number.
+// False when the line holds neither bracket.
+bool formNumberOnLine(const QString& line, int& number)
+{
+    int p = Pos(u"]", line);
+    if (p == 0)
+        p = Pos(u"\u3015", line);
+    if (p == 0)
+        return false;
+    number = IntFromDigitsAndMinus(Copy(line, p - 2, 2));
+    return true;
+}
+
+void logFormNumber(const LineList& sheet, int first, RunLog& log)
+{
+    const int last = std::min(first + kFormNumberWindow - 1, sheet.Count() - 1);
+    for (int j = first; j <= last; ++j) {
+        int number = 0;
+        if (formNumberOnLine(sheet[j], number)) {
+            log.Add(kFormMarker + IntToStr(number));
+            return;
+        }
+    }
+}
+
+// The sheet's form-number line: its first line holding "様式", or -1. Every other line is
+// link-checked.
+int FormNumberLine(const LineList& sheet)
+{
+    for (int ii = 0; ii < sheet.Count(); ++ii) {
+        if (AnsiPos(kFormMarker, sheet[ii]) > 0)
+            return ii;
+    }
+    return -1;
+}
+
+// Starts the probes of the web links that the walk will check on this sheet, ahead.
+void PrefetchSheetLinks(const LineList& sheet, int formNumberLine, WebProbe& probe)
+{
+    if (!probe.WantsPrefetch())
+        return;
+    for (int ii = 0; ii < sheet.Count(); ++ii) {
+        if (ii != formNumberLine)
+            PrefetchWebLink(sheet[ii], probe);
+    }
+}
+
+} // namespace
+
+void CheckWorkbookSheets(BillJob& job)
+{
+    const QString delim(PathDelim);
+    const QString folder
+        = job.documentFolder + job.workbookFolder + delim + job.linkedWorkbook + QStringLiteral(".files");
+    if (!DirectoryExists(folder))
+        return;
+
+    RunLog& log = job.host.Log();
+    log.Add(isBudget(job) ? QStringLiteral("予算書のリンクチェックを開始します。")
+                          : QStringLiteral("決算書のリンクチェックを開始します。"));
+    job.sheetFolder = folder + delim;
+
+    LineList sheet;
+    for (int fileNo = 1;; ++fileNo) {
+        const QString sheetName = job.sheetFolder + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
+        if (!FileExists(sheetName))
+            break;
+        sheet.LoadFromFile(sheetName);
+        const int formNumberLine = FormNumberLine(sheet);
+        PrefetchSheetLinks(sheet, formNumberLine, job.host.Probe());
+        for (int ii = 0; ii < sheet.Count(); ++ii) {
+            if (ii == formNumberLine)
+                logFormNumber(sheet, ii, log);
+            else
+                LinkCheck(sheet[ii], 2, job);
+        }
+    }
+
+    log.Add(isBudget(job) ? QStringLiteral("予算書のリンクチェックを完了しました。")
+                          : QStringLiteral("決算書のリンクチェックを完了しました。"));
+}
+
+} // namespace tarvelo

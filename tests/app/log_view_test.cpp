@@ -1,0 +1,199 @@
+// The log pane follows the run log model: appends in the default colour, marks in red, and a
+// selection that is highlighted only while the pane has the focus.
+
+#include "LogView.h"
+#include "MainWindow.h"
+#include "WindowTestSupport.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace tarvelo::test {
+namespace {
+
+const QString kPrompt = QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。");
+const QColor kRed(255, 0, 0);
+
+// Red or not, for each character of a line; "mixed" when the line holds both.
+enum class Colour { Default, Red, Mixed, Empty };
+
+Colour LineColour(const app::LogView& view, int line)
+{
+    const QTextBlock block = view.document()->findBlockByNumber(line);
+    bool red = false, plain = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const bool isRed = it.fragment().charFormat().foreground().color() == kRed
+            && it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush);
+        (isRed ? red : plain) = true;
+    }
+    if (red && plain)
+        return Colour::Mixed;
+    return red ? Colour::Red : plain ? Colour::Default : Colour::Empty;
+}
+
+// The colour of the last line break: the character just before the end of the text.
+bool LastBreakIsRed(const app::LogView& view)
+{
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::End);
+    const QTextCharFormat format = cursor.charFormat();
+    return format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().color() == kRed;
+}
+
+int TextEnd(const app::LogView& view)
+{
+    return view.document()->characterCount() - 1;
+}
+
+class LogPaneTest : public ::testing::Test {
+protected:
+    RunLogModel model{kPrompt};
+    QWidget window;
+    QLineEdit* other = new QLineEdit(&window);
+    app::LogView* view = new app::LogView(&window);
+
+    LogPaneTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(other);
+        layout->addWidget(view);
+        view->Follow(model);
+    }
+    void AddError(const QString& text)
+    {
+        model.Add(text);
+        model.ErrorColor(text);
+    }
+};
+
+TEST_F(LogPaneTest, MarkColoursExactlyTheLastLineAndItsBreak)
+{
+    EXPECT_EQ(view->document()->blockCount(), 2); // the prompt and the empty rest after its break
+    model.Add(QStringLiteral("first"));
+    EXPECT_FALSE(LastBreakIsRed(*view));
+    AddError(QStringLiteral("missing.htm が見つかりません"));
+
+    EXPECT_EQ(LineColour(*view, 0), Colour::Default);
+    EXPECT_EQ(LineColour(*view, 1), Colour::Default);
+    EXPECT_EQ(LineColour(*view, 2), Colour::Red);
+    EXPECT_TRUE(LastBreakIsRed(*view));
+
+    // The next append is in the default colour again, whatever the line before it.
+    model.Add(QStringLiteral("next"));
+    EXPECT_EQ(LineColour(*view, 2), Colour::Red);
+    EXPECT_EQ(LineColour(*view, 3), Colour::Default);
+    EXPECT_FALSE(LastBreakIsRed(*view));
+    EXPECT_EQ(view->toPlainText(), kPrompt + QStringLiteral("\nfirst\nmissing.htm が見つかりません\nnext\n"));
+}
+
+TEST_F(LogPaneTest, MarkCoversOnlyTheLastLineOfAMultiLineOrEmptyText)
+{
+    struct Row {
+        const char* name;
+        QString before; // appended first, in the default colour
+        QString marked;
+        QList<Colour> expected; // for every line after the prompt
+    };
+    const Row rows[] = {
+        {"CR LF in the text: two lines, the second red", {}, "one\r\ntwo", {Colour::Default, Colour::Red}},
+        {"long lines before do not move the mark",
+         QString(5000, u'x'),
+         "short",
+         {Colour::Default, Colour::Red}},
+        {"an empty text adds an empty line", "a", "", {Colour::Default, Colour::Empty}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunLogModel log(kPrompt);
+        app::LogView pane;
+        pane.Follow(log);
+        if (!row.before.isEmpty())
+            log.Add(row.before);
+        log.Add(row.marked);
+        log.ErrorColor(row.marked);
+        ASSERT_EQ(pane.document()->blockCount(), 2 + int(row.expected.size()));
+        for (int i = 0; i < row.expected.size(); ++i)
+            EXPECT_EQ(LineColour(pane, i + 1), row.expected[i]) << "line " << i + 1;
+        EXPECT_TRUE(LastBreakIsRed(pane));
+        // The selection runs from the last line's start to the end of the text.
+        const QTextBlock last = pane.document()->findBlockByNumber(int(row.expected.size()));
+        EXPECT_EQ(pane.selection(), (app::LogView::Selection{last.position(), TextEnd(pane)}));
+    }
+}
+
+TEST_F(LogPaneTest, MarkingTwiceChangesNothingMore)
+{
+    AddError(QStringLiteral("bad"));
+    const QString text = view->toPlainText();
+    const app::LogView::Selection selection = view->selection();
+    model.ErrorColor(QStringLiteral("bad"));
+    EXPECT_EQ(view->toPlainText(), text);
+    EXPECT_EQ(view->selection(), selection);
+    EXPECT_EQ(LineColour(*view, 0), Colour::Default);
+    EXPECT_EQ(LineColour(*view, 1), Colour::Red);
+}
+
+TEST_F(LogPaneTest, SelectionIsHighlightedOnlyWhileThePaneHasTheFocus)
+{
+    ASSERT_TRUE(ShowActive(window));
+    other->setFocus();
+    AddError(QStringLiteral("bad"));
+    // The first appended line begins behind the prompt and its break.
+    const app::LogView::Selection marked{int(kPrompt.size()) + 1, TextEnd(*view)};
+    EXPECT_EQ(view->selection(), marked);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->textCursor().selectionStart(), marked.anchor);
+    EXPECT_EQ(view->textCursor().selectionEnd(), marked.position);
+
+    // Read-only: typing changes nothing.
+    const QString text = view->toPlainText();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(view, &key);
+    EXPECT_EQ(view->toPlainText(), text);
+
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    EXPECT_EQ(view->selection(), marked);
+
+    // An append drops the selection, focus or not: the caret stands at the end.
+    model.Add(QStringLiteral("next"));
+    EXPECT_EQ(view->selection(), (app::LogView::Selection{TextEnd(*view), TextEnd(*view)}));
+    view->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+}
+
+TEST_F(LogPaneTest, LongLinesDoNotWrapAndLineBreaksInsideALineKeepOneBlockPerLine)
+{
+    window.resize(300, 200);
+    window.show();
+    model.Add(QString(400, u'w'));
+    model.Add(QStringLiteral("name\nwith\rbreaks"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->document()->blockCount(), model.lineCount() + 1);
+    EXPECT_EQ(view->document()->findBlockByNumber(1).layout()->lineCount(), 1);
+    EXPECT_TRUE(view->horizontalScrollBar()->maximum() > 0);
+    EXPECT_EQ(view->document()->findBlockByNumber(2).text(), QStringLiteral("name\u240Awith\u240Dbreaks"));
+}
+
+TEST(LogPaneInWindow, ThePaneShowsTheWindowsLog)
+{
+    TempDir dir;
+    MainWindow form(dir.path());
+    form.Log().Add(QStringLiteral("a\r\nb"));
+    form.Log().ErrorColor(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(form.LogModel().lineCount(), 3);
+    EXPECT_EQ(form.logView->toPlainText(), kPrompt + QStringLiteral("\na\nb\n"));
+    EXPECT_EQ(LineColour(*form.logView, 1), Colour::Default);
+    EXPECT_EQ(LineColour(*form.logView, 2), Colour::Red);
+}
+
+} // namespace
+} // namespace tarvelo::test

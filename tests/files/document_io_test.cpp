@@ -1,0 +1,307 @@
+#include "files/DocumentLineReader.h"
+#include "files/LineList.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+#include "text/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace tarvelo;
+using namespace Qt::Literals::StringLiterals;
+using tarvelo::test::InChildWithFileSizeLimit;
+using tarvelo::test::TempDir;
+
+namespace {
+
+struct ReadResult {
+    QStringList lines;
+    DocumentEncoding encoding = DocumentEncoding::Ansi;
+};
+
+ReadResult ReadDocument(const QString& path)
+{
+    DocumentLineReader reader;
+    reader.Open(path);
+    ReadResult result;
+    result.encoding = reader.encoding();
+    while (!reader.AtEnd())
+        result.lines.append(reader.ReadLine());
+    reader.Close();
+    return result;
+}
+
+// The message of the exception E that fn throws, or a text saying that none was thrown.
+template <class E> QString MessageOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const E& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return u"<other exception: "_s + QString::fromUtf8(e.what()) + u'>';
+    }
+    return u"<nothing thrown>"_s;
+}
+
+QString Visible(const QStringList& lines)
+{
+    QString out;
+    for (const QString& line : lines)
+        out += u'['
+            + (line.size() > 40 ? line.left(20) + u"...("_s + QString::number(line.size()) + u')' : line)
+            + u']';
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentLineReader, LineEndsAreFoundOnTheRawBytes)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const QString x65535(65535, u'x');
+    const Row rows[] = {
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"two line ends in a row", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"lone CR is dropped", "a\rb\r\n", {"ab"}},
+        {"CR CR LF is one line end", "a\r\r\nb", {"a", "b"}},
+        {"CR as the last byte", "a\r\nb\r", {"a", "b"}},
+        {"a lone CR as the whole file", "\r", {""}},
+        {"no final line end", "a\r\nb", {"a", "b"}},
+        {"empty file", "", {}},
+        {"a lone LF", "\n", {""}},
+        {"10000-byte line", QByteArray(10000, 'x') + "\r\n", {QString(10000, u'x')}},
+        {"CR LF split over two buffers", x65535.toLatin1() + "\r\ny", {x65535, "y"}},
+        {"line longer than the buffer with a lone CR",
+         QByteArray(100000, 'a') + '\r' + QByteArray(100000, 'b') + '\n',
+         {QString(100000, u'a') + QString(100000, u'b')}},
+        {"0x1A is an ordinary byte",
+         "a\x1A"
+         "b\r\n\x1A"
+         "c\r\n\x1A",
+         {"a\x1A"
+          "b",
+          "\x1A"
+          "c",
+          "\x1A"}},
+        {"0x00 is an ordinary byte", QByteArray("a\0b\r\n", 5), {QString::fromUtf16(u"a\0b", 3)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const ReadResult read = ReadDocument(dir.write("gian.htm", row.bytes));
+        EXPECT_EQ(Visible(read.lines), Visible(row.lines));
+        EXPECT_EQ(read.lines, row.lines);
+    }
+}
+
+// Read with the reader and written back with SaveToFile, as the formatting job does.
+TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QByteArray rewritten;
+        DocumentEncoding encoding;
+    };
+    const QByteArray japanese
+        = "<html>\r\n"
+          "<p>\x8B\x63\x88\xC4\x91\xE6\x31\x8D\x86 \x95\x5C\x83\x5C \xB1\xDD \x87\x40</p>\r\n"
+          "\x1A\r\n"
+          "\r\n"
+          "</html>\r\n";
+    const QByteArray utf8 = "\xEF\xBB\xBF<p>\xE8\xAD\xB0\xE6\xA1\x88</p>\r\n</html>\r\n";
+    const Row rows[] = {
+        {"code page 932, CR LF", japanese, japanese, DocumentEncoding::Ansi},
+        {"large enough to be written in pieces", japanese.repeated(10000), japanese.repeated(10000),
+         DocumentEncoding::Ansi},
+        {"UTF-8 written in pieces", utf8 + utf8.mid(3).repeated(20000), utf8 + utf8.mid(3).repeated(20000),
+         DocumentEncoding::Utf8Bom},
+        {"UTF-8 with the mark", utf8, utf8, DocumentEncoding::Utf8Bom},
+        {"only the UTF-8 mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF", DocumentEncoding::Utf8Bom},
+        {"LF, lone CR, no final line end", "a\nb\rc\nd", "a\r\nbc\r\nd\r\n", DocumentEncoding::Ansi},
+        {"empty", "", "", DocumentEncoding::Ansi},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QString path = dir.write("gian.htm", row.bytes);
+        const ReadResult read = ReadDocument(path);
+        EXPECT_EQ(read.encoding, row.encoding);
+        LineList list;
+        list.lines = read.lines;
+        list.SaveToFile(path, read.encoding);
+        const QByteArray rewritten = dir.read("gian.htm");
+        EXPECT_EQ(rewritten.size(), row.rewritten.size());
+        EXPECT_TRUE(rewritten == row.rewritten) << rewritten.left(200).toHex(' ').toStdString();
+    }
+
+    TempDir dir;
+    EXPECT_EQ(ReadDocument(dir.write("a.htm", japanese)).lines.value(1), u"<p>議案第1号 表ソ ｱﾝ ①</p>"_s);
+    EXPECT_EQ(ReadDocument(dir.write("b.htm", utf8)).lines.value(0), u"<p>議案</p>"_s);
+}
+
+TEST(DocumentLineReader, BytesThatAreNoCharacterStopTheRead)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        qsizetype goodLines; // read before the failing one
+    };
+    const Row rows[] = {
+        {"lone lead byte at a line end", "ok\r\nbad\x82\r\nnext\r\n", 1},
+        {"byte 0x80", "ok\r\n\x80\r\n", 1},
+        {"unassigned double byte", "\x85\x40", 0},
+        {"malformed UTF-8 behind the mark", "\xEF\xBB\xBFok\r\n\xC3\x28\r\n", 1},
+        {"code page 932 behind the UTF-8 mark", "\xEF\xBB\xBF\x8B\x63\r\n", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QString path = dir.write("gian.htm", row.bytes);
+        DocumentLineReader reader;
+        reader.Open(path);
+        for (qsizetype i = 0; i < row.goodLines; ++i)
+            reader.ReadLine();
+        EXPECT_EQ(MessageOf<EEncodingError>([&] { reader.ReadLine(); }),
+                  path + u" には文字コードを変換できないバイト列が含まれているため、書き換えませんでした"_s);
+        reader.Close();
+        EXPECT_EQ(dir.read("gian.htm"), row.bytes);
+    }
+}
+
+TEST(DocumentLineReader, OpenFailuresCarryTheWindowsCodeAndMessage)
+{
+    struct Row {
+        const char* name;
+        std::function<QString(const TempDir&)> path;
+        int code;
+        bool messageNamesPath;
+        QString message;
+    };
+    const Row rows[] = {
+        {"missing file", [](const TempDir& d) { return d.path("none.htm"); }, 2, false,
+         u"指定されたファイルが見つかりません"_s},
+        {"missing folder", [](const TempDir& d) { return d.path("none/gian.htm"); }, 3, true,
+         u"不正なファイル名 - "_s},
+        {"a file where a folder was expected",
+         [](const TempDir& d) { return d.write("f.htm", "x") + u"/gian.htm"_s; }, 3, true,
+         u"不正なファイル名 - "_s},
+        {"name too long for the system", [](const TempDir& d) { return d.path(QString(300, u'n')); }, 3, true,
+         u"不正なファイル名 - "_s},
+        {"a folder as the document", [](const TempDir& d) { return d.mkdir("gian.htm"); }, 5, false,
+         u"ファイルへのアクセスが拒否されました"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QString path = row.path(dir);
+        DocumentLineReader reader;
+        try {
+            reader.Open(path);
+            ADD_FAILURE() << "Open succeeded";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.errorCode(), row.code);
+            EXPECT_EQ(e.message(), row.messageNamesPath ? row.message + path : row.message);
+        }
+        EXPECT_FALSE(reader.isOpen());
+    }
+}
+
+TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
+{
+    TempDir dir;
+    LineList list;
+    list.Add(u"新しい行"_s);
+
+    const QString readOnly = dir.write("gian.htm", "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(readOnly); }),
+              u"ファイル \""_s + readOnly + u"\" を作成できません。アクセスが拒否されました"_s);
+    EXPECT_EQ(dir.read("gian.htm"), "old\r\n");
+
+    const QString inMissingFolder = dir.path("none/gian.htm");
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(inMissingFolder); }),
+              u"ファイル \""_s + inMissingFolder + u"\" を作成できません。指定されたパスが見つかりません"_s);
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+}
+
+TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
+{
+    TempDir dir;
+    const QByteArray oldBytes(2000, 'o');
+    const QString path = dir.write("gian.htm", oldBytes);
+    LineList list;
+    for (int i = 0; i < 1000; ++i)
+        list.Add(u"<p>議案</p>"_s);
+
+    EXPECT_TRUE(InChildWithFileSizeLimit(4096, [&] {
+        return MessageOf<EWriteError>([&] { list.SaveToFile(path); }) == u"ストリームへの書き込みエラー"_s;
+    }));
+    EXPECT_EQ(dir.read("gian.htm"), oldBytes);
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+}
+
+TEST(LineListLoad, MarksLineEndsAndTheEndOfText)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {"code page 932", "\x8B\x63\x88\xC4\r\nb", {u"議案"_s, "b"}},
+        {"invalid code page 932 bytes get the substitute", "\x85\x40", {u"・"_s}},
+        {"UTF-8 mark", "\xEF\xBB\xBF\xE8\xAD\xB0\r\n", {u"議"_s}},
+        {"UTF-16LE mark",
+         QByteArray("\xFF\xFE"
+                    "a\0\n\0\x70\x8B",
+                    8),
+         {"a", u"議"_s}},
+        {"UTF-16BE mark", QByteArray("\xFE\xFF\0a\0\r\x8B\x70", 8), {"a", u"議"_s}},
+        {"lone CR ends a line", "a\rb\r\rc", {"a", "b", "", "c"}},
+        {"mixed line ends, the last starts no line", "a\r\nb\nc\r", {"a", "b", "c"}},
+        {"U+0000 ends the text", QByteArray("a\r\nb\0c\r\nd", 10), {"a", "b"}},
+        {"0x1A is ordinary",
+         "a\x1A"
+         "b",
+         {"a\x1A"
+          "b"}},
+        {"only a mark", "\xEF\xBB\xBF", {}},
+        {"empty", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        LineList list;
+        list.Add("left over");
+        list.LoadFromFile(dir.write("sheet001.htm", row.bytes));
+        EXPECT_EQ(Visible(list.lines), Visible(row.lines));
+    }
+}
+
+TEST(LineListLoad, FailuresLeaveTheListAsItWas)
+{
+    TempDir dir;
+    LineList list;
+    list.Add("kept");
+    const QString missing = dir.path("sheet001.htm");
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { list.LoadFromFile(missing); }),
+              u"ファイル "_s + missing + u" は開けません。 指定されたファイルが見つかりません "_s);
+    const QString folder = dir.mkdir("folder.htm");
+    EXPECT_EQ(MessageOf<EFOpenError>([&] { list.LoadFromFile(folder); }),
+              u"ファイル "_s + folder + u" は開けません。 アクセスが拒否されました "_s);
+    const QString malformed = dir.write("bad.htm", "\xEF\xBB\xBFok\r\n\xC3\x28");
+    EXPECT_EQ(MessageOf<EEncodingError>([&] { list.LoadFromFile(malformed); }),
+              u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"_s);
+    EXPECT_EQ(list.lines, QStringList{"kept"});
+}

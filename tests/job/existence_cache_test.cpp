@@ -1,0 +1,37 @@
+#include "job/BillJob.h"
+#include "job/LinkCheck.h"
+#include "support/TempDir.h"
+#include "support/TestHost.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace tarvelo;
+using namespace tarvelo::test;
+
+// The job remembers which link targets exist, but not across a wait on the web, when window
+// messages run and the user may have moved files.
+TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
+{
+    TempDir dir;
+    TestHost host;
+    BillJob job{host};
+    job.documentFolder = dir.path() + u'/';
+    job.documentName = QStringLiteral("gian");
+    dir.write("a.htm", "");
+    const QString local = QStringLiteral("<a href=\"a.htm\">");
+
+    LinkCheck(local, 1, job);
+    ASSERT_TRUE(QFile::remove(dir.path("a.htm")));
+    LinkCheck(local, 1, job); // taken from what the job knows: no message
+    host.onProcessMessages = [&] { dir.write("b.htm", ""); };
+    LinkCheck(QStringLiteral("<a href=\"b.htm\">"), 1, job); // known missing before the web check
+    LinkCheck(QStringLiteral("<a href=\"http://127.0.0.1/\">"), 1, job);
+    LinkCheck(local, 1, job);
+    LinkCheck(QStringLiteral("<a href=\"b.htm\">"), 1, job);
+
+    EXPECT_EQ(host.logLines(),
+              QStringList({QStringLiteral("! リンク切れ：b.htm"), QStringLiteral("外部リンクチェック中…"),
+                           QStringLiteral("! リンク切れ：http://127.0.0.1/"),
+                           QStringLiteral("! リンク切れ：a.htm")}));
+}

@@ -1,0 +1,315 @@
+#include "job/FormatBillDocument.h"
+
+#include "support/TempDir.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace tarvelo {
+namespace {
+
+using test::Sjis;
+using test::TempDir;
+using test::TestHost;
+
+const QString kStarted = QStringLiteral("の整形を開始します。");
+const QString kDone = QStringLiteral("の整形が完了しました。");
+const QString kRuleTag
+    = QStringLiteral("<hr size=1 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>");
+
+QByteArray CrLfLines(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return Sjis(text);
+}
+
+class FormatGianTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    TestHost host;
+
+    QString writeDocument(const QStringList& lines, const QString& name = QStringLiteral("gian.htm"))
+    {
+        return dir.write(name, CrLfLines(lines));
+    }
+};
+
+TEST_F(FormatGianTest, WorkedExampleIsRewrittenByteForByte)
+{
+    const QString path = writeDocument({
+        QStringLiteral("<p class=MsoNormal>議案第１号　令和５年度一般会計補正予算</p>"),
+        QStringLiteral("<hr size=2 width=\"100%\" style='width:1311.0pt' noshade"),
+        QStringLiteral("align=center>"),
+        QStringLiteral("<table class=MsoTableGrid border=0 cellspacing=3 cellpadding=0 width=1748"),
+        QStringLiteral("<img src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\">"),
+    });
+
+    FormatBillDocument(host, path, false);
+
+    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")),
+              CrLfLines({
+                  QStringLiteral("<p class=MsoNormal>議案第１号　令和５年度一般会計補正予算</p>"),
+                  kRuleTag,
+                  QStringLiteral("<table class=MsoTableGrid border=0 cellspacing=5 cellpadding=0 width=1748"),
+                  QStringLiteral("<img src=\"./gian.files/image001.png\">"),
+              }));
+    EXPECT_EQ(host.logLines(), QStringList({path + kStarted, path + kDone, QStringLiteral(" ")}));
+}
+
+TEST_F(FormatGianTest, LineRules)
+{
+    struct Row {
+        const char* name;
+        QStringList input;
+        QStringList output;
+        QString search = QStringLiteral("<hr");
+    };
+    const QString temp = QStringLiteral("../../AppData/Roaming/Microsoft/Word/");
+    const Row rows[] = {
+        {"text around the search string is not kept",
+         {QStringLiteral("<p>前</p><hr size=2 noshade"), QStringLiteral("align=center>後"),
+          QStringLiteral("<p>")},
+         {kRuleTag, QStringLiteral("<p>")}},
+        {"a tag over three lines keeps its middle line",
+         {QStringLiteral("<hr size=2"), QStringLiteral("width=\"100%\""), QStringLiteral("align=center>"),
+          QStringLiteral("<p>")},
+         {kRuleTag, QStringLiteral("width=\"100%\""), QStringLiteral("<p>")}},
+        {"a tag closed on its own line skips nothing",
+         {QStringLiteral("<hr size=2 align=center>"), QStringLiteral("<p>本文</p>")},
+         {kRuleTag, QStringLiteral("<p>本文</p>")}},
+        {"inside an open tag no other rule applies",
+         {QStringLiteral("<hr size=2"),
+          QStringLiteral("<hr cellspacing=3 x ") + temp + QStringLiteral("a.png"), QStringLiteral("x>")},
+         {kRuleTag, QStringLiteral("<hr cellspacing=3 x ") + temp + QStringLiteral("a.png")}},
+        {"a document ending inside an open tag", {QStringLiteral("<hr size=2")}, {kRuleTag}},
+        {"a search text that ends the line",
+         {QStringLiteral("<p>末尾</p><hr"), QStringLiteral("x>"), QStringLiteral("<h")},
+         {kRuleTag, QStringLiteral("<h")}},
+        {"an empty search text matches nothing",
+         {QStringLiteral("<hr size=2"), QStringLiteral("align=center>")},
+         {QStringLiteral("<hr size=2"), QStringLiteral("align=center>")},
+         QString()},
+        {"cellspacing=0 is kept",
+         {QStringLiteral("<table border=0 cellspacing=0 cellpadding=0>")},
+         {QStringLiteral("<table border=0 cellspacing=0 cellpadding=0>")}},
+        {"a quoted value goes with its quotes",
+         {QStringLiteral("<table cellspacing=\"3\" cellpadding=0>")},
+         {QStringLiteral("<table cellspacing=5 cellpadding=0>")}},
+        {"no blank after the value leaves the line",
+         {QStringLiteral("<table cellspacing=3>"), QStringLiteral("<td cellspacing=3 ")},
+         {QStringLiteral("<table cellspacing=3>"), QStringLiteral("<td cellspacing=3 ")}},
+        {"capitals are not a cell spacing",
+         {QStringLiteral("<table CELLSPACING=3 cellpadding=0>")},
+         {QStringLiteral("<table CELLSPACING=3 cellpadding=0>")}},
+        {"the replacement takes the first match in any case",
+         {QStringLiteral("<table CellSpacing=3 x cellspacing=3 y>")},
+         {QStringLiteral("<table cellspacing=5 x cellspacing=3 y>")}},
+        {"a temporary-folder line loses every ../",
+         {QStringLiteral("<a href=\"../x.htm\"><img src=\"") + temp
+          + QStringLiteral("gian.files/image002.png\"></a>")},
+         {QStringLiteral("<a href=\"x.htm\"><img src=\"./gian.files/image002.png\"></a>")}},
+        {"cellspacing=0 wins over the temporary folder",
+         {QStringLiteral("<table cellspacing=0 x><img src=\"") + temp + QStringLiteral("a.png\">")},
+         {QStringLiteral("<table cellspacing=0 x><img src=\"") + temp + QStringLiteral("a.png\">")}},
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHost rowHost;
+        rowHost.settings.set(Setting::RuleSearch, row.search);
+        const QString path = writeDocument(row.input);
+        FormatBillDocument(rowHost, path, false);
+        EXPECT_EQ(QString::fromUtf8(dir.read(QStringLiteral("gian.htm"))),
+                  QString::fromUtf8(CrLfLines(row.output)));
+    }
+}
+
+// Link checks are observed through web links: the probe records every address it is asked.
+TEST_F(FormatGianTest, KeptAndRepointedLinesAreLinkCheckedInOrder)
+{
+    const auto link = [](const char* tail) {
+        return QStringLiteral("<a href=\"http://127.0.0.1/") + QLatin1String(tail) + QStringLiteral("\">");
+    };
+    // The rule tag and its middle line stay open: their links end without ">".
+    const auto openLink = [](const char* tail) {
+        return QStringLiteral(" href=\"http://127.0.0.1/") + QLatin1String(tail) + u'"';
+    };
+    const QString path = writeDocument({
+        link("kept"),
+        QStringLiteral("<hr size=2") + openLink("rule"),
+        openLink("open-tag"),
+        QStringLiteral("align=center>") + link("closing"),
+        QStringLiteral("<table cellspacing=3 ") + link("spacing"),
+        QStringLiteral("<table cellspacing=0 ") + link("spacing0"),
+        link("w/../temp") + QStringLiteral("<img src=\"../../AppData/Roaming/Microsoft/Word/a.png\">"),
+    });
+
+    FormatBillDocument(host, path, false);
+
+    EXPECT_EQ(host.probe.asked,
+              QStringList(
+                  {QStringLiteral("http://127.0.0.1/kept"), QStringLiteral("http://127.0.0.1/open-tag"),
+                   QStringLiteral("http://127.0.0.1/spacing0"), QStringLiteral("http://127.0.0.1/w/temp")}));
+}
+
+TEST_F(FormatGianTest, SettingsAreReadWhenNeeded)
+{
+    const QString path = writeDocument({
+        QStringLiteral("<hr size=2 align=center>"),
+        QStringLiteral("<a href=\"http://127.0.0.1/\">"),
+        QStringLiteral("<hr size=2 align=center>"),
+        QStringLiteral("<table cellspacing=3 x>"),
+    });
+    // The web check lets window messages run: the user edits two settings meanwhile.
+    host.onProcessMessages = [this] {
+        host.settings.set(Setting::RuleThickness, QStringLiteral("7"));
+        host.settings.set(Setting::CellSpacing, QStringLiteral("9"));
+    };
+
+    FormatBillDocument(host, path, false);
+
+    EXPECT_EQ(
+        dir.read(QStringLiteral("gian.htm")),
+        CrLfLines({kRuleTag, QStringLiteral("<a href=\"http://127.0.0.1/\">"),
+                   QStringLiteral(
+                       "<hr size=7 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>"),
+                   QStringLiteral("<table cellspacing=9 x>")}));
+}
+
+// A failed read phase leaves the document as it was, logs its message in red, and the job still
+// runs the workbook checks (the document links to a workbook before the failing line).
+TEST_F(FormatGianTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
+{
+    struct Row {
+        const char* name;
+        Setting setting;
+        QString value;
+        QString message;
+    };
+    const Row rows[] = {
+        {"size not a whole number", Setting::RuleThickness, QStringLiteral("12a"),
+         QStringLiteral("'12a' は整数ではありません")},
+        {"empty width", Setting::RuleWidth, QString(), QStringLiteral("'' は整数ではありません")},
+    };
+    dir.write(QStringLiteral("yosan/r05.htm"), Sjis(QStringLiteral("<html>")));
+    dir.write(QStringLiteral("yosan/r05.files/sheet001.htm"), Sjis(QStringLiteral("<p>")));
+    const QByteArray original = CrLfLines({
+        QStringLiteral("<a href=\"yosan/r05.htm\">予算書</a>"),
+        QStringLiteral("<hr size=2"),
+        QStringLiteral("align=center>"),
+        QStringLiteral("<table cellspacing=3 x>"),
+    });
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHost rowHost;
+        rowHost.settings.set(row.setting, row.value);
+        const QString path = dir.write(QStringLiteral("gian.htm"), original);
+
+        FormatBillDocument(rowHost, path, false);
+
+        EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), original);
+        EXPECT_EQ(
+            rowHost.logLines(),
+            QStringList({path + kStarted, QStringLiteral("! ") + row.message,
+                         QStringLiteral("予算書のリンクチェックを開始します。"),
+                         QStringLiteral("予算書のリンクチェックを完了しました。"), QStringLiteral(" ")}));
+    }
+}
+
+TEST_F(FormatGianTest, MissingDocumentIsLoggedInRed)
+{
+    const QString path = dir.path(QStringLiteral("gone.htm"));
+    FormatBillDocument(host, path, true);
+    EXPECT_EQ(host.logLines(),
+              QStringList({path + kStarted, QStringLiteral("! 指定されたファイルが見つかりません"),
+                           QStringLiteral(" ")}));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(FormatGianTest, ForceFlagDecidesWhichNamesAreFormatted)
+{
+    struct Row {
+        const char* name;
+        bool force;
+        bool formatted;
+    };
+    const Row rows[] = {
+        {"gian.htm", false, true},   {"GIAN.HTM", false, false}, {"gian.html", false, false},
+        {"notes.htm", false, false}, {"GIAN.HTM", true, true},   {"notes.htm", true, true},
+    };
+    const QByteArray original = CrLfLines({QStringLiteral("<hr size=2 align=center>")});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + (row.force ? " forced" : ""));
+        TempDir rowDir;
+        TestHost rowHost;
+        const QString path = rowDir.write(QString::fromLatin1(row.name), original);
+
+        FormatBillDocument(rowHost, path, row.force);
+
+        EXPECT_EQ(rowDir.read(QString::fromLatin1(row.name)) != original, row.formatted);
+        EXPECT_EQ(rowHost.log.lineCount(), row.formatted ? 3 : 0);
+    }
+}
+
+TEST_F(FormatGianTest, LineEndsAreNormalisedToCrLf)
+{
+    struct Row {
+        const char* name;
+        QByteArray input;
+        QByteArray output;
+    };
+    const Row rows[] = {
+        {"empty file", "", ""},
+        {"LF line ends and no end after the last line", "<p>a</p>\n<p>b</p>", "<p>a</p>\r\n<p>b</p>\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHost rowHost;
+        const QString path = dir.write(QStringLiteral("gian.htm"), row.input);
+        FormatBillDocument(rowHost, path, false);
+        EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), row.output);
+        EXPECT_EQ(rowHost.logLines(), QStringList({path + kStarted, path + kDone, QStringLiteral(" ")}));
+    }
+}
+
+TEST_F(FormatGianTest, Utf8DocumentWithMarkIsWrittenBackAsUtf8)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString path
+        = dir.write(QStringLiteral("gian.htm"),
+                    bom + QStringLiteral("<hr size=2\r\nalign=center>\r\n<p>議案 😀</p>\r\n").toUtf8());
+    FormatBillDocument(host, path, false);
+    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")),
+              bom + (kRuleTag + QStringLiteral("\r\n<p>議案 😀</p>\r\n")).toUtf8());
+}
+
+// An error inside one workbook check ends that check only: the other one still runs and the job
+// closes its part of the log.
+TEST_F(FormatGianTest, WorkbookCheckErrorEndsOnlyThatCheck)
+{
+    const QByteArray badSheet = CrLfLines({
+        QStringLiteral("<a href=\"%ZZ\">"),
+        QStringLiteral("<a href=\"missing.htm\">"),
+    });
+    dir.write(QStringLiteral("yosan/r05.htm"), "<html>");
+    dir.write(QStringLiteral("yosan/r05.files/sheet001.htm"), badSheet);
+    dir.write(QStringLiteral("kessan/r05.files/sheet001.htm"), badSheet);
+    const QString path = writeDocument({QStringLiteral("<a href=\"yosan/r05.htm\">")});
+
+    FormatBillDocument(host, path, false);
+
+    const QString bad = QStringLiteral("! URL エンコードされた文字 '%ZZ' (位置 1) は無効です");
+    EXPECT_EQ(
+        host.logLines(),
+        QStringList({path + kStarted, path + kDone, QStringLiteral("予算書のリンクチェックを開始します。"),
+                     bad, QStringLiteral("決算書のリンクチェックを開始します。"), bad, QStringLiteral(" ")}));
+}
+
+} // namespace
+} // namespace tarvelo

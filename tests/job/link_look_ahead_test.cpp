@@ -1,0 +1,51 @@
+#include "job/FormatBillDocument.h"
+#include "support/TempDir.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvelo;
+using namespace tarvelo::test;
+
+namespace {
+
+// The links handed over ahead are exactly those the checks then probe, in the same order: the
+// look-ahead applies the same line rules with the same settings.
+TEST(LinkLookAhead, HandsOverExactlyTheLinksTheChecksWillProbe)
+{
+    TempDir dir;
+    const QString path = dir.write(
+        "gian.htm",
+        Sjis(QStringLiteral(
+            "<p><a href=\"http://a.test/1\">一</a></p>\r\n"
+            "<hr size=2 width=\"100%\" noshade href=\"http://rule.test/\"\r\n" // replaced: not checked
+            "href=\"http://skip.test/\"\r\n"                      // tag-skip, no '>': kept and checked
+            "align=center> <a href=\"http://closing.test/\">\r\n" // closes the tag: dropped
+            "<table cellspacing=3 border=0 <a href=\"http://cell.test/\">\r\n" // rewritten: not checked
+            "<table cellspacing=0 border=0 <a href=\"http://zero.test/\">\r\n" // kept and checked
+            "<img src=\"../../AppData/Roaming/Microsoft/Word/gian.files/i.png\"> <a "
+            "href=\"http://tmp.test/\">\r\n"
+            "<a href=\"HTTPS://b.test/%E4%BA%88\"> <a href=\"http://second.test/\">\r\n"
+            "<a href=\"mailto:x@y.jp\"> <a href=\"local.htm\">\r\n")));
+    TestHost host;
+    FormatBillDocument(host, path, true);
+    EXPECT_EQ(host.probe.prefetched,
+              (QStringList{"http://a.test/1", "http://skip.test/", "http://zero.test/", "http://tmp.test/",
+                           QStringLiteral("HTTPS://b.test/予")}));
+    EXPECT_EQ(host.probe.prefetched, host.probe.asked);
+}
+
+TEST(LinkLookAhead, StopsQuietlyWhereTheReadLoopWillFail)
+{
+    TempDir dir;
+    const QString path
+        = dir.write("gian.htm", "<a href=\"http://a.test/\">\r\n<hr\r\n<a href=\"http://b.test/\">\r\n");
+    TestHost host;
+    host.settings.set(Setting::RuleWidth, "12a");
+    FormatBillDocument(host, path, true);
+    EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/"});
+    EXPECT_EQ(host.probe.asked, QStringList{"http://a.test/"});
+    EXPECT_EQ(host.logLines().at(3), "! '12a' は整数ではありません");
+}
+
+} // namespace

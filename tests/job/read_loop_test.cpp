@@ -1,0 +1,219 @@
+// The byte loop of the read phase against the plain loop that decodes every line: over many
+// generated documents both must write the same bytes, log the same lines, ask the web and the
+// settings the same things in the same order.
+
+#include "job/FormatBillDocument.h"
+#include "job/ReadLoop.h"
+
+#include "support/TempDir.h"
+#include "support/TestHost.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <random>
+
+namespace tarvelo {
+namespace {
+
+using test::Sjis;
+using test::TempDir;
+using test::TestHost;
+
+// Records every setting read; the search setting may change after a number of reads, as when
+// the user edits it while the job runs.
+class RecordingHost : public TestHost {
+public:
+    mutable QList<Setting> reads;
+    int searchChangesAfter = -1;
+    QString laterSearch;
+
+    QString SettingText(Setting s) const override
+    {
+        reads.append(s);
+        if (s == Setting::RuleSearch && searchChangesAfter >= 0 && searchReads_++ >= searchChangesAfter)
+            return laterSearch;
+        return TestHost::SettingText(s);
+    }
+
+private:
+    mutable int searchReads_ = 0;
+};
+
+struct Outcome {
+    QByteArray bytes;
+    QStringList log;
+    QStringList probed;
+    QList<Setting> reads;
+    QStringList folder;
+};
+
+// Pieces of word-processor HTML in code page 932, among them every kind of line the rules and the
+// byte loop treat apart.
+QList<QByteArray> Fragments()
+{
+    const QString temp = QStringLiteral("../../AppData/Roaming/Microsoft/Word/");
+    QList<QByteArray> f = {
+        "<p class=MsoNormal>",
+        "</span></p>",
+        " style='width:1311.0pt'",
+        "<span lang=EN-US>&nbsp;</span>",
+        Sjis(QStringLiteral("議案第１号　令和５年度○○市一般会計補正予算（第２号）")),
+        Sjis(QStringLiteral("様式")),
+        Sjis(QStringLiteral("罫線")),
+        "\xB1\xB2\xB3", // half-width katakana
+        "\xED\x40",
+        "\xFA\x5C",
+        "\x87\x90",
+        "\x81\xE0", // NEC and IBM duplicates and their Windows codes
+        "\xEE\xEF",
+        "\xFA\x40",
+        "\x87\x54",
+        "\xFA\x4A",
+        "\x82\x68ref=\"exists.htm\"", // href=" in the bytes only: 82 68 is one character
+        "\x82\x8C\x72\x90\xFC",       // ｌr線: the bytes of 罫線 from a trail byte on
+        "\x1A",
+        QByteArray("\0", 1),
+        "\t",
+        ">",
+        " ",
+        "<hr size=2 width=\"100%\" style='width:1311.0pt' noshade",
+        "align=center>",
+        "<hr size=2 align=center>",
+        "<table class=MsoTableGrid border=0 cellspacing=3 cellpadding=0 width=1748",
+        "<table border=0 cellspacing=0 cellpadding=0>",
+        "<table cellspacing=\"3\" x>",
+        "<table CELLSPACING=3 x>",
+        "<table CellSpacing=3 x cellspacing=3 y>",
+        "<td cellspacing=3>",
+        "<td cellspacing=3 ",
+        Sjis(QStringLiteral("<img src=\"") + temp
+             + QStringLiteral("gian.files/image001.png\" alt=\"位置図\">")),
+        "<a href=\"../exists.htm\">",
+        "<a href=\"exists.htm\">",
+        "<a href=\"missing.htm\">",
+        "<a href=\"sub/page.htm#top\">",
+        "<a href=\"%E4%BA%88%E7%AE%97/r05.htm\">",
+        Sjis(QStringLiteral("<a href=\"予算/r05.htm\">予算書</a>")),
+        Sjis(QStringLiteral("<a href=\"全角　空白/a.htm\">")),
+        "<a href=\"http://127.0.0.1:9/a\">",
+        "<a href=\"http://127.0.0.1:9/b\">",
+        "<a href=\"mailto:a@b\">",
+        "<a href=\"#top\">",
+        "<a href=\"gian.files/image002.png\">",
+        "<a href=\"\">",
+        "<a href=\"yosan/wb.htm\">",
+    };
+    return f;
+}
+
+// Pieces that end the read phase: bytes that are no character, a malformed escape.
+const QList<QByteArray> kFailing = {"\x85\x40", "\x81", "<a href=\"%ZZ\">"};
+
+const QStringList kSearches = {QStringLiteral("<hr"), QString(), QStringLiteral("罫線"), QStringLiteral(">"),
+                               QStringLiteral("<hr size=2 align")};
+
+QByteArray GenerateDocument(std::mt19937& rng, int lines, bool mayFail)
+{
+    const QList<QByteArray> fragments = Fragments();
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    QByteArray doc;
+    for (int i = 0; i < lines; ++i) {
+        const int pieces = pick(4);
+        for (int p = 0; p < pieces; ++p) {
+            doc += fragments[pick(int(fragments.size()))];
+            if (pick(8) == 0)
+                doc += "\r"; // a CR inside a line, dropped by the reader
+        }
+        if (mayFail && pick(lines * 2) == 0)
+            doc += kFailing[pick(int(kFailing.size()))];
+        const int end = pick(20);
+        doc += end == 0 ? "\n" : end == 1 ? "\r\r\n" : "\r\n";
+    }
+    switch (pick(4)) {
+    case 0:
+        doc.chop(2);
+        break; // no line end after the last line
+    case 1:
+        doc.chop(1);
+        break; // a CR as the last byte
+    default:
+        break;
+    }
+    return doc;
+}
+
+class ReadLoopTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    void SetUp() override
+    {
+        dir.write(QStringLiteral("exists.htm"), "<html>");
+        dir.write(QStringLiteral("sub/page.htm"), "<html>");
+        dir.write(QStringLiteral("予算/r05.htm"), "<html>");
+        dir.write(QStringLiteral("全角　空白/a.htm"), "<html>");
+        dir.write(QStringLiteral("yosan/wb.htm"), "<html>");
+        dir.write(QStringLiteral("gian.files/image001.png"), "png");
+    }
+
+    void TearDown() override { SetReadLoopForTesting(ReadLoopChoice::Bytes); }
+
+    Outcome Run(ReadLoopChoice loop, const QByteArray& document, const QString& search,
+                int searchChangesAfter)
+    {
+        const QString path = dir.write(QStringLiteral("gian.htm"), document);
+        RecordingHost host;
+        host.settings.set(Setting::RuleSearch, search);
+        host.searchChangesAfter = searchChangesAfter;
+        host.laterSearch = QStringLiteral("<table");
+        host.probe.verdicts.insert(QStringLiteral("http://127.0.0.1:9/a"), true);
+        SetReadLoopForTesting(loop);
+        FormatBillDocument(host, path, false);
+        return {dir.read(QStringLiteral("gian.htm")), host.logLines(), host.probe.asked, host.reads,
+                TempDir::Entries(dir.path())};
+    }
+
+    void ExpectSameOutcome(const QByteArray& document, const QString& search, int searchChangesAfter)
+    {
+        const Outcome bytes = Run(ReadLoopChoice::Bytes, document, search, searchChangesAfter);
+        const Outcome plain = Run(ReadLoopChoice::Plain, document, search, searchChangesAfter);
+        EXPECT_EQ(bytes.bytes, plain.bytes);
+        EXPECT_EQ(bytes.log, plain.log);
+        EXPECT_EQ(bytes.probed, plain.probed);
+        EXPECT_EQ(bytes.reads, plain.reads);
+        EXPECT_EQ(bytes.folder, plain.folder); // no temporary file left behind by either
+    }
+};
+
+TEST_F(ReadLoopTest, ByteLoopWritesAndLogsWhatThePlainLoopDoes)
+{
+    for (const QByteArray& fragment : Fragments())
+        ASSERT_TRUE(AnsiDecode(fragment).valid) << fragment.toHex(' ').toStdString(); // only kFailing fails
+
+    std::mt19937 rng(20240611);
+    for (int n = 0; n < 300; ++n) {
+        const QByteArray document = GenerateDocument(rng, 1 + n % 60, n % 3 == 0);
+        const QString search = kSearches[n % kSearches.size()];
+        const int searchChangesAfter = n % 7 == 0 ? n % 40 : -1;
+        SCOPED_TRACE(testing::Message() << "document " << n << ": " << document.toHex(' ').toStdString());
+        ExpectSameOutcome(document, search, searchChangesAfter);
+        if (HasFailure())
+            return; // one document shown is enough
+    }
+}
+
+// Documents large enough that their output goes to the temporary file while they are read.
+TEST_F(ReadLoopTest, LargeDocumentsAreWrittenAsThePlainLoopWritesThem)
+{
+    std::mt19937 rng(7);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        ExpectSameOutcome(GenerateDocument(rng, 12000, n == 2), kSearches[n], n == 1 ? 5000 : -1);
+    }
+}
+
+} // namespace
+} // namespace tarvelo

@@ -1,0 +1,126 @@
+#include "BillFolderTest.h"
+
+#include "job/WorkbookSheetCheck.h"
+#include "text/Errors.h"
+
+using namespace tarvelo;
+using namespace tarvelo::test;
+
+namespace {
+
+const QString kBudgetStart = QStringLiteral("予算書のリンクチェックを開始します。");
+const QString kBudgetDone = QStringLiteral("予算書のリンクチェックを完了しました。");
+
+class WorkbookSheetCheckTest : public BillFolderTest {
+protected:
+    void SetUp() override
+    {
+        BillFolderTest::SetUp();
+        job.workbookFolder = "yosan";
+        job.linkedWorkbook = "r05";
+    }
+
+    void sheet(int number, const QString& text)
+    {
+        dir.write(QStringLiteral("gikai/yosan/r05.files/sheet%1.htm").arg(number, 3, 10, QLatin1Char('0')),
+                  Sjis(text));
+    }
+
+    QStringList walk()
+    {
+        CheckWorkbookSheets(job);
+        return host.logLines();
+    }
+};
+
+TEST_F(WorkbookSheetCheckTest, SkipsSilentlyWithoutTheWorkbookFolder)
+{
+    job.linkedWorkbook.clear();
+    EXPECT_EQ(walk(), QStringList());
+    job.linkedWorkbook = "r05"; // the folder r05.files does not exist yet
+    EXPECT_EQ(walk(), QStringList());
+}
+
+TEST_F(WorkbookSheetCheckTest, LogsFormNumbersAndChecksTheOtherLines)
+{
+    sheet(1,
+          QStringLiteral(
+              "<p>様式</p>\r\n<td>[様式 12]</td>\r\n<a href=\"../r05.htm\">\r\n<a href=\"gone.htm\">\r\n"));
+    sheet(2, QStringLiteral("〔様式 5〕\r\n<p>様式 again</p> <a href=\"gone2.htm\">\r\n"));
+    sheet(3, QStringLiteral("<a href=\"../../gian.htm\">\r\n"));
+    EXPECT_EQ(walk(),
+              (QStringList{kBudgetStart, "様式12", "! リンク切れ：gone.htm", "様式5",
+                           "! リンク切れ：gone2.htm", kBudgetDone}));
+    EXPECT_EQ(job.sheetFolder, dir.path("gikai/yosan/r05.files/"));
+}
+
+TEST_F(WorkbookSheetCheckTest, StopsAtTheFirstMissingSheet)
+{
+    sheet(1, "<a href=\"a.htm\">");
+    sheet(3, "<a href=\"c.htm\">");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：a.htm", kBudgetDone}));
+}
+
+TEST_F(WorkbookSheetCheckTest, FormNumberWindowIsSixLinesAndEndsAtTheSheet)
+{
+    struct Row {
+        const char* name;
+        QString text;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"bracket on the sixth line", "様式\r\n\r\n\r\n\r\n\r\n[No.-7]\r\n", {"様式-7"}},
+        {"bracket on the seventh line", "様式\r\n\r\n\r\n\r\n\r\n\r\n[7]\r\n", {}},
+        {"no bracket before the end", "x\r\n様式\r\n", {}},
+        {"bracket at the start of a line", "様式\r\n]\r\n", {"様式0"}},
+        {"full-width digits", QStringLiteral("様式［１２］\r\n"), {}},
+        {"full-width digits, ascii bracket", QStringLiteral("様式１２]\r\n"), {"様式0"}},
+        {"one digit and a letter", "様式 a3]\r\n", {"様式3"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.log = RunLogModel();
+        sheet(1, row.text);
+        QStringList expected = QStringList{kBudgetStart} + row.expected + QStringList{kBudgetDone};
+        EXPECT_EQ(walk(), expected);
+    }
+}
+
+TEST_F(WorkbookSheetCheckTest, SettlementMessagesUnlessTheFolderIsTheBudgetOne)
+{
+    dir.write("gikai/kessan/r05.files/sheet001.htm", "");
+    job.workbookFolder = "kessan";
+    EXPECT_EQ(
+        walk(),
+        (QStringList{"決算書のリンクチェックを開始します。", "決算書のリンクチェックを完了しました。"}));
+}
+
+TEST_F(WorkbookSheetCheckTest, SheetNamesGoPastNinetyNine)
+{
+    for (int i = 1; i <= 99; ++i)
+        sheet(i, "");
+    dir.write("gikai/yosan/r05.files/sheet0100.htm", "<a href=\"hundred.htm\">");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：hundred.htm", kBudgetDone}));
+}
+
+TEST_F(WorkbookSheetCheckTest, TellsTheProbeAheadAboutEachSheetsWebLinks)
+{
+    sheet(1,
+          "<a href=\"http://a.test/1\">様式</a>\r\n<a href=\"http://a.test/%41\">\r\n"
+          "<a href=\"local.htm\"> <a href=\"http://b.test/\">\r\n<a href=\"%ZZ\">\r\n");
+    sheet(2, "<a href=\"https://c.test/\">様式\r\n");
+    EXPECT_THROW(walk(), EConvertError);
+    // The "様式" line of the first sheet is not checked, so its link is not asked ahead; the
+    // walk ends at the malformed escape before the second sheet is loaded.
+    EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/A"});
+    EXPECT_EQ(host.probe.asked, QStringList{"http://a.test/A"});
+}
+
+TEST_F(WorkbookSheetCheckTest, MalformedEscapeInASheetLeavesTheWalk)
+{
+    sheet(1, "<a href=\"%ZZ\">");
+    EXPECT_THROW(walk(), EConvertError);
+    EXPECT_EQ(host.logLines(), QStringList{kBudgetStart});
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include "text/ByteSearch.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string_view>
+
+using tarvelo::FindBytes;
+
+TEST(ByteSearch, EdgesAndBlockBoundaries)
+{
+    struct Row {
+        const char* name;
+        QByteArray pattern;
+        QByteArray bytes;
+        qsizetype at;
+    };
+    const QByteArray filler(40, '.');
+    const Row rows[] = {
+        {"empty pattern", "", "abc", -1},
+        {"empty text", "a", "", -1},
+        {"pattern longer than the text", "abcd", "abc", -1},
+        {"whole text", "abc", "abc", 0},
+        {"one byte", "c", "abc", 2},
+        {"two bytes at the end", "bc", "abc", 1},
+        {"first and last byte agree, middle does not", "href=\"", "hxxxx\" href=\"", 7},
+        {"match ending on the last byte", "href=\"", filler + "href=\"", 40},
+        {"match across the first block of sixteen", "href=\"", filler.left(13) + "href=\"", 13},
+        {"match just after a block", "href=\"", filler.left(16) + "href=\"x", 16},
+        {"NUL bytes are ordinary", QByteArray("\0b", 2), QByteArray("a\0b", 3), 1},
+        {"first of two", "ab", "xxabyyab", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FindBytes(row.pattern, row.bytes), row.at);
+    }
+}
+
+// Against the standard search on random texts over a small alphabet, where near misses abound.
+TEST(ByteSearch, AgreesWithTheStandardSearch)
+{
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> letter(0, 2);
+    auto text = [&](int n) {
+        QByteArray s;
+        for (int i = 0; i < n; ++i)
+            s += char('a' + letter(rng));
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray bytes = text(i % 70);
+        const QByteArray pattern = text(1 + i % 7);
+        const size_t expected = std::string_view(bytes.constData(), size_t(bytes.size()))
+                                    .find(std::string_view(pattern.constData(), size_t(pattern.size())));
+        ASSERT_EQ(FindBytes(pattern, bytes), expected == std::string_view::npos ? -1 : qsizetype(expected))
+            << pattern.constData() << " in " << bytes.constData();
+    }
+}

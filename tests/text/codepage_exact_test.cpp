@@ -1,0 +1,63 @@
+#include "text/AnsiExactCodes.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvelo;
+
+namespace {
+
+QByteArray Hex(QByteArrayView bytes)
+{
+    return bytes.toByteArray().toHex(' ');
+}
+
+} // namespace
+
+// The table must say "exact" for exactly the codes that survive AnsiDecode then TextToAnsi, and
+// give the text AnsiDecode gives; asked of every single byte and every two-byte code.
+TEST(CodePageExact, AgreesWithTheConverterOnEveryCode)
+{
+    const AnsiExactCodes* codes = AnsiExactCodes::System();
+    ASSERT_NE(codes, nullptr);
+    auto check = [&](const QByteArray& bytes) {
+        const AnsiDecoded decoded = AnsiDecode(bytes);
+        const bool exact = decoded.valid && TextToAnsi(decoded.text) == bytes;
+        ASSERT_EQ(codes->IsExact(bytes), exact) << Hex(bytes).toStdString();
+        if (exact) {
+            QString text = QStringLiteral("<");
+            codes->AppendDecoded(bytes, text);
+            ASSERT_EQ(text, u'<' + decoded.text) << Hex(bytes).toStdString();
+        }
+    };
+    for (int b = 0; b < 0x100; ++b)
+        check(QByteArray(1, char(b)));
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int trail = 0; trail < 0x100; ++trail)
+            check(QByteArray(1, char(lead)).append(char(trail)));
+    }
+}
+
+TEST(CodePageExact, PrefixStopsAtTheFirstCodeThatIsNotExact)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        qsizetype prefix;
+    };
+    const Row rows[] = {
+        {"ASCII with control bytes", QByteArray("a\x1A\x1C\x7F\0b\tc", 8), 8},
+        {"Japanese and half-width katakana", "<p>\x8B\x63\x88\xC4\xB1</p>", 12},
+        {"NEC-selected copy of a kanji comes back as the IBM code", "ab\xFA\x5C\xED\x40", 4},
+        {"NEC copy of a sign comes back as the JIS code", "\x81\xE0\x87\x90", 2},
+        {"unassigned code", "x\x85\x40", 1},
+        {"lead byte at the end", "xyz\x81", 3},
+        {"lead byte before a byte that is no trail", "\x81\x20", 0},
+        {"a long ASCII run then a bad code", QByteArray(37, 'a') + "\x85\x40", 37},
+    };
+    const AnsiExactCodes* codes = AnsiExactCodes::System();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(codes->ExactPrefix(row.bytes), row.prefix);
+    }
+}

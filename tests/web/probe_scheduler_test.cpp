@@ -1,0 +1,126 @@
+#include "web/ProbeScheduler.h"
+
+#include <QHash>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+using namespace tarvelo;
+
+namespace {
+
+// A thread-safe backend that takes a set time per address and counts what runs at once.
+class SlowProbe : public WebProbe {
+public:
+    QHash<QString, int> delayMs;
+    int defaultDelayMs = 20;
+    QHash<QString, bool> alive; // default dead
+
+    bool Get(const QString& link) override
+    {
+        const QString host = ProbeHostKey(link);
+        int delay;
+        bool verdict;
+        {
+            std::lock_guard lock(mutex);
+            asked.append(link);
+            peakTotal = std::max(peakTotal, ++runningTotal);
+            peakPerHost[host] = std::max(peakPerHost.value(host), ++runningPerHost[host]);
+            delay = delayMs.value(link, defaultDelayMs);
+            verdict = alive.value(link, false);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        std::lock_guard lock(mutex);
+        --runningTotal;
+        --runningPerHost[host];
+        return verdict;
+    }
+
+    std::mutex mutex;
+    QStringList asked;
+    int runningTotal = 0;
+    int peakTotal = 0;
+    QHash<QString, int> runningPerHost;
+    QHash<QString, int> peakPerHost;
+};
+
+TEST(ProbeSchedulerTest, VerdictsComeInTheCallersOrderWhateverFinishesFirst)
+{
+    SlowProbe backend;
+    backend.delayMs["http://slow.test/"] = 200;
+    backend.delayMs["http://fast.test/"] = 1;
+    backend.alive["http://slow.test/"] = true;
+    ProbeScheduler scheduler(backend);
+    DropScope drop(scheduler);
+    scheduler.Prefetch("http://slow.test/");
+    scheduler.Prefetch("http://fast.test/");
+    EXPECT_TRUE(scheduler.Get("http://slow.test/"));
+    EXPECT_FALSE(scheduler.Get("http://fast.test/"));
+}
+
+TEST(ProbeSchedulerTest, EachAddressIsProbedOncePerDrop)
+{
+    SlowProbe backend;
+    ProbeScheduler scheduler(backend);
+    {
+        DropScope drop(scheduler);
+        scheduler.Prefetch("http://a.test/x");
+        scheduler.Prefetch("http://a.test/x");
+        EXPECT_FALSE(scheduler.Get("http://a.test/x"));
+        {
+            DropScope nested(scheduler); // a drop handled inside the running one shares its verdicts
+            EXPECT_FALSE(scheduler.Get("http://a.test/x"));
+        }
+        EXPECT_FALSE(scheduler.Get("http://a.test/x")); // asked without a look-ahead: reused too
+    }
+    EXPECT_EQ(backend.asked, QStringList{"http://a.test/x"});
+    DropScope next(scheduler);
+    scheduler.Get("http://a.test/x");
+    EXPECT_EQ(backend.asked.size(), 2);
+}
+
+TEST(ProbeSchedulerTest, KeepsToTheLimitsInAllAndPerHost)
+{
+    SlowProbe backend;
+    backend.defaultDelayMs = 150; // long enough for every worker to be busy at once
+    ProbeScheduler scheduler(backend);
+    DropScope drop(scheduler);
+    QStringList links;
+    for (int host = 0; host < 6; ++host)
+        for (int page = 0; page < 4; ++page)
+            links.append(QStringLiteral("http://h%1.test:8080/p%2").arg(host).arg(page));
+    for (const QString& link : links)
+        scheduler.Prefetch(link);
+    for (const QString& link : links)
+        scheduler.Get(link);
+    EXPECT_EQ(backend.asked.size(), links.size());
+    EXPECT_EQ(backend.peakTotal, 8);
+    for (int peak : backend.peakPerHost)
+        EXPECT_LE(peak, 2);
+    EXPECT_EQ(backend.peakPerHost.value("h0.test:8080"), 2);
+}
+
+TEST(ProbeSchedulerTest, OneAtATimeProbesEveryAskOnTheCallersThread)
+{
+    SlowProbe backend;
+    ProbeScheduler scheduler(backend, {.oneAtATime = true});
+    DropScope drop(scheduler);
+    scheduler.Prefetch("http://a.test/");
+    EXPECT_TRUE(backend.asked.isEmpty());
+    scheduler.Get("http://a.test/");
+    scheduler.Get("http://a.test/");
+    EXPECT_EQ(backend.asked.size(), 2);
+}
+
+TEST(ProbeSchedulerTest, HostKeyIsTheHostAndPortConnectedTo)
+{
+    EXPECT_EQ(ProbeHostKey("http://u:p@Example.JP:8080/a?b#c"), "example.jp:8080");
+    EXPECT_EQ(ProbeHostKey("https://[::1]/x"), "[::1]:443");
+    EXPECT_EQ(ProbeHostKey("http://h.test/"), ProbeHostKey("HTTP://H.test:80/other")); // one host
+    EXPECT_EQ(ProbeHostKey("http.htm"), "");
+}
+
+} // namespace

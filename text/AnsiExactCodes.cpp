@@ -1,0 +1,151 @@
+#include "text/AnsiExactCodes.h"
+
+#include "text/CodePage.h"
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TARVELO_HAVE_SSE2 1
+#endif
+
+namespace tarvelo {
+
+namespace {
+
+// Every two-byte code's entry, 0 until it is first needed. Zero-filled static storage: a page of
+// it is only touched when a code on it is met.
+std::uint32_t g_pairEntries[65536];
+
+bool HasHighByte(std::uint64_t word)
+{
+    return (word & 0x8080808080808080ULL) != 0;
+}
+
+// The index of the first byte of 0x80 or above at or after i, or n.
+qsizetype SkipAscii(const unsigned char* p, qsizetype i, qsizetype n)
+{
+#ifdef TARVELO_HAVE_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        if (high != 0)
+            return i + std::countr_zero(unsigned(high));
+    }
+#endif
+    std::uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, p + i, 8), !HasHighByte(word)))
+        i += 8;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+} // namespace
+
+const AnsiExactCodes* AnsiExactCodes::System()
+{
+    static const AnsiExactCodes* const table = AnsiMaxCharSize() <= 2 ? new AnsiExactCodes() : nullptr;
+    return table;
+}
+
+AnsiExactCodes::AnsiExactCodes()
+{
+    const std::array<bool, 256> leads = AnsiLeadBytes();
+    asciiExact_ = true;
+    for (int b = 0; b < 256; ++b) {
+        std::uint32_t entry = kKnown;
+        if (leads[std::size_t(b)]) {
+            entry |= kLead;
+        } else {
+            const QByteArray bytes(1, char(b));
+            const AnsiDecoded decoded = AnsiDecode(bytes);
+            if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes)
+                entry |= kExact | decoded.text.front().unicode();
+        }
+        single_[std::size_t(b)] = entry;
+        if (b < 0x80 && entry != (kKnown | kExact | std::uint32_t(b)))
+            asciiExact_ = false;
+    }
+}
+
+// Works out a two-byte code's entry the first time it is met. Two threads meeting the same new
+// code both store the same answer.
+std::uint32_t AnsiExactCodes::LearnPair(unsigned char lead, unsigned char trail)
+{
+    const char raw[2] = {char(lead), char(trail)};
+    const QByteArrayView bytes(raw, 2);
+    const AnsiDecoded decoded = AnsiDecode(bytes);
+    std::uint32_t entry = kKnown;
+    if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes)
+        entry |= kExact | decoded.text.front().unicode();
+    std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).store(entry, std::memory_order_relaxed);
+    return entry;
+}
+
+inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trail)
+{
+    const std::uint32_t entry
+        = std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
+    return entry != 0 ? entry : LearnPair(lead, trail);
+}
+
+qsizetype AnsiExactCodes::ExactPrefix(QByteArrayView bytes) const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (p[i] < 0x80 && asciiExact_) {
+            i = SkipAscii(p, i + 1, n); // runs of ASCII, sixteen or eight bytes at a time
+            continue;
+        }
+        const std::uint32_t entry = single_[p[i]];
+        if (entry & kExact) {
+            ++i;
+        } else if ((entry & kLead) && i + 1 < n && (Pair(p[i], p[i + 1]) & kExact)) {
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(exactBytes.data());
+    const qsizetype n = exactBytes.size();
+    const qsizetype at = out.size();
+    out.resize(at + n); // never more units than bytes
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
+    char16_t* const begin = dst;
+    for (qsizetype i = 0; i < n;) {
+        if (asciiExact_) {
+            // Runs of ASCII, eight bytes at a time: each byte is its own unit.
+            std::uint64_t word;
+            while (i + 8 <= n && (std::memcpy(&word, p + i, 8), !HasHighByte(word))) {
+                for (int k = 0; k < 8; ++k)
+                    dst[k] = char16_t(p[i + k]);
+                dst += 8;
+                i += 8;
+            }
+            if (i >= n)
+                break;
+        }
+        const std::uint32_t entry = single_[p[i]];
+        if (entry & kExact) {
+            *dst++ = char16_t(entry);
+            ++i;
+        } else if (i + 1 < n) {
+            *dst++ = char16_t(Pair(p[i], p[i + 1]));
+            i += 2;
+        } else {
+            break; // not exact after all: the caller broke the contract
+        }
+    }
+    out.resize(at + (dst - begin));
+}
+
+} // namespace tarvelo

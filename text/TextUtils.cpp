@@ -1,0 +1,309 @@
+#include "text/TextUtils.h"
+
+#include "text/Errors.h"
+
+#include <QChar>
+#include <cstdint>
+#include <optional>
+
+namespace tarvelo {
+
+namespace {
+
+// 0-based index of the first occurrence of needle in haystack at or after from, or -1.
+// An exact code-unit comparison. The searches of the jobs run on short lines, many per document:
+// the first unit of the needle is found with Qt's vectorised character scan and only there is
+// the rest compared, which beats a general substring search on such lines.
+qsizetype FindExact(QStringView needle, QStringView haystack, qsizetype from = 0)
+{
+    const qsizetype n = needle.size();
+    if (n == 0 || haystack.isEmpty() || from < 0 || haystack.size() - from < n)
+        return -1;
+    const QStringView starts = haystack.first(haystack.size() - n + 1);
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    for (qsizetype at = starts.indexOf(first, from); at >= 0; at = starts.indexOf(first, at + 1)) {
+        if (haystack.sliced(at + 1, n - 1) == rest)
+            return at;
+    }
+    return -1;
+}
+
+// The upper case of one code unit, as one code unit: surrogates and units whose simple upper
+// case lies outside the BMP stay as they are.
+char16_t UpperUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? char16_t(unit - (u'a' - u'A')) : unit;
+    const char32_t mapped = QChar::toUpper(char32_t(unit));
+    return mapped <= 0xFFFF ? char16_t(mapped) : unit;
+}
+
+// Upper-case copy that keeps every position: each code unit maps to exactly one code unit.
+QString UpperPerCodeUnit(const QString& text)
+{
+    QString upper(text.size(), Qt::Uninitialized);
+    const QChar* in = text.constData();
+    QChar* out = upper.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = QChar(UpperUnit(in[i].unicode()));
+    return upper;
+}
+
+// FindExact on the upper-case copies of haystack and of a needle already in upper case, without
+// making the haystack's copy.
+qsizetype FindUpperCased(QStringView upperNeedle, QStringView haystack, qsizetype from)
+{
+    const qsizetype n = upperNeedle.size();
+    for (qsizetype at = from; at + n <= haystack.size(); ++at) {
+        qsizetype k = 0;
+        while (k < n && UpperUnit(haystack[at + k].unicode()) == upperNeedle[k].unicode())
+            ++k;
+        if (k == n)
+            return at;
+    }
+    return -1;
+}
+
+QString InvalidFormat(const QString& templ)
+{
+    return QStringLiteral("書式 '") + templ + QStringLiteral("' が無効か、引数と合いません");
+}
+
+bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The number form shared by StrToInt and StrToIntDef; nullopt when s is not in it.
+std::optional<int> ParseInteger(const QString& s)
+{
+    // The conversion reads a text only up to its first U+0000.
+    QStringView text(s);
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
+        text = text.first(nul);
+
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+
+    bool hex = false;
+    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+        hex = true;
+        i += 1;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+
+    if (i >= n)
+        return std::nullopt; // empty text, a lone sign or a prefix without digits
+
+    if (hex) {
+        std::uint32_t value = 0;
+        int significant = 0;
+        for (; i < n; ++i) {
+            const int digit = HexDigitValue(text[i].unicode());
+            if (digit < 0)
+                return std::nullopt;
+            if (significant > 0 || digit != 0)
+                ++significant;
+            if (significant > 8)
+                return std::nullopt;
+            value = (value << 4) | std::uint32_t(digit);
+        }
+        // The 32 bits are the signed value; a "-" negates it in the same 32 bits.
+        if (negative)
+            value = std::uint32_t(0) - value;
+        return static_cast<int>(value);
+    }
+
+    // Decimal: accumulate the magnitude, stopping as soon as it leaves the range.
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!IsAsciiDigit(c))
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+} // namespace
+
+int Pos(QStringView subStr, QStringView str)
+{
+    return int(FindExact(subStr, str) + 1);
+}
+
+int AnsiPos(QStringView subStr, QStringView str)
+{
+    return Pos(subStr, str);
+}
+
+QString Copy(const QString& s, int index, int count)
+{
+    const qsizetype start = index < 1 ? 0 : qsizetype(index) - 1;
+    if (count <= 0 || start >= s.size())
+        return QString();
+    const qsizetype available = s.size() - start;
+    return s.mid(start, qMin<qsizetype>(count, available));
+}
+
+QString StringReplace(const QString& source, const QString& oldPattern, const QString& newPattern,
+                      ReplaceFlags flags)
+{
+    if (oldPattern.isEmpty() || source.isEmpty())
+        return source;
+
+    // With rfIgnoreCase the search compares the upper cases of both texts, unit by unit.
+    const bool ignoreCase = (flags & rfIgnoreCase) != 0;
+    const QString pattern = ignoreCase ? UpperPerCodeUnit(oldPattern) : oldPattern;
+    const auto find = [&](qsizetype from) {
+        return ignoreCase ? FindUpperCased(pattern, source, from) : FindExact(pattern, source, from);
+    };
+
+    qsizetype found = find(0);
+    if (found < 0)
+        return source;
+
+    QString result;
+    result.reserve(source.size());
+    qsizetype rest = 0;
+    while (found >= 0) {
+        result.append(QStringView(source).sliced(rest, found - rest));
+        result.append(newPattern);
+        rest = found + pattern.size();
+        if (!(flags & rfReplaceAll))
+            break;
+        found = find(rest);
+    }
+    result.append(QStringView(source).sliced(rest));
+    return result;
+}
+
+QString Format(const QString& templ, const std::vector<FormatArg>& args)
+{
+    QString result;
+    result.reserve(templ.size() + 16);
+    std::size_t nextArg = 0;
+    const qsizetype n = templ.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = templ[i];
+        if (c != u'%') {
+            result.append(c);
+            continue;
+        }
+        if (i + 1 < n && templ[i + 1] == u'%') {
+            result.append(u'%');
+            ++i;
+            continue;
+        }
+        // A directive: "%", an optional precision ".N", then "d" or "s".
+        qsizetype j = i + 1;
+        int precision = -1;
+        if (j < n && templ[j] == u'.') {
+            ++j;
+            precision = 0;
+            while (j < n && IsAsciiDigit(templ[j].unicode()) && precision < 1000)
+                precision = precision * 10 + (templ[j++].unicode() - u'0');
+        }
+        if (j >= n || nextArg >= args.size())
+            throw EConvertError(InvalidFormat(templ));
+        const FormatArg& arg = args[nextArg++];
+        const char16_t kind = templ[j].unicode();
+        if ((kind == u'd' || kind == u'D') && std::holds_alternative<int>(arg)) {
+            const std::int64_t value = std::get<int>(arg);
+            const QString digits = QString::number(value < 0 ? -value : value);
+            if (value < 0)
+                result.append(u'-');
+            for (qsizetype pad = digits.size(); pad < precision; ++pad)
+                result.append(u'0');
+            result.append(digits);
+        } else if ((kind == u's' || kind == u'S') && std::holds_alternative<QString>(arg)) {
+            const QString& text = std::get<QString>(arg);
+            result.append(precision >= 0 ? text.left(precision) : text);
+        } else {
+            throw EConvertError(InvalidFormat(templ));
+        }
+        i = j;
+    }
+    return result;
+}
+
+QString IntToStr(int value)
+{
+    return QString::number(value);
+}
+
+int StrToInt(const QString& s)
+{
+    if (const std::optional<int> value = ParseInteger(s))
+        return *value;
+    throw EConvertError(u'\'' + s + QStringLiteral("' は整数ではありません"));
+}
+
+int StrToIntDef(const QString& s, int defaultValue)
+{
+    return ParseInteger(s).value_or(defaultValue);
+}
+
+int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+int IntFromDigitsAndMinus(const QString& source)
+{
+    QString kept;
+    kept.reserve(source.size());
+    for (const QChar c : source) {
+        const char16_t unit = c.unicode();
+        if (unit == u'-' || (unit >= u'0' && unit <= u'9'))
+            kept.append(c);
+    }
+    return StrToIntDef(kept, 0);
+}
+
+int SearchPos(const QString& subStr, const QString& str, int startPos)
+{
+    if (startPos <= 0)
+        return AnsiPos(subStr, str);
+
+    // 0-based index of the first candidate: the unit after startPos, or after the whole
+    // surrogate pair whose first half sits at startPos.
+    const qsizetype length = str.size();
+    qsizetype from = startPos;
+    if (startPos <= length && str[startPos - 1].isHighSurrogate())
+        ++from;
+    if (from >= length || subStr.isEmpty())
+        return 0;
+
+    // The searched text ends at the first U+0000 at or after the start.
+    QStringView searched(str);
+    if (const qsizetype nul = searched.indexOf(QChar(u'\0'), from); nul >= 0)
+        searched = searched.first(nul);
+    if (from >= searched.size())
+        return 0;
+
+    const qsizetype found = searched.indexOf(QStringView(subStr), from, Qt::CaseSensitive);
+    return found < 0 ? 0 : int(found + 1);
+}
+
+} // namespace tarvelo

@@ -1,0 +1,228 @@
+#include "web/CurlWebProbe.h"
+
+#include "web/ProbeAnswer.h"
+#include "web/WebLink.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <memory>
+#include <mutex>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+namespace tarvelo {
+
+namespace {
+
+constexpr char kAccept[] = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+constexpr char kAcceptEncoding[] = "Accept-Encoding: identity";
+constexpr char kUserAgent[] = "User-Agent: Mozilla/3.0 (compatible; Indy Library)";
+
+// curl_global_init is not safe to race with itself; probes may start on several threads.
+bool CurlReady()
+{
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// What the callbacks of one transfer share with the loop that drives it.
+struct Transfer {
+    explicit Transfer(bool linkHasCredentials) : answer(linkHasCredentials) {}
+    ProbeAnswer answer;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+};
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
+{
+    auto* transfer = static_cast<Transfer*>(userData);
+    const size_t bytes = size * count;
+    // Returning less than was given makes curl abort the transfer.
+    return transfer->answer.AddHeaderLine(QByteArrayView(data, static_cast<qsizetype>(bytes))) ? bytes : 0;
+}
+
+size_t DiscardBody(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+int RememberSocket(void* userData, curl_socket_t socket, curlsocktype)
+{
+    static_cast<Transfer*>(userData)->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+// Trust what OpenSSL trusts by default, so SSL_CERT_FILE and SSL_CERT_DIR apply as OpenSSL
+// documents them, rather than the bundle path compiled into libcurl.
+CURLcode UseDefaultVerifyPaths(CURL*, void* sslContext, void*)
+{
+    return SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext)) == 1
+        ? CURLE_OK
+        : CURLE_SSL_CACERT_BADFILE;
+}
+
+bool SocketConnected(curl_socket_t socket)
+{
+    if (socket == CURL_SOCKET_BAD)
+        return false;
+    sockaddr_storage peer{};
+#ifdef _WIN32
+    int length = sizeof peer;
+#else
+    socklen_t length = sizeof peer;
+#endif
+    return getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+}
+
+bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Transfer& transfer)
+{
+    const QByteArray url = (request.tls ? QByteArray("https://") : QByteArray("http://"))
+        + request.connectHost + ':' + QByteArray::number(request.port) + '/';
+
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, url.constData());
+    set(CURLOPT_REQUEST_TARGET, request.target.constData());
+    set(CURLOPT_HTTPHEADER, headers);
+    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_PROXY, "");
+    set(CURLOPT_NOPROXY, "*");
+    set(CURLOPT_IPRESOLVE, request.ipv6 ? long(CURL_IPRESOLVE_V6) : long(CURL_IPRESOLVE_V4));
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_FRESH_CONNECT, 1L);
+    set(CURLOPT_FORBID_REUSE, 1L);
+    set(CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    set(CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
+
+    set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    set(CURLOPT_SSL_CTX_FUNCTION, UseDefaultVerifyPaths);
+
+    set(CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_WRITEFUNCTION, DiscardBody);
+    set(CURLOPT_SOCKOPTFUNCTION, RememberSocket);
+    set(CURLOPT_SOCKOPTDATA, static_cast<void*>(&transfer));
+    return ok;
+}
+
+// The header lines after the request line, in this order and no others: each one given here
+// also stops curl from adding its own default of that name.
+std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const WebRequest& request)
+{
+    const QByteArray host = "Host: " + request.hostHeader;
+    curl_slist* list = nullptr;
+    for (const char* line : {host.constData(), kAccept, kAcceptEncoding, kUserAgent}) {
+        curl_slist* longer = curl_slist_append(list, line);
+        if (!longer) {
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        list = longer;
+    }
+    return std::unique_ptr<curl_slist, SlistDeleter>(list);
+}
+
+} // namespace
+
+CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : answerWait_(answerWait)
+{
+}
+
+bool CurlWebProbe::Get(const QString& link)
+{
+    using Clock = std::chrono::steady_clock;
+
+    if (!CurlReady())
+        return false;
+    const std::optional<WebRequest> request = BuildWebRequest(link);
+    if (!request)
+        return false;
+
+    Transfer transfer(request->hasCredentials);
+    const auto headers = RequestHeaders(*request);
+    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!headers || !easy || !multi || !Configure(easy.get(), *request, headers.get(), transfer))
+        return false;
+    if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
+        return false;
+    // Removed before the handles are cleaned up, on every path out.
+    const auto detach = [&] { curl_multi_remove_handle(multi.get(), easy.get()); };
+
+    // Driven here rather than by curl_easy_perform so that each silence can be timed: curl's own
+    // limits are either whole-transfer or in whole seconds. Any event on the connection's
+    // socket counts as the server being heard from.
+    bool connected = false;
+    Clock::time_point lastHeard = Clock::now();
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            detach();
+            return false;
+        }
+        if (running == 0)
+            break;
+        if (!connected && SocketConnected(transfer.socket)) {
+            connected = true;
+            lastHeard = Clock::now();
+        }
+
+        auto waitMs = std::chrono::milliseconds(1000);
+        if (connected) {
+            const auto silent
+                = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
+            waitMs = std::max(std::chrono::milliseconds(0), answerWait_ - silent);
+        }
+        int events = 0;
+        if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(waitMs.count()), &events) != CURLM_OK) {
+            detach();
+            return false;
+        }
+        if (events > 0)
+            lastHeard = Clock::now();
+        else if (connected && Clock::now() - lastHeard >= answerWait_) {
+            detach();
+            return false;
+        }
+    }
+
+    CURLcode result = CURLE_RECV_ERROR;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy.get())
+            result = message->data.result;
+    detach();
+
+    if (!transfer.answer.accepted())
+        return false;
+    return result == CURLE_OK || (result == CURLE_PARTIAL_FILE && transfer.answer.bodyFramedByLength());
+}
+
+} // namespace tarvelo

@@ -1,0 +1,172 @@
+#include "web/ProbeScheduler.h"
+
+#include "web/WebLink.h"
+
+#include <QHash>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tarvelo {
+
+namespace {
+
+struct Probe {
+    QString link;
+    QString hostKey;
+    bool done = false;
+    bool verdict = false;
+};
+
+} // namespace
+
+struct ProbeScheduler::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QHash<QString, std::shared_ptr<Probe>> verdicts; // by decoded address, for one drop
+    std::deque<std::shared_ptr<Probe>> queue;        // not yet started, oldest first
+    QHash<QString, int> runningPerHost;
+    std::vector<std::thread> workers;
+    int dropDepth = 0;
+    bool stopping = false;
+
+    // The oldest queued probe whose host has room, or null.
+    std::shared_ptr<Probe> takeStartable(int maxPerHost)
+    {
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (runningPerHost.value((*it)->hostKey) < maxPerHost) {
+                std::shared_ptr<Probe> probe = *it;
+                queue.erase(it);
+                return probe;
+            }
+        }
+        return nullptr;
+    }
+};
+
+ProbeScheduler::ProbeScheduler(WebProbe& backend) : ProbeScheduler(backend, Options{})
+{
+}
+
+ProbeScheduler::ProbeScheduler(WebProbe& backend, Options options)
+    : d(std::make_unique<State>())
+    , backend_(backend)
+    , options_(options)
+{
+}
+
+ProbeScheduler::~ProbeScheduler()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+        d->queue.clear();
+    }
+    d->changed.notify_all();
+    for (std::thread& worker : d->workers)
+        worker.join();
+}
+
+void ProbeScheduler::BeginDrop()
+{
+    std::lock_guard lock(d->mutex);
+    ++d->dropDepth;
+}
+
+void ProbeScheduler::EndDrop()
+{
+    std::lock_guard lock(d->mutex);
+    if (d->dropDepth > 0 && --d->dropDepth == 0) {
+        // Verdicts are kept for one drop only; probes nobody asked for are not started.
+        d->verdicts.clear();
+        d->queue.clear();
+    }
+}
+
+void ProbeScheduler::Prefetch(const QString& link)
+{
+    if (options_.oneAtATime)
+        return;
+    std::unique_lock lock(d->mutex);
+    if (d->stopping || d->verdicts.contains(link))
+        return;
+    auto probe = std::make_shared<Probe>();
+    probe->link = link;
+    probe->hostKey = ProbeHostKey(link);
+    d->verdicts.insert(link, probe);
+    d->queue.push_back(probe);
+    // Workers start on demand, up to the limit of probes in flight.
+    if (int(d->workers.size()) < options_.maxInFlight)
+        d->workers.emplace_back([this] { runWorker(); });
+    lock.unlock();
+    d->changed.notify_all();
+}
+
+void ProbeScheduler::runWorker()
+{
+    std::unique_lock lock(d->mutex);
+    for (;;) {
+        std::shared_ptr<Probe> next;
+        d->changed.wait(
+            lock, [&] { return d->stopping || (next = d->takeStartable(options_.maxPerHost)) != nullptr; });
+        if (d->stopping)
+            return;
+        ++d->runningPerHost[next->hostKey];
+        lock.unlock();
+        const bool verdict = backend_.Get(next->link);
+        lock.lock();
+        --d->runningPerHost[next->hostKey];
+        next->verdict = verdict;
+        next->done = true;
+        d->changed.notify_all();
+    }
+}
+
+bool ProbeScheduler::Get(const QString& link)
+{
+    if (options_.oneAtATime)
+        return backend_.Get(link);
+
+    std::shared_ptr<Probe> probe;
+    {
+        std::lock_guard lock(d->mutex);
+        probe = d->verdicts.value(link);
+    }
+    if (!probe) {
+        Prefetch(link);
+        std::lock_guard lock(d->mutex);
+        probe = d->verdicts.value(link);
+        if (!probe) // stopping
+            return false;
+    }
+
+    std::unique_lock lock(d->mutex);
+    // The caller waits for this one: let it start before probes asked for later.
+    for (auto it = d->queue.begin(); it != d->queue.end(); ++it) {
+        if (*it == probe) {
+            d->queue.erase(it);
+            d->queue.push_front(probe);
+            break;
+        }
+    }
+    d->changed.notify_all();
+    d->changed.wait(lock, [&] { return probe->done || d->stopping; });
+    const bool verdict = probe->done && probe->verdict;
+    if (d->dropDepth == 0)
+        d->verdicts.remove(link); // outside a drop nothing is reused
+    return verdict;
+}
+
+QString ProbeHostKey(const QString& link)
+{
+    // The host and port the probe itself would connect to, defaults filled in.
+    const std::optional<WebRequest> request = BuildWebRequest(link);
+    if (!request)
+        return QString();
+    // Host names are the same whatever their case.
+    return QString::fromLatin1(request->connectHost).toLower() + u':' + QString::number(request->port);
+}
+
+} // namespace tarvelo

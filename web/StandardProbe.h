@@ -1,0 +1,28 @@
+#pragma once
+// The web probe that the window and the headless command give their jobs: the real probe behind
+// the scheduler that runs probes side by side and reuses verdicts within a drop.
+//
+// The environment variable TARVELO_ONE_AT_A_TIME_PROBES=1 forces the plain design (every probe
+// in turn, nothing reused); only tests and the benchmark set it, to compare the two.
+
+#include "web/CurlWebProbe.h"
+#include "web/ProbeScheduler.h"
+
+namespace tarvelo {
+
+class StandardProbe : public WebProbe {
+public:
+    StandardProbe();
+
+    bool Get(const QString& link) override { return scheduler_.Get(link); }
+    void Prefetch(const QString& link) override { scheduler_.Prefetch(link); }
+    bool WantsPrefetch() const override { return scheduler_.WantsPrefetch(); }
+    void BeginDrop() override { scheduler_.BeginDrop(); }
+    void EndDrop() override { scheduler_.EndDrop(); }
+
+private:
+    CurlWebProbe probe_;
+    ProbeScheduler scheduler_;
+};
+
+} // namespace tarvelo
