@@ -1,6 +1,17 @@
-# Warnings and sanitizers per target, behind named options.
+# Warnings and sanitizers per target, behind named options. The warning flags are chosen per
+# compiler; GCC's serve the MinGW cross build as well.
 function(tarvelo_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /utf-8)
+    if(TARVELO_WARNINGS_AS_ERRORS)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor)
+    if(TARVELO_WARNINGS_AS_ERRORS)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   if(TARVELO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
