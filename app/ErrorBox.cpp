@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 
 #include "DialogRunner.h"
+#include "MessageBoxes.h"
 #include "MessageDialog.h"
 
 #include "text/Errors.h"
@@ -29,18 +30,10 @@ QString ApplicationTitle()
     return ApplicationTitle(QCoreApplication::applicationFilePath());
 }
 
-QString ErrorBoxText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
-}
-
 void ShowErrorBox(QWidget* owner, const QString& message)
 {
-    constexpr int okResult = 1;
     MessageDialog box(owner, ApplicationTitle(), QStyle::SP_MessageBoxCritical, ErrorBoxText(message),
-                      {DialogButton{QStringLiteral("OK"), okResult}}, 0, okResult);
+                      {DialogButton{QStringLiteral("OK"), DialogResult::Ok}}, 0, DialogResult::Ok);
     DialogRunner::Exec(box);
 }
 
@@ -50,10 +43,8 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& body)
     try {
         body();
         return true;
-    } catch (const Exception& e) {
-        message = e.message();
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = ErrorMessage(e);
     }
     // Shown after the catch: the exception is gone before the box runs its own event loop.
     ShowErrorBox(owner, message);

@@ -2,6 +2,8 @@
 // The standard error box: what the user sees when an error leaves one of the window's handlers.
 // The handler's work stops there; the window goes on with the next event.
 
+#include "text/Errors.h"
+
 #include <QString>
 #include <functional>
 
@@ -15,9 +17,8 @@ QString ApplicationTitle(const QString& executablePath);
 // The title of the running program.
 QString ApplicationTitle();
 
-// The message with "." appended when it is not empty and its last character's code is above
-// that of "." (so after letters, digits and Japanese text, but not after "." or ")").
-QString ErrorBoxText(const QString& message);
+// The message as shown: tarvelo::ErrorBoxText (text/Errors.h).
+using tarvelo::ErrorBoxText;
 
 // Stop icon, OK button, the application title as caption. Shown through DialogRunner.
 void ShowErrorBox(QWidget* owner, const QString& message);

@@ -1,17 +1,19 @@
-// Benchmark of web-link checking: the real headless command on a document with 60 web links to
+// Benchmark of web-link checking: the headless command, run in this process, on a document with 60 web links to
 // four loopback servers that answer each request after 200 ms (and to one port where nothing
 // listens), once with probes side by side and once one at a time. Prints both times and whether
 // the two logs are identical. Goal: side by side at least 10 times faster, logs identical.
 //
-//   tarvelo-probe-bench [--cli PATH] [--delay-ms N]
+//   tarvelo-probe-bench [--delay-ms N]
 
+#include "cli/CliRunner.h"
 #include "support/LoopbackHttpServer.h"
 #include "text/CodePage.h"
+#include "web/StandardProbe.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <netinet/in.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,42 +81,42 @@ struct Run {
     QByteArray log;
 };
 
-Run RunCli(const QString& cli, const QString& document, const QByteArray& bytes, bool oneAtATime)
+// The headless command on the document, with the web probe's scheduler in either design.
+Run RunCli(const QString& document, const QByteArray& bytes, bool oneAtATime)
 {
     QFile file(document);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         Fail("cannot write the document");
     file.close();
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (oneAtATime)
-        environment.insert("TARVELO_ONE_AT_A_TIME_PROBES", "1");
-    else
-        environment.remove("TARVELO_ONE_AT_A_TIME_PROBES");
-    process.setProcessEnvironment(environment);
+    tarvelo::ProbeScheduler::Options options;
+    options.oneAtATime = oneAtATime;
+    tarvelo::StandardProbe probe(options);
+    std::ostringstream out;
+    std::ostringstream err;
+    tarvelo::CliEnvironment env;
+    env.currentDir = QDir::currentPath();
+    env.executableDir = QDir::currentPath();
+    env.out = &out;
+    env.err = &err;
+    env.probe = &probe;
     QElapsedTimer timer;
     timer.start();
-    process.start(cli, {document});
-    if (!process.waitForFinished(10 * 60 * 1000))
-        Fail("the headless command did not finish");
-    return Run{timer.nsecsElapsed() / 1e9, process.readAllStandardOutput()};
+    tarvelo::RunCli({document}, env);
+    return Run{timer.nsecsElapsed() / 1e9, QByteArray::fromStdString(out.str())};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QString cli = QStringLiteral(TARVELO_CLI_BINARY);
     int delayMs = 200;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--cli" && i + 1 < argc)
-            cli = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == "--delay-ms" && i + 1 < argc)
+        if (arg == "--delay-ms" && i + 1 < argc)
             delayMs = std::atoi(argv[++i]);
         else
-            Fail("usage: tarvelo-probe-bench [--cli PATH] [--delay-ms N]");
+            Fail("usage: tarvelo-probe-bench [--delay-ms N]");
     }
 
     std::vector<std::unique_ptr<LoopbackHttpServer>> servers;
@@ -131,11 +134,11 @@ int main(int argc, char** argv)
     const QString document = folder.filePath("gian.htm");
     const QByteArray bytes = Document(servers, DeadPort());
 
-    const Run concurrent = RunCli(cli, document, bytes, false);
+    const Run concurrent = RunCli(document, bytes, false);
     int requestsConcurrent = 0;
     for (const auto& server : servers)
         requestsConcurrent += server->connections();
-    const Run oneAtATime = RunCli(cli, document, bytes, true);
+    const Run oneAtATime = RunCli(document, bytes, true);
     int requestsAll = 0;
     for (const auto& server : servers)
         requestsAll += server->connections();

@@ -226,22 +226,6 @@ private:
     WebProbe& probe_;
 };
 
-// As the window's error box shows a message: a full stop is added unless the message already
-// ends in "." or a character that sorts before it.
-QString ErrorBoxText(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
-}
-
-QString ErrorMessage(const std::exception& e)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 int RunCli(const QStringList& args, const CliEnvironment& env)

@@ -15,9 +15,9 @@ struct BillJob {
     JobHost& host;
     QString documentFolder; // folder of the document, ending with the separator
     QString documentName;   // document name without folder and extension
-    QString workbookFolder; // the workbook folder setting being checked; empty while reading
-    QString sheetFolder;    // folder of the current workbook's sheet pages, ending with the separator
-    QString linkedWorkbook; // name of the last linked workbook found under a workbook folder
+    // The name of the workbook last reached by a link (of the document, then of the sheets
+    // walked) under a budget or settlement folder: the workbook whose sheet pages are walked.
+    QString linkedWorkbook;
 
     // The existence tests of the job's local links. Files are taken not to change while the job
     // runs on its own; whenever it waits on the web (and window messages may run) this is cleared.

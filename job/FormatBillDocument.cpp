@@ -14,24 +14,11 @@ namespace tarvelo {
 
 namespace {
 
-QString ErrorMessage(const std::exception& e)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
-
-void LogError(RunLog& log, const QString& message)
-{
-    log.Add(message);
-    log.ErrorColor(message);
-}
-
 // Reads, rewrites and writes back the document. Every error ends this phase and is logged in
 // red by the caller; the document is only written once the whole read loop has run through.
-void RewriteDocument(BillJob& job, const QString& fileName)
+void RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
 {
-    RewriteDocumentLines(job, fileName);
+    RewriteDocumentLines(job, fileName, readLoop);
     job.host.Log().Add(fileName + QStringLiteral("の整形が完了しました。"));
 }
 
@@ -39,17 +26,17 @@ void RewriteDocument(BillJob& job, const QString& fileName)
 // one and close its section of the log.
 void CheckWorkbook(BillJob& job, Setting folderSetting)
 {
-    job.workbookFolder = job.host.SettingText(folderSetting);
+    const QString workbookFolder = job.host.SettingText(folderSetting);
     try {
-        CheckWorkbookSheets(job);
+        CheckWorkbookSheets(job, workbookFolder);
     } catch (const std::exception& e) {
-        LogError(job.host.Log(), ErrorMessage(e));
+        job.host.Log().AddError(ErrorMessage(e));
     }
 }
 
 } // namespace
 
-void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName)
+void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, ReadLoopChoice readLoop)
 {
     if (!anyName && ExtractFileName(fileName) != QStringLiteral("gian.htm"))
         return;
@@ -61,9 +48,9 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName)
     RunLog& log = host.Log();
     log.Add(fileName + QStringLiteral("の整形を開始します。"));
     try {
-        RewriteDocument(job, fileName);
+        RewriteDocument(job, fileName, readLoop);
     } catch (const std::exception& e) {
-        LogError(log, ErrorMessage(e));
+        log.AddError(ErrorMessage(e));
     }
 
     CheckWorkbook(job, Setting::BudgetFolder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "job/ReadLoop.h"
+
 #include <QString>
 
 namespace tarvelo {
@@ -7,7 +9,9 @@ namespace tarvelo {
 class JobHost;
 
 // Formats one document in place, then checks its links and its two workbooks.
-// Without anyName only a file named exactly "gian.htm" is formatted.
-void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName);
+// Without anyName only a file named exactly "gian.htm" is formatted. readLoop chooses how the
+// document is read and written (both ways give the same result; tests hold one against the other).
+void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName,
+                        ReadLoopChoice readLoop = ReadLoopChoice::Bytes);
 
 } // namespace tarvelo

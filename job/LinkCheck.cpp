@@ -19,23 +19,18 @@ const QString kBroken = QStringLiteral("リンク切れ：");
 const QString kFullWidthSpace
     = QStringLiteral("全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：");
 
-void logError(RunLog& log, const QString& text)
+// The decoded link of the line's first href="...", or nullopt when the line has none. With
+// webOnly, a link that cannot be a web link is passed over before it is decoded (decoding costs;
+// a web link is written with "://", or at most with its colon escaped). The check and the
+// look-ahead both read a line's link here, so that they always agree on it.
+std::optional<QString> LineLink(const QString& line, bool webOnly)
 {
-    log.Add(text);
-    log.ErrorColor(text);
-}
-
-// Where a relative link of this check type points, in the link's own "/" spelling.
-QString resolve(const QString& link, int checkType, const BillJob& job)
-{
-    if (checkType != 2)
-        return job.documentFolder + link;
-    if (Pos(u"../../", link) > 0)
-        return job.documentFolder + StringReplace(link, QStringLiteral("../../"), QString(), rfReplaceAll);
-    if (Pos(u"../", link) > 0)
-        return job.documentFolder
-            + StringReplace(link, QStringLiteral("../"), job.workbookFolder + u'/', rfReplaceAll);
-    return job.sheetFolder + link;
+    const std::optional<QString> rawLink = FirstHrefValue(line);
+    if (!rawLink)
+        return std::nullopt;
+    if (webOnly && !rawLink->contains(QLatin1String("://")) && !rawLink->contains(QLatin1String("%3")))
+        return std::nullopt;
+    return DecodeLink(*rawLink);
 }
 
 QString toNativeSeparators(const QString& path)
@@ -53,36 +48,33 @@ bool liesUnderWorkbookFolder(const QString& fileName, const BillJob& job)
         || Pos(delim + job.host.SettingText(Setting::SettlementFolder) + delim, fileName) > 0;
 }
 
-} // namespace
-
-void PrefetchWebLink(const QString& s, WebProbe& probe)
+// Where a relative link points, in the link's own "/" spelling: from the document's folder for a
+// line of the document (no sheet), else from the sheet page.
+QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet)
 {
-    const std::optional<QString> rawLink = FirstHrefValue(s);
-    // Decoding costs; a web link is written with "://", or at most with its colon escaped.
-    if (!rawLink || (!rawLink->contains(QLatin1String("://")) && !rawLink->contains(QLatin1String("%3"))))
-        return;
-    try {
-        const QString link = DecodeLink(*rawLink);
-        if (IsWebLink(link))
-            probe.Prefetch(link);
-    } catch (const Exception&) {
-        // The check itself will meet the malformed link and report it.
-    }
+    if (!sheet)
+        return job.documentFolder + link;
+    if (Pos(u"../../", link) > 0)
+        return job.documentFolder + StringReplace(link, QStringLiteral("../../"), QString(), rfReplaceAll);
+    if (Pos(u"../", link) > 0)
+        return job.documentFolder
+            + StringReplace(link, QStringLiteral("../"), sheet->workbookFolder + u'/', rfReplaceAll);
+    return sheet->sheetFolder + link;
 }
 
-void LinkCheck(const QString& s, int checkType, BillJob& job)
+std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetPlace* sheet)
 {
-    const std::optional<QString> rawLink = FirstHrefValue(s);
-    if (!rawLink)
-        return;
-    const QString link = DecodeLink(*rawLink);
+    const std::optional<QString> decoded = LineLink(line, false);
+    if (!decoded)
+        return std::nullopt;
+    const QString& link = *decoded;
 
     if (link.startsWith(u'#'))
-        return;
+        return std::nullopt;
     // Links into the document's own folder of supporting files (the count of 10 is the length of
     // "gian.files", whatever the document's name).
     if (Copy(link, 1, 10) == job.documentName + QStringLiteral(".files"))
-        return;
+        return std::nullopt;
 
     RunLog& log = job.host.Log();
     if (IsWebLink(link)) {
@@ -92,24 +84,48 @@ void LinkCheck(const QString& s, int checkType, BillJob& job)
         // Files may have changed while window messages ran and the probe waited.
         job.existence.Clear();
         if (!answered)
-            logError(log, kBroken + MaskLinkPassword(link));
-        return;
+            log.AddError(kBroken + MaskLinkPassword(link));
+        return std::nullopt;
     }
     if (HasOtherUrlScheme(link))
-        return;
+        return std::nullopt;
 
     // The query and fragment name no part of the file.
-    const QString fileName = toNativeSeparators(resolve(LocalLinkPath(link), checkType, job));
+    const QString fileName = toNativeSeparators(resolve(LocalLinkPath(link), job, sheet));
     if (!job.existence.FileExists(fileName)) {
-        logError(log, kBroken + MaskLinkPassword(link));
-        return;
+        log.AddError(kBroken + MaskLinkPassword(link));
+        return std::nullopt;
     }
     if (fileName.contains(u'\u3000')) {
-        logError(log, kFullWidthSpace + MaskLinkPassword(link));
-        return;
+        log.AddError(kFullWidthSpace + MaskLinkPassword(link));
+        return std::nullopt;
     }
     if (liesUnderWorkbookFolder(fileName, job))
-        job.linkedWorkbook = ExtractFileNameOnly(fileName);
+        return ExtractFileNameOnly(fileName);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> CheckDocumentLink(const QString& line, BillJob& job)
+{
+    return CheckLink(line, job, nullptr);
+}
+
+std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& sheet, BillJob& job)
+{
+    return CheckLink(line, job, &sheet);
+}
+
+void PrefetchWebLink(const QString& line, WebProbe& probe)
+{
+    try {
+        const std::optional<QString> link = LineLink(line, true);
+        if (link && IsWebLink(*link))
+            probe.Prefetch(*link);
+    } catch (const Exception&) {
+        // The check itself will meet the malformed link and report it.
+    }
 }
 
 } // namespace tarvelo

@@ -1,17 +1,35 @@
 #pragma once
+// The link check: the first href="..." of one line, decoded and followed. A web link is asked of
+// the host's web probe; a local link must name an existing file, and one whose path holds a
+// full-width space is reported as well. Anchors, links into the document's own folder of
+// supporting files and other URL schemes (mailto:, ftp:, ...) are passed over. Findings go to
+// the job's log in red; a malformed percent escape is thrown.
 
 #include <QString>
+#include <optional>
 
 namespace tarvelo {
 
 struct BillJob;
 class WebProbe;
 
-// Checks the first href="..." of one line. checkType 1: a line of the document; 2: a line of a
-// workbook sheet. Findings go to the job's log; a malformed percent escape is thrown.
-void LinkCheck(const QString& s, int checkType, BillJob& job);
+// Where the links of a workbook's sheet page lead from.
+struct SheetPlace {
+    QString workbookFolder; // the folder setting being walked ("yosan")
+    QString sheetFolder;    // the sheet pages' folder, ending with the separator
+};
 
-// Tells the probe ahead about the web link that LinkCheck would probe for this line, if any.
-void PrefetchWebLink(const QString& s, WebProbe& probe);
+// The check of a line of the document: relative links are read from the document's folder.
+// Returns the name (without extension) of the workbook that the link reaches when the file lies
+// under a budget or settlement folder; nullopt for any other line.
+std::optional<QString> CheckDocumentLink(const QString& line, BillJob& job);
+
+// The check of a line of a workbook sheet page: "../../" leads back to the document's folder,
+// "../" to the workbook folder, anything else is read from the sheet pages' folder. Returns what
+// CheckDocumentLink returns.
+std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& sheet, BillJob& job);
+
+// Tells the probe ahead about the web link that the check of this line would probe, if any.
+void PrefetchWebLink(const QString& line, WebProbe& probe);
 
 } // namespace tarvelo

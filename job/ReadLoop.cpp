@@ -17,8 +17,6 @@ namespace tarvelo {
 
 namespace {
 
-ReadLoopChoice g_readLoop = ReadLoopChoice::Bytes;
-
 constexpr QByteArrayView kCrLf = "\r\n";
 
 // The link check of the document's lines. The first line that holds a web address starts the
@@ -33,7 +31,8 @@ public:
             lookedAhead_ = true;
             PrefetchDocumentWebLinks(job_, fileName_);
         }
-        LinkCheck(line, 1, job_);
+        if (std::optional<QString> workbook = CheckDocumentLink(line, job_))
+            job_.linkedWorkbook = *std::move(workbook);
     }
 
 private:
@@ -192,13 +191,13 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
 
 } // namespace
 
-void RewriteDocumentLines(BillJob& job, const QString& fileName)
+void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice loop)
 {
     DocumentLineReader reader;
     reader.Open(fileName);
     try {
         const AnsiExactCodes* codes = AnsiExactCodes::System();
-        if (g_readLoop == ReadLoopChoice::Bytes && reader.encoding() == DocumentEncoding::Ansi && codes)
+        if (loop == ReadLoopChoice::Bytes && reader.encoding() == DocumentEncoding::Ansi && codes)
             ByteLoop(job, reader, *codes, fileName);
         else
             PlainLoop(job, reader, fileName);
@@ -212,11 +211,6 @@ void RewriteDocumentLines(BillJob& job, const QString& fileName)
         }
         throw;
     }
-}
-
-void SetReadLoopForTesting(ReadLoopChoice choice)
-{
-    g_readLoop = choice;
 }
 
 } // namespace tarvelo

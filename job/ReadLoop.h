@@ -8,7 +8,7 @@
 //   being decoded; every other line is decoded and goes through the line rules;
 // - the plain loop decodes every line, collects the output as text and encodes it at the end.
 //   Documents with the UTF-8 mark always take it.
-// The job uses the byte loop; tests may force the plain one to hold the two against each other.
+// The job uses the byte loop; tests choose the plain one to hold the two against each other.
 
 #include <QString>
 
@@ -16,11 +16,11 @@ namespace tarvelo {
 
 struct BillJob;
 
-// Throws whatever ends the read phase (the reader's and the writer's errors, a rule setting that
-// is not a whole number, a malformed link).
-void RewriteDocumentLines(BillJob& job, const QString& fileName);
-
 enum class ReadLoopChoice { Bytes, Plain };
-void SetReadLoopForTesting(ReadLoopChoice choice);
+
+// Throws whatever ends the read phase (the reader's and the writer's errors, a rule setting that
+// is not a whole number, a malformed link). The byte loop is taken only for a document in the
+// ANSI code page when the code page has a table of exact codes; the plain loop otherwise.
+void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice loop);
 
 } // namespace tarvelo

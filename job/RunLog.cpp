@@ -15,7 +15,7 @@ void RunLogModel::Add(const QString& s)
         listener_.linesAdded(first, int(parts.size()));
 }
 
-void RunLogModel::ErrorColor(const QString&)
+void RunLogModel::MarkLastLineAsError()
 {
     if (lines_.isEmpty())
         return;

@@ -13,8 +13,15 @@ public:
     virtual ~RunLog() = default;
     // Adds s as new last lines: a text holding k CR LF pairs adds k + 1 lines. Never fails.
     virtual void Add(const QString& s) = 0;
-    // Marks the last line (and its line break) as an error. s is the text just appended.
-    virtual void ErrorColor(const QString& s) = 0;
+    // Marks the last line (and its line break) as an error.
+    virtual void MarkLastLineAsError() = 0;
+
+    // Adds s as Add does and marks its last line as an error: a problem, shown in red.
+    void AddError(const QString& s)
+    {
+        Add(s);
+        MarkLastLineAsError();
+    }
 };
 
 class RunLogModel : public RunLog {
@@ -35,7 +42,7 @@ public:
     explicit RunLogModel(const QString& initialLine) { lines_.append(Line{initialLine, false}); }
 
     void Add(const QString& s) override;
-    void ErrorColor(const QString& s) override;
+    void MarkLastLineAsError() override;
 
     const QList<Line>& lines() const { return lines_; }
     int lineCount() const { return int(lines_.size()); }

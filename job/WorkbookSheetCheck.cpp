@@ -16,9 +16,9 @@ const QString kFormMarker = QStringLiteral("様式");
 // A form number is looked for on the "様式" line and the five lines after it.
 constexpr int kFormNumberWindow = 6;
 
-bool isBudget(const BillJob& job)
+bool isBudget(const BillJob& job, const QString& workbookFolder)
 {
-    return job.workbookFolder == job.host.SettingText(Setting::BudgetFolder);
+    return workbookFolder == job.host.SettingText(Setting::BudgetFolder);
 }
 
 // The two characters before the line's first closing bracket, "]" or else "〕", as a number.
@@ -70,22 +70,26 @@ void PrefetchSheetLinks(const LineList& sheet, int formNumberLine, WebProbe& pro
 
 } // namespace
 
-void CheckWorkbookSheets(BillJob& job)
+QString WorkbookSheetFolder(const BillJob& job, const QString& workbookFolder)
 {
     const QString delim(PathDelim);
-    const QString folder
-        = job.documentFolder + job.workbookFolder + delim + job.linkedWorkbook + QStringLiteral(".files");
-    if (!DirectoryExists(folder))
+    return job.documentFolder + workbookFolder + delim + job.linkedWorkbook + QStringLiteral(".files")
+        + delim;
+}
+
+void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
+{
+    const SheetPlace place{workbookFolder, WorkbookSheetFolder(job, workbookFolder)};
+    if (!DirectoryExists(place.sheetFolder.chopped(1))) // without its last separator
         return;
 
     RunLog& log = job.host.Log();
-    log.Add(isBudget(job) ? QStringLiteral("予算書のリンクチェックを開始します。")
-                          : QStringLiteral("決算書のリンクチェックを開始します。"));
-    job.sheetFolder = folder + delim;
+    log.Add(isBudget(job, workbookFolder) ? QStringLiteral("予算書のリンクチェックを開始します。")
+                                          : QStringLiteral("決算書のリンクチェックを開始します。"));
 
     LineList sheet;
     for (int fileNo = 1;; ++fileNo) {
-        const QString sheetName = job.sheetFolder + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
+        const QString sheetName = place.sheetFolder + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
         if (!FileExists(sheetName))
             break;
         sheet.LoadFromFile(sheetName);
@@ -94,13 +98,13 @@ void CheckWorkbookSheets(BillJob& job)
         for (int ii = 0; ii < sheet.Count(); ++ii) {
             if (ii == formNumberLine)
                 logFormNumber(sheet, ii, log);
-            else
-                LinkCheck(sheet[ii], 2, job);
+            else if (std::optional<QString> workbook = CheckSheetLink(sheet[ii], place, job))
+                job.linkedWorkbook = *std::move(workbook);
         }
     }
 
-    log.Add(isBudget(job) ? QStringLiteral("予算書のリンクチェックを完了しました。")
-                          : QStringLiteral("決算書のリンクチェックを完了しました。"));
+    log.Add(isBudget(job, workbookFolder) ? QStringLiteral("予算書のリンクチェックを完了しました。")
+                                          : QStringLiteral("決算書のリンクチェックを完了しました。"));
 }
 
 } // namespace tarvelo

@@ -59,4 +59,12 @@ class EIniFileException : public Exception {
     using Exception::Exception;
 };
 
+// The text of any error: our own exceptions' message, else what() read as UTF-8.
+QString ErrorMessage(const std::exception& e);
+
+// A message as the error box shows it: "." is added when the message is not empty and its last
+// character's code is above that of "." (so after letters, digits and Japanese text, but not
+// after "." or ")"). The headless command prints a job's failure the same way.
+QString ErrorBoxText(const QString& message);
+
 } // namespace tarvelo

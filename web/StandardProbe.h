@@ -1,9 +1,8 @@
 #pragma once
 // The web probe that the window and the headless command give their jobs: the real probe behind
 // the scheduler that runs probes side by side and reuses verdicts within a drop.
-//
-// The environment variable TARVELO_ONE_AT_A_TIME_PROBES=1 forces the plain design (every probe
-// in turn, nothing reused); only tests and the benchmark set it, to compare the two.
+// The scheduler's options are the defaults unless a caller passes others (the probe benchmark
+// compares the side-by-side design with every probe in turn).
 
 #include "web/CurlWebProbe.h"
 #include "web/ProbeScheduler.h"
@@ -12,7 +11,7 @@ namespace tarvelo {
 
 class StandardProbe : public WebProbe {
 public:
-    StandardProbe();
+    explicit StandardProbe(ProbeScheduler::Options options = {});
 
     bool Get(const QString& link) override { return scheduler_.Get(link); }
     void Prefetch(const QString& link) override { scheduler_.Prefetch(link); }

@@ -64,11 +64,7 @@ protected:
         layout->addWidget(view);
         view->Follow(model);
     }
-    void AddError(const QString& text)
-    {
-        model.Add(text);
-        model.ErrorColor(text);
-    }
+    void AddError(const QString& text) { model.AddError(text); }
 };
 
 TEST_F(LogPaneTest, MarkColoursExactlyTheLastLineAndItsBreak)
@@ -115,7 +111,7 @@ TEST_F(LogPaneTest, MarkCoversOnlyTheLastLineOfAMultiLineOrEmptyText)
         if (!row.before.isEmpty())
             log.Add(row.before);
         log.Add(row.marked);
-        log.ErrorColor(row.marked);
+        log.MarkLastLineAsError();
         ASSERT_EQ(pane.document()->blockCount(), 2 + int(row.expected.size()));
         for (int i = 0; i < row.expected.size(); ++i)
             EXPECT_EQ(LineColour(pane, i + 1), row.expected[i]) << "line " << i + 1;
@@ -131,7 +127,7 @@ TEST_F(LogPaneTest, MarkingTwiceChangesNothingMore)
     AddError(QStringLiteral("bad"));
     const QString text = view->toPlainText();
     const app::LogView::Selection selection = view->selection();
-    model.ErrorColor(QStringLiteral("bad"));
+    model.MarkLastLineAsError();
     EXPECT_EQ(view->toPlainText(), text);
     EXPECT_EQ(view->selection(), selection);
     EXPECT_EQ(LineColour(*view, 0), Colour::Default);
@@ -187,8 +183,7 @@ TEST(LogPaneInWindow, ThePaneShowsTheWindowsLog)
 {
     TempDir dir;
     MainWindow form(dir.path());
-    form.Log().Add(QStringLiteral("a\r\nb"));
-    form.Log().ErrorColor(QStringLiteral("a\r\nb"));
+    form.Log().AddError(QStringLiteral("a\r\nb"));
     EXPECT_EQ(form.LogModel().lineCount(), 3);
     EXPECT_EQ(form.logView->toPlainText(), kPrompt + QStringLiteral("\na\nb\n"));
     EXPECT_EQ(LineColour(*form.logView, 1), Colour::Default);

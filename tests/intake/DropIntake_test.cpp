@@ -82,7 +82,7 @@ private:
                 throw Exception(QStringLiteral("log refused"));
             host_.log.Add(s);
         }
-        void ErrorColor(const QString& s) override { host_.log.ErrorColor(s); }
+        void MarkLastLineAsError() override { host_.log.MarkLastLineAsError(); }
 
     private:
         FailingHost& host_;

@@ -21,14 +21,14 @@ TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
     dir.write("a.htm", "");
     const QString local = QStringLiteral("<a href=\"a.htm\">");
 
-    LinkCheck(local, 1, job);
+    CheckDocumentLink(local, job);
     ASSERT_TRUE(QFile::remove(dir.path("a.htm")));
-    LinkCheck(local, 1, job); // taken from what the job knows: no message
+    CheckDocumentLink(local, job); // taken from what the job knows: no message
     host.onProcessMessages = [&] { dir.write("b.htm", ""); };
-    LinkCheck(QStringLiteral("<a href=\"b.htm\">"), 1, job); // known missing before the web check
-    LinkCheck(QStringLiteral("<a href=\"http://127.0.0.1/\">"), 1, job);
-    LinkCheck(local, 1, job);
-    LinkCheck(QStringLiteral("<a href=\"b.htm\">"), 1, job);
+    CheckDocumentLink(QStringLiteral("<a href=\"b.htm\">"), job); // known missing before the web check
+    CheckDocumentLink(QStringLiteral("<a href=\"http://127.0.0.1/\">"), job);
+    CheckDocumentLink(local, job);
+    CheckDocumentLink(QStringLiteral("<a href=\"b.htm\">"), job);
 
     EXPECT_EQ(host.logLines(),
               QStringList({QStringLiteral("! リンク切れ：b.htm"), QStringLiteral("外部リンクチェック中…"),

@@ -28,7 +28,7 @@ QByteArray CrLfLines(const QStringList& lines)
     return Sjis(text);
 }
 
-class FormatGianTest : public ::testing::Test {
+class FormatBillDocumentTest : public ::testing::Test {
 protected:
     TempDir dir;
     TestHost host;
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(FormatGianTest, WorkedExampleIsRewrittenByteForByte)
+TEST_F(FormatBillDocumentTest, WorkedExampleIsRewrittenByteForByte)
 {
     const QString path = writeDocument({
         QStringLiteral("<p class=MsoNormal>議案第１号　令和５年度一般会計補正予算</p>"),
@@ -61,7 +61,7 @@ TEST_F(FormatGianTest, WorkedExampleIsRewrittenByteForByte)
     EXPECT_EQ(host.logLines(), QStringList({path + kStarted, path + kDone, QStringLiteral(" ")}));
 }
 
-TEST_F(FormatGianTest, LineRules)
+TEST_F(FormatBillDocumentTest, LineRules)
 {
     struct Row {
         const char* name;
@@ -130,7 +130,7 @@ TEST_F(FormatGianTest, LineRules)
 }
 
 // Link checks are observed through web links: the probe records every address it is asked.
-TEST_F(FormatGianTest, KeptAndRepointedLinesAreLinkCheckedInOrder)
+TEST_F(FormatBillDocumentTest, KeptAndRepointedLinesAreLinkCheckedInOrder)
 {
     const auto link = [](const char* tail) {
         return QStringLiteral("<a href=\"http://127.0.0.1/") + QLatin1String(tail) + QStringLiteral("\">");
@@ -157,7 +157,7 @@ TEST_F(FormatGianTest, KeptAndRepointedLinesAreLinkCheckedInOrder)
                    QStringLiteral("http://127.0.0.1/spacing0"), QStringLiteral("http://127.0.0.1/w/temp")}));
 }
 
-TEST_F(FormatGianTest, SettingsAreReadWhenNeeded)
+TEST_F(FormatBillDocumentTest, SettingsAreReadWhenNeeded)
 {
     const QString path = writeDocument({
         QStringLiteral("<hr size=2 align=center>"),
@@ -183,7 +183,7 @@ TEST_F(FormatGianTest, SettingsAreReadWhenNeeded)
 
 // A failed read phase leaves the document as it was, logs its message in red, and the job still
 // runs the workbook checks (the document links to a workbook before the failing line).
-TEST_F(FormatGianTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
+TEST_F(FormatBillDocumentTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
 {
     struct Row {
         const char* name;
@@ -222,7 +222,7 @@ TEST_F(FormatGianTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
     }
 }
 
-TEST_F(FormatGianTest, MissingDocumentIsLoggedInRed)
+TEST_F(FormatBillDocumentTest, MissingDocumentIsLoggedInRed)
 {
     const QString path = dir.path(QStringLiteral("gone.htm"));
     FormatBillDocument(host, path, true);
@@ -232,7 +232,7 @@ TEST_F(FormatGianTest, MissingDocumentIsLoggedInRed)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(FormatGianTest, ForceFlagDecidesWhichNamesAreFormatted)
+TEST_F(FormatBillDocumentTest, AnyNameDecidesWhichNamesAreFormatted)
 {
     struct Row {
         const char* name;
@@ -257,7 +257,7 @@ TEST_F(FormatGianTest, ForceFlagDecidesWhichNamesAreFormatted)
     }
 }
 
-TEST_F(FormatGianTest, LineEndsAreNormalisedToCrLf)
+TEST_F(FormatBillDocumentTest, LineEndsAreNormalisedToCrLf)
 {
     struct Row {
         const char* name;
@@ -278,7 +278,7 @@ TEST_F(FormatGianTest, LineEndsAreNormalisedToCrLf)
     }
 }
 
-TEST_F(FormatGianTest, Utf8DocumentWithMarkIsWrittenBackAsUtf8)
+TEST_F(FormatBillDocumentTest, Utf8DocumentWithMarkIsWrittenBackAsUtf8)
 {
     const QByteArray bom("\xEF\xBB\xBF");
     const QString path
@@ -291,7 +291,7 @@ TEST_F(FormatGianTest, Utf8DocumentWithMarkIsWrittenBackAsUtf8)
 
 // An error inside one workbook check ends that check only: the other one still runs and the job
 // closes its part of the log.
-TEST_F(FormatGianTest, WorkbookCheckErrorEndsOnlyThatCheck)
+TEST_F(FormatBillDocumentTest, WorkbookCheckErrorEndsOnlyThatCheck)
 {
     const QByteArray badSheet = CrLfLines({
         QStringLiteral("<a href=\"%ZZ\">"),

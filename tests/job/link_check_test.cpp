@@ -21,28 +21,33 @@ protected:
         dir.write("gikai/notes.htm", "");
     }
 
-    // The log lines that checking one line gives.
-    QStringList check(const QString& line, int checkType = 1)
+    // A line of the document, or of a sheet page of the budget workbook r05.
+    enum class From { Document, Sheet };
+
+    // The log lines that checking one line gives, and the workbook it returns.
+    QStringList check(const QString& line, From from = From::Document)
     {
         host.log = RunLogModel();
-        LinkCheck(line, checkType, job);
+        const SheetPlace sheet{QStringLiteral("yosan"), dir.path("gikai/yosan/r05.files/")};
+        returned = from == From::Document ? CheckDocumentLink(line, job) : CheckSheetLink(line, sheet, job);
         return host.logLines();
     }
+
+    std::optional<QString> returned;
 };
 
-TEST_F(LinkCheckTest, ResolvesRelativeLinksByCheckType)
+TEST_F(LinkCheckTest, ResolvesRelativeLinksByWhereTheLineStands)
 {
-    job.workbookFolder = "yosan";
-    job.sheetFolder = dir.path("gikai/yosan/r05.files/");
     struct Row {
-        int checkType;
+        From from;
         const char* link;
     };
     // Each of these reaches an existing file, so nothing is logged.
-    for (const Row& row : {Row{1, "yosan/r05.htm"}, Row{2, "sheet002.htm"}, Row{2, "../r05.htm"},
-                           Row{2, "../../gian.htm"}, Row{1, "notes.htm"}}) {
+    for (const Row& row : {Row{From::Document, "yosan/r05.htm"}, Row{From::Sheet, "sheet002.htm"},
+                           Row{From::Sheet, "../r05.htm"}, Row{From::Sheet, "../../gian.htm"},
+                           Row{From::Document, "notes.htm"}}) {
         SCOPED_TRACE(row.link);
-        EXPECT_EQ(check(QStringLiteral("<a href=\"%1\">x</a>").arg(row.link), row.checkType), QStringList());
+        EXPECT_EQ(check(QStringLiteral("<a href=\"%1\">x</a>").arg(row.link), row.from), QStringList());
     }
 }
 
@@ -142,15 +147,17 @@ TEST_F(LinkCheckTest, FullWidthSpaceInAnExistingPathIsReported)
             "! 全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：a\u3000b.htm")});
 }
 
-TEST_F(LinkCheckTest, RecordsTheLastLinkedWorkbook)
+TEST_F(LinkCheckTest, ReturnsTheLinkedWorkbook)
 {
     dir.write("gikai/kessan/k04.htm", "");
     check("<a href=\"yosan/r05.htm\">");
-    EXPECT_EQ(job.linkedWorkbook, "r05");
+    EXPECT_EQ(returned, "r05");
     check("<a href=\"kessan/k04.htm\">");
-    EXPECT_EQ(job.linkedWorkbook, "k04");
+    EXPECT_EQ(returned, "k04");
     check("<a href=\"notes.htm\">");
-    EXPECT_EQ(job.linkedWorkbook, "k04");
+    EXPECT_EQ(returned, std::nullopt);
+    check("<a href=\"../r05.htm\">", From::Sheet);
+    EXPECT_EQ(returned, "r05");
 }
 
 TEST(LinkTextTest, ClassifiesLinks)

@@ -159,8 +159,6 @@ protected:
         dir.write(QStringLiteral("gian.files/image001.png"), "png");
     }
 
-    void TearDown() override { SetReadLoopForTesting(ReadLoopChoice::Bytes); }
-
     Outcome Run(ReadLoopChoice loop, const QByteArray& document, const QString& search,
                 int searchChangesAfter)
     {
@@ -170,8 +168,7 @@ protected:
         host.searchChangesAfter = searchChangesAfter;
         host.laterSearch = QStringLiteral("<table");
         host.probe.verdicts.insert(QStringLiteral("http://127.0.0.1:9/a"), true);
-        SetReadLoopForTesting(loop);
-        FormatBillDocument(host, path, false);
+        FormatBillDocument(host, path, false, loop);
         return {dir.read(QStringLiteral("gian.htm")), host.logLines(), host.probe.asked, host.reads,
                 TempDir::Entries(dir.path())};
     }

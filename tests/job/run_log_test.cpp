@@ -25,7 +25,7 @@ TEST(RunLogModelTest, OnlyCrLfPairsSplitAnAppendedText)
                      QStringLiteral("b"), QString(), QString(), QStringLiteral("c\rd\ne")}));
 }
 
-TEST(RunLogModelTest, ErrorColorMarksExactlyTheLastLine)
+TEST(RunLogModelTest, MarkingMarksExactlyTheLastLine)
 {
     RunLogModel log(QStringLiteral("prompt"));
     QList<int> marked;
@@ -33,9 +33,8 @@ TEST(RunLogModelTest, ErrorColorMarksExactlyTheLastLine)
 
     log.Add(QString(5000, u'x'));
     const QString message = QStringLiteral("first\r\nsecond");
-    log.Add(message);
-    log.ErrorColor(message);
-    log.ErrorColor(message);
+    log.AddError(message);
+    log.MarkLastLineAsError();
     log.Add(QStringLiteral("next"));
 
     EXPECT_EQ(Texts(log),

@@ -16,7 +16,6 @@ protected:
     void SetUp() override
     {
         BillFolderTest::SetUp();
-        job.workbookFolder = "yosan";
         job.linkedWorkbook = "r05";
     }
 
@@ -26,9 +25,11 @@ protected:
                   Sjis(text));
     }
 
+    QString workbookFolder = QStringLiteral("yosan");
+
     QStringList walk()
     {
-        CheckWorkbookSheets(job);
+        CheckWorkbookSheets(job, workbookFolder);
         return host.logLines();
     }
 };
@@ -51,7 +52,7 @@ TEST_F(WorkbookSheetCheckTest, LogsFormNumbersAndChecksTheOtherLines)
     EXPECT_EQ(walk(),
               (QStringList{kBudgetStart, "様式12", "! リンク切れ：gone.htm", "様式5",
                            "! リンク切れ：gone2.htm", kBudgetDone}));
-    EXPECT_EQ(job.sheetFolder, dir.path("gikai/yosan/r05.files/"));
+    EXPECT_EQ(WorkbookSheetFolder(job, workbookFolder), dir.path("gikai/yosan/r05.files/"));
 }
 
 TEST_F(WorkbookSheetCheckTest, StopsAtTheFirstMissingSheet)
@@ -89,7 +90,7 @@ TEST_F(WorkbookSheetCheckTest, FormNumberWindowIsSixLinesAndEndsAtTheSheet)
 TEST_F(WorkbookSheetCheckTest, SettlementMessagesUnlessTheFolderIsTheBudgetOne)
 {
     dir.write("gikai/kessan/r05.files/sheet001.htm", "");
-    job.workbookFolder = "kessan";
+    workbookFolder = "kessan";
     EXPECT_EQ(
         walk(),
         (QStringList{"決算書のリンクチェックを開始します。", "決算書のリンクチェックを完了しました。"}));
