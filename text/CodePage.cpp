@@ -34,6 +34,27 @@ int SystemAnsiCodePage()
 #endif
 }
 
+// Single bytes that ICU's table of code page 932 leaves out but Windows maps to characters of
+// their own, both ways: 0x80 to U+0080, 0xA0 to U+F8F0 and 0xFD, 0xFE, 0xFF to U+F8F1..U+F8F3.
+// 0 for every other byte.
+UChar WindowsSingleByte(quint8 byte)
+{
+    switch (byte) {
+    case 0x80:
+        return 0x0080;
+    case 0xA0:
+        return 0xF8F0;
+    case 0xFD:
+        return 0xF8F1;
+    case 0xFE:
+        return 0xF8F2;
+    case 0xFF:
+        return 0xF8F3;
+    default:
+        return 0;
+    }
+}
+
 // One converter per thread, opened on first use: a converter holds state and is not safe to
 // share, and opening one per call would cost more than converting a typical line.
 struct ThreadConverter {
@@ -61,23 +82,50 @@ struct ThreadConverter {
         }
         if (U_FAILURE(err) || !cnv)
             throw std::runtime_error("no converter for the system code page");
-        ucnv_setToUCallBack(cnv, OnInvalidBytes, &invalidSeen, nullptr, nullptr, &err);
+        ucnv_setToUCallBack(cnv, OnInvalidBytes, this, nullptr, nullptr, &err);
         ucnv_setFallback(cnv, true); // best-fit characters when encoding
         ucnv_setSubstChars(cnv, &kDefaultChar, 1, &err);
+        if (codePage == 932)
+            ucnv_setFromUCallBack(cnv, OnUnmappable, this, nullptr, nullptr, &err);
         maxBytesPerUnit = ucnv_getMaxCharSize(cnv);
     }
     ~ThreadConverter() { ucnv_close(cnv); }
     ThreadConverter(const ThreadConverter&) = delete;
     ThreadConverter& operator=(const ThreadConverter&) = delete;
 
-    static void OnInvalidBytes(const void* context, UConverterToUnicodeArgs* args, const char*, int32_t,
-                               UConverterCallbackReason reason, UErrorCode* err)
+    static void OnInvalidBytes(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits,
+                               int32_t length, UConverterCallbackReason reason, UErrorCode* err)
     {
         if (reason > UCNV_IRREGULAR)
             return; // reset, close, clone: nothing to substitute
-        *static_cast<bool*>(const_cast<void*>(context)) = true;
+        auto* self = static_cast<ThreadConverter*>(const_cast<void*>(context));
         *err = U_ZERO_ERROR;
+        if (self->swapsControls && length == 1) {
+            if (const UChar mapped = WindowsSingleByte(quint8(codeUnits[0]))) {
+                ucnv_cbToUWriteUChars(args, &mapped, 1, 0, err);
+                return;
+            }
+        }
+        self->invalidSeen = true;
         ucnv_cbToUWriteUChars(args, &kSubstitute, 1, 0, err);
+    }
+
+    // Characters that Windows writes as the single bytes of WindowsSingleByte; the rest become
+    // the default character, as without this callback.
+    static void OnUnmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                             UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* err)
+    {
+        if (reason > UCNV_IRREGULAR)
+            return;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            if (WindowsSingleByte(quint8(b)) == codePoint) {
+                *err = U_ZERO_ERROR;
+                const char byte = char(b);
+                ucnv_cbFromUWriteBytes(args, &byte, 1, 0, err);
+                return;
+            }
+        }
+        UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, nullptr, 0, codePoint, reason, err);
     }
 };
 

@@ -159,7 +159,7 @@ TEST(DocumentLineReader, BytesThatAreNoCharacterStopTheRead)
     };
     const Row rows[] = {
         {"lone lead byte at a line end", "ok\r\nbad\x82\r\nnext\r\n", 1},
-        {"byte 0x80", "ok\r\n\x80\r\n", 1},
+        {"lead byte before a byte that is no trail", "ok\r\n\x81\x20\r\n", 1},
         {"unassigned double byte", "\x85\x40", 0},
         {"malformed UTF-8 behind the mark", "\xEF\xBB\xBFok\r\n\xC3\x28\r\n", 1},
         {"code page 932 behind the UTF-8 mark", "\xEF\xBB\xBF\x8B\x63\r\n", 0},

@@ -41,7 +41,11 @@ TEST(CodePageDecode, BytesToTextAsWindowsCodePage932)
         {"lone lead byte at the end", "a\x82", u"a・"_s, false},
         {"lead byte before ASCII", "\x81 b", u"・ b"_s, false},
         {"unassigned double byte", "\x85\x40", u"・"_s, false},
-        {"bytes that are no lead byte", "\x80\xA0\xFD", u"・・・"_s, false},
+        // Windows gives these single bytes characters of their own, and back.
+        {"single bytes that are no lead byte", "\x80\xA0\xFD\xFE\xFF",
+         u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s, true},
+        {"single bytes beside kanji", "\x8B\x63\xA0\x8B\x63\x80", u"議\uF8F0議\u0080"_s, true},
+        {"0xFD before a trail byte stays single", "\xFD\x40", u"\uF8F1@"_s, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -66,6 +70,8 @@ TEST(CodePageEncode, TextToBytesWithBestFitAndDefault)
         {"duplicate symbols take the JIS code", u"≒∵"_s, "\x81\xE0\x81\xE6"},
         {"wave dash and full-width tilde", u"〜～"_s, "\x81\x60\x81\x60"},
         {"best fit", u"¥"_s, "\\"},
+        {"the five single bytes of Windows", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s, "\x80\xA0\xFD\xFE\xFF"},
+        {"other private-use characters take the default", u"\uF8F4"_s, "?"},
         {"default character", u"é"_s, "?"},
         {"a character outside the BMP is one default", u"a😀b"_s, "a?b"},
         {"lone surrogate", QString(QChar(0xD800)), "?"},
