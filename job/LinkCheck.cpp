@@ -68,6 +68,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     if (!decoded)
         return std::nullopt;
     const QString& link = *decoded;
+    const QString written = FirstHrefValue(line).value_or(QString()); // for the log's masking
 
     if (link.startsWith(u'#'))
         return std::nullopt;
@@ -84,7 +85,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
         // Files may have changed while window messages ran and the probe waited.
         job.existence.Clear();
         if (!answered)
-            log.AddError(kBroken + MaskLinkPassword(link));
+            log.AddError(kBroken + MaskedLinkForLog(written, link));
         return std::nullopt;
     }
     if (HasOtherUrlScheme(link))
@@ -93,11 +94,11 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     // The query and fragment name no part of the file.
     const QString fileName = toNativeSeparators(resolve(LocalLinkPath(link), job, sheet));
     if (!job.existence.FileExists(fileName)) {
-        log.AddError(kBroken + MaskLinkPassword(link));
+        log.AddError(kBroken + MaskedLinkForLog(written, link));
         return std::nullopt;
     }
     if (fileName.contains(u'\u3000')) {
-        log.AddError(kFullWidthSpace + MaskLinkPassword(link));
+        log.AddError(kFullWidthSpace + MaskedLinkForLog(written, link));
         return std::nullopt;
     }
     if (liesUnderWorkbookFolder(fileName, job))

@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -44,9 +46,12 @@ struct SlistDeleter {
 
 // What the callbacks of one transfer share with the loop that drives it.
 struct Transfer {
-    explicit Transfer(bool linkHasCredentials) : answer(linkHasCredentials) {}
+    Transfer(bool linkHasCredentials, long long bodyCap) : answer(linkHasCredentials), bodyBytesLeft(bodyCap) {}
     ProbeAnswer answer;
     curl_socket_t socket = CURL_SOCKET_BAD;
+    std::chrono::steady_clock::time_point acceptedAt{}; // when the headers accepted the answer
+    long long bodyBytesLeft;
+    bool bodyEnough = false; // enough of an accepted body was read: the transfer was stopped
 };
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
@@ -54,12 +59,23 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
     auto* transfer = static_cast<Transfer*>(userData);
     const size_t bytes = size * count;
     // Returning less than was given makes curl abort the transfer.
-    return transfer->answer.AddHeaderLine(QByteArrayView(data, static_cast<qsizetype>(bytes))) ? bytes : 0;
+    const bool goOn = transfer->answer.AddHeaderLine(QByteArrayView(data, static_cast<qsizetype>(bytes)));
+    if (transfer->answer.accepted() && transfer->acceptedAt == std::chrono::steady_clock::time_point{})
+        transfer->acceptedAt = std::chrono::steady_clock::now();
+    return goOn ? bytes : 0;
 }
 
-size_t DiscardBody(char*, size_t size, size_t count, void*)
+// The body is read and thrown away, up to the cap: an endless body ends the probe there.
+size_t DiscardBody(char*, size_t size, size_t count, void* userData)
 {
-    return size * count;
+    auto* transfer = static_cast<Transfer*>(userData);
+    const size_t bytes = size * count;
+    transfer->bodyBytesLeft -= static_cast<long long>(bytes);
+    if (transfer->bodyBytesLeft < 0) {
+        transfer->bodyEnough = true;
+        return 0;
+    }
+    return bytes;
 }
 
 int RememberSocket(void* userData, curl_socket_t socket, curlsocktype)
@@ -90,7 +106,8 @@ bool SocketConnected(curl_socket_t socket)
     return getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
 }
 
-bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Transfer& transfer)
+bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Transfer& transfer,
+               std::chrono::milliseconds connectWait)
 {
     const QByteArray url = (request.tls ? QByteArray("https://") : QByteArray("http://"))
         + request.connectHost + ':' + QByteArray::number(request.port) + '/';
@@ -127,6 +144,8 @@ bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Trans
     set(CURLOPT_HEADERFUNCTION, OnHeaderLine);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
     set(CURLOPT_WRITEFUNCTION, DiscardBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    set(CURLOPT_CONNECTTIMEOUT_MS, long(connectWait.count()));
     set(CURLOPT_SOCKOPTFUNCTION, RememberSocket);
     set(CURLOPT_SOCKOPTDATA, static_cast<void*>(&transfer));
     return ok;
@@ -151,41 +170,50 @@ std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const WebRequest& reque
 
 } // namespace
 
-CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : answerWait_(answerWait)
+CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : CurlWebProbe(Limits{answerWait})
 {
 }
 
-bool CurlWebProbe::Get(const QString& link)
+CurlWebProbe::CurlWebProbe(Limits limits) : limits_(limits)
+{
+}
+
+ProbeOutcome CurlWebProbe::Check(const QString& link)
 {
     using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    constexpr ProbeOutcome kFailed = ProbeOutcome::Failed;
 
     if (!CurlReady())
-        return false;
+        return kFailed;
     const std::optional<WebRequest> request = BuildWebRequest(link);
     if (!request)
-        return false;
+        return kFailed;
 
-    Transfer transfer(request->hasCredentials);
+    Transfer transfer(request->hasCredentials, limits_.bodyBytes);
     const auto headers = RequestHeaders(*request);
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!headers || !easy || !multi || !Configure(easy.get(), *request, headers.get(), transfer))
-        return false;
+    const milliseconds connectWait = std::min(limits_.answerWait, limits_.wholeProbe);
+    if (!headers || !easy || !multi || !Configure(easy.get(), *request, headers.get(), transfer, connectWait))
+        return kFailed;
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
-        return false;
+        return kFailed;
     // Removed before the handles are cleaned up, on every path out.
     const auto detach = [&] { curl_multi_remove_handle(multi.get(), easy.get()); };
 
     // Driven here rather than by curl_easy_perform so that each silence can be timed: curl's own
     // limits are either whole-transfer or in whole seconds. Any event on the connection's
-    // socket counts as the server being heard from.
+    // socket counts as the server being heard from. Three clocks run: the silence, the whole
+    // probe, and the body of an accepted answer.
+    const Clock::time_point started = Clock::now();
     bool connected = false;
-    Clock::time_point lastHeard = Clock::now();
+    Clock::time_point lastHeard = started;
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
             detach();
-            return false;
+            return kFailed;
         }
         if (running == 0)
             break;
@@ -194,22 +222,35 @@ bool CurlWebProbe::Get(const QString& link)
             lastHeard = Clock::now();
         }
 
-        auto waitMs = std::chrono::milliseconds(1000);
-        if (connected) {
-            const auto silent
-                = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
-            waitMs = std::max(std::chrono::milliseconds(0), answerWait_ - silent);
+        const Clock::time_point now = Clock::now();
+        if (transfer.acceptedAt != Clock::time_point{} && now - transfer.acceptedAt >= limits_.bodyTime) {
+            detach(); // enough of the body: the answer stands
+            return ProbeOutcome::Answered;
         }
+        if (now - started >= limits_.wholeProbe) {
+            detach();
+            return ProbeOutcome::TimedOut;
+        }
+        milliseconds waitMs = std::chrono::duration_cast<milliseconds>(limits_.wholeProbe - (now - started));
+        if (connected) {
+            const auto silent = std::chrono::duration_cast<milliseconds>(now - lastHeard);
+            waitMs = std::min(waitMs, limits_.answerWait - silent);
+        } else {
+            waitMs = std::min(waitMs, milliseconds(1000));
+        }
+        if (transfer.acceptedAt != Clock::time_point{})
+            waitMs = std::min(waitMs, std::chrono::duration_cast<milliseconds>(limits_.bodyTime - (now - transfer.acceptedAt)));
+        waitMs = std::max(milliseconds(0), waitMs);
         int events = 0;
         if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(waitMs.count()), &events) != CURLM_OK) {
             detach();
-            return false;
+            return kFailed;
         }
         if (events > 0)
             lastHeard = Clock::now();
-        else if (connected && Clock::now() - lastHeard >= answerWait_) {
+        else if (connected && Clock::now() - lastHeard >= limits_.answerWait) {
             detach();
-            return false;
+            return ProbeOutcome::TimedOut;
         }
     }
 
@@ -220,9 +261,14 @@ bool CurlWebProbe::Get(const QString& link)
             result = message->data.result;
     detach();
 
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        return ProbeOutcome::TimedOut; // the connection attempt ran out of time
     if (!transfer.answer.accepted())
-        return false;
-    return result == CURLE_OK || (result == CURLE_PARTIAL_FILE && transfer.answer.bodyFramedByLength());
+        return kFailed;
+    if (result == CURLE_OK || transfer.bodyEnough
+        || (result == CURLE_PARTIAL_FILE && transfer.answer.bodyFramedByLength()))
+        return ProbeOutcome::Answered;
+    return kFailed;
 }
 
 } // namespace tarvelo

@@ -21,15 +21,28 @@ class CurlWebProbe : public WebProbe {
 public:
     static constexpr std::chrono::milliseconds kDefaultAnswerWait{30000};
 
-    // answerWait bounds each silence once the connection stands: during the TLS handshake,
-    // before the status line, between header lines and between parts of the body. Connecting
-    // itself is left to the system. Only tests shorten it.
-    explicit CurlWebProbe(std::chrono::milliseconds answerWait = kDefaultAnswerWait);
+    // What bounds one probe, whatever the peer does. Only tests shorten them.
+    struct Limits {
+        // Each silence: the connection attempt, the TLS handshake, before the status line,
+        // between header lines and between parts of the body.
+        std::chrono::milliseconds answerWait = kDefaultAnswerWait;
+        // The whole probe, from the first connection attempt to the last byte read.
+        std::chrono::milliseconds wholeProbe{60000};
+        // Once the headers have accepted the answer, the body is read for at most this long and
+        // this many bytes; then the connection is closed and the answer stays accepted.
+        std::chrono::milliseconds bodyTime{5000};
+        long long bodyBytes = 1024 * 1024;
+    };
 
-    bool Get(const QString& link) override;
+    explicit CurlWebProbe(std::chrono::milliseconds answerWait = kDefaultAnswerWait);
+    explicit CurlWebProbe(Limits limits);
+
+    bool Get(const QString& link) override { return Check(link) == ProbeOutcome::Answered; }
+    // TimedOut when the connection attempt, a silence or the whole probe ran out of time.
+    ProbeOutcome Check(const QString& link) override;
 
 private:
-    std::chrono::milliseconds answerWait_;
+    Limits limits_;
 };
 
 } // namespace tarvelo

@@ -3,6 +3,7 @@
 #include "web/WebLink.h"
 
 #include <QHash>
+#include <QSet>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -28,6 +29,9 @@ struct ProbeScheduler::State {
     QHash<QString, std::shared_ptr<Probe>> verdicts; // by decoded address, for one drop
     std::deque<std::shared_ptr<Probe>> queue;        // not yet started, oldest first
     QHash<QString, int> runningPerHost;
+    // Hosts that did not answer in time (connecting or silent), for one drop: their other links
+    // fail at once, so a dead host costs one waiting limit per drop, not one per link.
+    QSet<QString> deadHosts;
     std::vector<std::thread> workers;
     int dropDepth = 0;
     bool stopping = false;
@@ -82,6 +86,7 @@ void ProbeScheduler::EndDrop()
         // Verdicts are kept for one drop only; probes nobody asked for are not started.
         d->verdicts.clear();
         d->queue.clear();
+        d->deadHosts.clear();
     }
 }
 
@@ -113,11 +118,17 @@ void ProbeScheduler::runWorker()
             lock, [&] { return d->stopping || (next = d->takeStartable(options_.maxPerHost)) != nullptr; });
         if (d->stopping)
             return;
-        ++d->runningPerHost[next->hostKey];
-        lock.unlock();
-        const bool verdict = backend_.Get(next->link);
-        lock.lock();
-        --d->runningPerHost[next->hostKey];
+        bool verdict = false;
+        if (!d->deadHosts.contains(next->hostKey)) {
+            ++d->runningPerHost[next->hostKey];
+            lock.unlock();
+            const ProbeOutcome outcome = backend_.Check(next->link);
+            lock.lock();
+            --d->runningPerHost[next->hostKey];
+            verdict = outcome == ProbeOutcome::Answered;
+            if (outcome == ProbeOutcome::TimedOut && d->dropDepth > 0)
+                d->deadHosts.insert(next->hostKey);
+        }
         next->verdict = verdict;
         next->done = true;
         d->changed.notify_all();
@@ -127,7 +138,7 @@ void ProbeScheduler::runWorker()
 bool ProbeScheduler::Get(const QString& link)
 {
     if (options_.oneAtATime)
-        return backend_.Get(link);
+        return GetInTurn(link);
 
     std::shared_ptr<Probe> probe;
     {
@@ -157,6 +168,23 @@ bool ProbeScheduler::Get(const QString& link)
     if (d->dropDepth == 0)
         d->verdicts.remove(link); // outside a drop nothing is reused
     return verdict;
+}
+
+bool ProbeScheduler::GetInTurn(const QString& link)
+{
+    const QString host = ProbeHostKey(link);
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->deadHosts.contains(host))
+            return false;
+    }
+    const ProbeOutcome outcome = backend_.Check(link);
+    if (outcome == ProbeOutcome::TimedOut) {
+        std::lock_guard lock(d->mutex);
+        if (d->dropDepth > 0)
+            d->deadHosts.insert(host);
+    }
+    return outcome == ProbeOutcome::Answered;
 }
 
 QString ProbeHostKey(const QString& link)

@@ -1,6 +1,7 @@
 #pragma once
 // Runs web probes side by side on worker threads, each address once per drop, while callers
-// still take the verdicts one at a time in their own order.
+// still take the verdicts one at a time in their own order. A host that did not answer in time
+// is not asked again in the same drop: its other links fail at once.
 
 #include "web/WebProbe.h"
 
@@ -32,6 +33,7 @@ public:
 
 private:
     void runWorker();
+    bool GetInTurn(const QString& link);
 
     struct State;
     std::unique_ptr<State> d;

@@ -1,5 +1,7 @@
 #include "web/WebLink.h"
 
+#include "text/UrlDecode.h"
+
 #include <QUrl>
 
 namespace tarvelo {
@@ -234,6 +236,18 @@ QString MaskLinkPassword(const QString& link)
     if (colon < 0 || colon + 1 >= at)
         return link;
     return link.left(colon + 1) + QLatin1String("***") + link.mid(at);
+}
+
+QString MaskedLinkForLog(const QString& rawLink, const QString& decodedLink)
+{
+    const QString maskedRaw = MaskLinkPassword(rawLink);
+    if (maskedRaw == rawLink)
+        return MaskLinkPassword(decodedLink);
+    try {
+        return MaskLinkPassword(DecodeLink(maskedRaw));
+    } catch (const std::exception&) {
+        return maskedRaw; // shown as written rather than with its password
+    }
 }
 
 } // namespace tarvelo

@@ -57,4 +57,11 @@ QByteArray EncodeRequestPart(QStringView text, bool keepPlus);
 // unchanged.
 QString MaskLinkPassword(const QString& link);
 
+// The decoded link as it may be shown, its password masked whatever its spelling: the parts
+// are read from the link as written, before any decoding (so an escaped "/", "?", "#", "\" or
+// "@" in the password cannot move the end of the user information), and then once more from
+// the decoded link (a ":" or "@" that only decoding reveals). rawLink is the link as written,
+// decodedLink what DecodeLink made of it.
+QString MaskedLinkForLog(const QString& rawLink, const QString& decodedLink);
+
 } // namespace tarvelo

@@ -6,11 +6,17 @@
 
 namespace tarvelo {
 
+// How a probe ended: the verdict, and whether a failure was the host not answering in time
+// (connecting, or silent), which makes it not worth asking again soon.
+enum class ProbeOutcome { Answered, Failed, TimedOut };
+
 class WebProbe {
 public:
     virtual ~WebProbe() = default;
     // True when the address answered with success; false for every failure.
     virtual bool Get(const QString& link) = 0;
+    // The same, telling a timeout from other failures. Probes that cannot tell say Failed.
+    virtual ProbeOutcome Check(const QString& link) { return Get(link) ? ProbeOutcome::Answered : ProbeOutcome::Failed; }
 
     // A hint that Get(link) will be asked soon: a probe that can work ahead starts it now.
     virtual void Prefetch(const QString& link) { (void)link; }

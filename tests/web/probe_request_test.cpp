@@ -3,6 +3,8 @@
 
 #include "web/WebLink.h"
 
+#include "text/UrlDecode.h"
+
 #include <gtest/gtest.h>
 
 namespace tarvelo {
@@ -125,6 +127,29 @@ TEST(ProbeRequest, MasksThePasswordForDisplay)
     };
     for (const auto& [link, shown] : rows)
         EXPECT_EQ(MaskLinkPassword(link), shown) << link.toStdString();
+}
+
+// The log shows the decoded link; its password is found in the link as written, before any
+// decoding, so no escaped character can move the end of the user information.
+TEST(ProbeRequest, MasksThePasswordOfEverySpellingBeforeDecoding)
+{
+    const std::pair<QString, QString> rows[] = {
+        {u"http://user:se%2Fcret4@host/p"_s, u"http://user:***@host/p"_s},
+        {u"http://user:se%3Fcret@host/p"_s, u"http://user:***@host/p"_s},
+        {u"http://user:se%23cret@host/p"_s, u"http://user:***@host/p"_s},
+        {u"http://user:se%5Ccret@host/p"_s, u"http://user:***@host/p"_s},
+        {u"http://user:se%40cret@host/p"_s, u"http://user:***@host/p"_s},
+        {u"http://user:%2F%3F%23%5C@host/"_s, u"http://user:***@host/"_s},
+        {u"http://user%3Apass@host/"_s, u"http://user:***@host/"_s},
+        {u"http://user:p%2Fw@host/a%20b.htm"_s, u"http://user:***@host/a b.htm"_s},
+        {u"http://user:plain@host/"_s, u"http://user:***@host/"_s},
+        {u"http://host/a%2Fb:c@d"_s, u"http://host/a/b:c@d"_s},
+        {u"http://user@host/%2F"_s, u"http://user@host//"_s},
+    };
+    for (const auto& [written, shown] : rows) {
+        SCOPED_TRACE(written.toStdString());
+        EXPECT_EQ(MaskedLinkForLog(written, DecodeLink(written)), shown);
+    }
 }
 
 } // namespace
