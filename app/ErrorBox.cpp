@@ -44,7 +44,9 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& body)
         body();
         return true;
     } catch (const std::exception& e) {
-        message = ErrorMessage(e);
+        message = ErrorMessage(e); // our own text, or the condition in Japanese
+    } catch (...) {
+        message = ErrorMessage(std::exception());
     }
     // Shown after the catch: the exception is gone before the box runs its own event loop.
     ShowErrorBox(owner, message);

@@ -23,8 +23,9 @@ using tarvelo::ErrorBoxText;
 // Stop icon, OK button, the application title as caption. Shown through DialogRunner.
 void ShowErrorBox(QWidget* owner, const QString& message);
 
-// Runs a handler's body. An error that leaves it (tarvelo::Exception or any std::exception) is
-// shown in the error box; returns false then, true when the body ran to its end.
+// Runs a handler's body. An error that leaves it (tarvelo::Exception, any std::exception, or
+// anything else thrown) is shown in the error box, worded in Japanese; returns false then, true
+// when the body ran to its end.
 bool RunGuarded(QWidget* owner, const std::function<void()>& body);
 
 } // namespace tarvelo::app

@@ -1,6 +1,9 @@
 // Tarvelo: one main window, then the event loop until that window is closed.
 
+#include "ErrorBox.h"
 #include "MainWindow.h"
+
+#include "files/InterruptCleanup.h"
 
 #include <QApplication>
 
@@ -35,9 +38,17 @@ void ShowMainWindow(QWidget& window)
 
 int main(int argc, char* argv[])
 {
+    tarvelo::InstallInterruptCleanup();
     QApplication application(argc, argv);
-    MainWindow form;
-    ShowMainWindow(form);
-    application.exec();
-    return 0;
+    // Nothing may leave main: an error that escapes the window (while it is made, say) is shown
+    // in the error box like any other, and the program ends.
+    int status = 0;
+    const bool ran = tarvelo::app::RunGuarded(nullptr, [&] {
+        MainWindow form;
+        ShowMainWindow(form);
+        application.exec();
+    });
+    if (!ran)
+        status = 2;
+    return status;
 }

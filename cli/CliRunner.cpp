@@ -9,6 +9,9 @@
 
 #include "files/IniFile.h"
 #include "intake/DropIntake.h"
+#include "files/PathUtils.h"
+#include "files/SystemErrors.h"
+#include "files/WholeFile.h"
 #include "job/BillJob.h"
 #include "job/RunLog.h"
 #include "job/Settings.h"
@@ -18,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -84,10 +88,9 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
     if (options.paths.isEmpty())
         throw UsageError{QStringLiteral("no PATH given")};
     if (options.iniGiven) {
-        const QFileInfo ini(AbsolutePath(currentDir, options.iniFile));
-        if (options.iniFile.isEmpty() || !ini.exists() || ini.isDir())
-            throw UsageError{QStringLiteral("settings file not found: ") + options.iniFile};
-        options.iniFile = ini.filePath();
+        if (options.iniFile.isEmpty())
+            throw UsageError{QStringLiteral("settings file not found: ")};
+        options.iniFile = AbsolutePath(currentDir, options.iniFile);
     }
     return options;
 }
@@ -146,25 +149,30 @@ void AppendJsonString(std::string& out, const QString& text)
     out += '"';
 }
 
-// Prints the log's lines as they become final and remembers whether any was an error.
+// Prints the log's lines as they become final and remembers whether any was an error. Every
+// line goes out at once, to a terminal, a pipe or a file alike, so that a run that is killed
+// has printed all it did. Output that can no longer be written (the reader of a pipe is gone)
+// is remembered, so that the run can end after the current document.
 class LogPrinter {
 public:
-    // flushEachLine: for a terminal, where someone watches the lines come; into a pipe or file
-    // the lines are flushed when the job is about to wait on the web, and at the end.
-    LogPrinter(const RunLogModel& log, std::ostream& out, bool json, bool colour, bool flushEachLine)
+    LogPrinter(const RunLogModel& log, std::ostream& out, bool json, bool colour)
         : log_(log)
         , out_(out)
         , json_(json)
         , colour_(colour)
-        , flushEachLine_(flushEachLine)
     {
     }
-    void Flush() { out_.flush(); }
+    void Flush()
+    {
+        out_.flush();
+        outputLost_ = outputLost_ || out_.fail();
+    }
 
     // All lines but the last: a later mark can only touch the last line.
     void PrintFinal() { PrintUpTo(log_.lineCount() - 1); }
     void PrintAll() { PrintUpTo(log_.lineCount()); }
     bool anyError() const { return anyError_; }
+    bool outputLost() const { return outputLost_; }
 
 private:
     void PrintUpTo(int end)
@@ -173,8 +181,7 @@ private:
             return;
         for (; printed_ < end; ++printed_)
             Print(log_.lines()[printed_]);
-        if (flushEachLine_)
-            out_.flush();
+        Flush();
     }
 
     void Print(const RunLogModel::Line& line)
@@ -198,9 +205,9 @@ private:
     std::ostream& out_;
     const bool json_;
     const bool colour_;
-    const bool flushEachLine_;
     int printed_ = 0;
     bool anyError_ = false;
+    bool outputLost_ = false;
 };
 
 class CliHost : public JobHost {
@@ -216,15 +223,30 @@ public:
             beforeWait();
     }
     WebProbe& Probe() override { return probe_; }
+    bool StopRequested() const override { return stopRequested && stopRequested(); }
 
     RunLogModel& log() { return log_; }
     std::function<void()> beforeWait;
+    std::function<bool()> stopRequested;
 
 private:
     SettingsValues settings_;
     RunLogModel log_;
     WebProbe& probe_;
 };
+
+// Why a settings file given with --ini cannot be used, in the user's words.
+QString SettingsFileError(const QString& iniFile, int error)
+{
+    QString reason;
+    if (error == kNotRegularFile)
+        reason = QStringLiteral("通常のファイルではありません");
+    else if (error == kFileTooLarge)
+        reason = QStringLiteral("ファイルのサイズが大きすぎます（1 MiB まで）");
+    else
+        reason = SystemErrorDescription(error);
+    return QStringLiteral("設定ファイル %1 を読み込めません。%2").arg(FullDisplayPath(iniFile), reason);
+}
 
 } // namespace
 
@@ -243,8 +265,17 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
 
     const QString iniFile
         = options.iniGiven ? options.iniFile : QDir(env.executableDir).filePath(QStringLiteral("set.ini"));
-    // A missing default file gives the defaults: every key falls back to its own.
-    SettingsValues settings = SettingsValues::FromIni(IniFile(iniFile));
+    // Read once for the whole run. A missing default file gives the defaults: every key falls
+    // back to its own. A file given with --ini must be there and readable: formatting with the
+    // defaults instead would rewrite every document wrongly.
+    IniFile ini(iniFile);
+    int iniError = 0;
+    const bool iniLoaded = ini.Load(iniError);
+    if (options.iniGiven && (!iniLoaded || !FileExists(iniFile))) {
+        err << "tarvelo-cli: " << SettingsFileError(iniFile, iniLoaded ? ENOENT : iniError).toStdString() << '\n';
+        return 2;
+    }
+    SettingsValues settings = SettingsValues::FromIni(ini);
 
     std::unique_ptr<WebProbe> ownProbe;
     WebProbe* probe = env.probe;
@@ -254,9 +285,11 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     }
 
     CliHost host(std::move(settings), *probe);
-    LogPrinter printer(host.log(), out, options.json, env.colour, env.colour);
-    host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, {}});
-    host.beforeWait = [&printer] { printer.Flush(); };
+    LogPrinter printer(host.log(), out, options.json, env.colour);
+    // A line is final once the next one comes or once it is marked (only the last line can be).
+    host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, [&printer](int) { printer.PrintAll(); }});
+    host.beforeWait = [&printer] { printer.PrintAll(); };
+    host.stopRequested = [&printer] { return printer.outputLost(); };
 
     try {
         ReceiveDropFiles(host, options.paths);
@@ -268,6 +301,8 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     }
     printer.PrintAll();
     printer.Flush();
+    if (printer.outputLost())
+        return kOutputLostStatus;
     return printer.anyError() ? 1 : 0;
 }
 

@@ -18,7 +18,13 @@ struct CliEnvironment {
     WebProbe* probe = nullptr; // null: the real web probe
 };
 
-// args without the program name. Returns the exit status: 0 no error line, 1 some, 2 usage.
+// The status RunCli returns when its output could no longer be written (the reader of a pipe
+// went away): the run stopped after the document in hand, and the command ends quietly as a
+// process ended by SIGPIPE does.
+inline constexpr int kOutputLostStatus = 141;
+
+// args without the program name. Returns the exit status: 0 no error line, 1 some, 2 usage,
+// or kOutputLostStatus.
 int RunCli(const QStringList& args, const CliEnvironment& env);
 
 } // namespace tarvelo

@@ -1,14 +1,21 @@
 #include "cli/CliRunner.h"
 
+#include "files/InterruptCleanup.h"
+#include "files/PathUtils.h"
+#include "text/Errors.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
+#include <climits>
 #include <unistd.h>
 #endif
 
@@ -23,21 +30,73 @@ bool StdoutIsTerminal()
 #endif
 }
 
+// The arguments as the system gave them: on POSIX systems each byte of a name that is not
+// valid UTF-8 is kept (see PathFromNative), where Qt's own list would replace it.
+QStringList Arguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    return args;
+#else
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(tarvelo::PathFromNative(argv[i]));
+    return args;
+#endif
+}
+
+QString CurrentDir()
+{
+#ifndef _WIN32
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer))
+        return tarvelo::PathFromNative(buffer);
+#endif
+    return QDir::currentPath();
+}
+
+int Run(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    tarvelo::CliEnvironment env;
+    env.currentDir = CurrentDir();
+    env.executableDir = QCoreApplication::applicationDirPath();
+    env.out = &std::cout;
+    env.err = &std::cerr;
+    env.colour = StdoutIsTerminal();
+    return tarvelo::RunCli(Arguments(argc, argv), env);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8); // the log lines are printed in UTF-8
+#else
+    // A reader that goes away (| head) shows as a failed write: the run then ends after the
+    // document in hand, whole, instead of being killed in the middle of it.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    tarvelo::CliEnvironment env;
-    env.currentDir = QDir::currentPath();
-    env.executableDir = QCoreApplication::applicationDirPath();
-    env.out = &std::cout;
-    env.err = &std::cerr;
-    env.colour = StdoutIsTerminal();
-    return tarvelo::RunCli(args, env);
+    tarvelo::InstallInterruptCleanup();
+    int status = 2;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "tarvelo-cli: " << tarvelo::ErrorMessage(e).toStdString() << std::endl;
+        return 2;
+    } catch (...) {
+        std::cerr << "tarvelo-cli: " << QStringLiteral("予期しないエラーが発生しました").toStdString() << std::endl;
+        return 2;
+    }
+#ifndef _WIN32
+    if (status == tarvelo::kOutputLostStatus) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    return status;
 }

@@ -22,12 +22,14 @@ QString atomic_file::TemporaryName(const QString& folder)
 using atomic_file::Replace;
 using atomic_file::Writer;
 
-std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes)
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes,
+                                                   const std::optional<FileIdentity>& unchangedSince)
 {
-    return Replace(fileName, [bytes](const Writer& write) { return write(bytes); });
+    return Replace(fileName, [bytes](const Writer& write) { return write(bytes); }, unchangedSince);
 }
 
-std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, const ContentProducer& produce)
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, const ContentProducer& produce,
+                                                   const std::optional<FileIdentity>& unchangedSince)
 {
     return Replace(fileName, [&produce](const Writer& write) {
         QByteArray piece;
@@ -39,7 +41,7 @@ std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, cons
             if (!more)
                 return true;
         }
-    });
+    }, unchangedSince);
 }
 
 } // namespace tarvelo

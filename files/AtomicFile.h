@@ -1,9 +1,12 @@
 #pragma once
 // Replaces a file's whole content in one step: the bytes go to a temporary file in the same
 // folder, which then takes the file's place by rename. On any failure the file keeps its old
-// bytes and no temporary file is left behind. The file keeps its permission bits; a symbolic
+// bytes and no temporary file is left behind, nor after an interrupt (on Linux the temporary
+// file has no name until the moment it takes the file's place). The file keeps its permission bits; a symbolic
 // link is written through to its target and stays a link. A file the user may not write is
 // refused (running as root: a file without any write permission bit, as a read-only file).
+
+#include "files/FileIdentity.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,19 +21,25 @@ struct AtomicWriteError {
     enum class Stage {
         Create, // the file could not be created or replaced (read-only, folder missing, no access)
         Write,  // writing the bytes failed (disk full, ...)
+        Changed, // the file is no longer the one that was read (see unchangedSince): not written
     };
     Stage stage;
     int systemError; // errno (GetLastError on Windows)
 };
 
-// nullopt on success.
-std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes);
+// nullopt on success. With unchangedSince, the file is replaced only while it still has that
+// identity (the same file, size and modification time, found through the same links as then);
+// otherwise nothing is written and the stage is Changed. The check is made just before the
+// temporary file takes the file's place.
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, QByteArrayView bytes,
+                                                   const std::optional<FileIdentity>& unchangedSince = {});
 
 // The same with the content made piece by piece, so that a large file never has to be held
 // whole in memory: `produce` is called with an empty buffer, appends the next bytes to it and
 // returns false when no more follow (the bytes of that last call are written as well).
 using ContentProducer = std::function<bool(QByteArray& piece)>;
-std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, const ContentProducer& produce);
+std::optional<AtomicWriteError> ReplaceFileContent(const QString& fileName, const ContentProducer& produce,
+                                                   const std::optional<FileIdentity>& unchangedSince = {});
 
 // The same for content that is made over a long time, piece by piece, and may be large: once it
 // outgrows keepInMemory bytes it goes on into the temporary file as it comes, so it is never held
@@ -45,6 +54,8 @@ public:
     static constexpr qsizetype kDefaultKeepInMemory = 256 * 1024;
 
     explicit StagedReplacement(QString fileName, qsizetype keepInMemory = kDefaultKeepInMemory);
+    // Commit then replaces the file only while it still has this identity (as ReplaceFileContent).
+    void RequireUnchanged(const std::optional<FileIdentity>& identity);
     ~StagedReplacement();
     StagedReplacement(const StagedReplacement&) = delete;
     StagedReplacement& operator=(const StagedReplacement&) = delete;

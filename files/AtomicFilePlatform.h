@@ -21,6 +21,7 @@ QString TemporaryName(const QString& folder);
 
 // The replacement itself: the body's bytes go to a temporary file beside the file, which then
 // takes the file's place. Each platform half makes it.
-std::optional<AtomicWriteError> Replace(const QString& fileName, const ContentBody& body);
+std::optional<AtomicWriteError> Replace(const QString& fileName, const ContentBody& body,
+                                        const std::optional<FileIdentity>& unchangedSince);
 
 } // namespace tarvelo::atomic_file

@@ -1,15 +1,22 @@
 // The atomic replacement on POSIX systems: open, write, fsync and rename, with the file's mode
 // and owner carried over and symbolic links resolved first.
+//
+// On Linux the temporary file is made without a name (O_TMPFILE) and gets one only just before
+// the rename, so an interrupted or killed run leaves nothing behind; where the file system does
+// not offer that, the named temporary file is registered for removal on an interrupt.
 
 #include "files/AtomicFilePlatform.h"
 
-#include <QFile>
+#include "files/FileIdentityPlatform.h"
+#include "files/InterruptCleanup.h"
+#include "files/PathUtils.h"
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace tarvelo {
@@ -98,15 +105,18 @@ struct Target {
 };
 
 // Resolves the file and refuses one that may not be replaced (a folder, no write access, no
-// write bit at all).
-std::optional<AtomicWriteError> InspectTarget(const QString& fileName, Target& target)
+// write bit at all), or one that is no longer the file that was read.
+std::optional<AtomicWriteError> InspectTarget(const QString& fileName, Target& target,
+                                              const std::optional<FileIdentity>& unchangedSince)
 {
-    target.path = QFile::encodeName(fileName);
+    target.path = NativePath(fileName);
     int error = 0;
     if (!ResolveLinks(target.path, error))
-        return Fail(Stage::Create, error);
+        return unchangedSince ? Fail(Stage::Changed, 0) : Fail(Stage::Create, error);
 
     target.exists = ::stat(target.path.constData(), &target.old) == 0;
+    if (unchangedSince && (!target.exists || IdentityFromStat(target.old) != *unchangedSince))
+        return Fail(Stage::Changed, 0); // edited, deleted or swapped for a link meanwhile
     if (!target.exists && errno != ENOENT)
         return Fail(Stage::Create, errno);
     if (target.exists) {
@@ -122,37 +132,85 @@ std::optional<AtomicWriteError> InspectTarget(const QString& fileName, Target& t
     return std::nullopt;
 }
 
+// A temporary file that may still get a name and what an interrupt must remove of it.
+struct Temporary {
+    QByteArray name;             // empty while it has none (O_TMPFILE)
+    RegisteredTemporary cleanup; // while it has a name
+};
+
 // A new temporary file in folder, open for reading as well (a staged replacement may read it
 // back). It gets the usual 0666 less the umask; when it replaces an existing file it gets that
-// file's bits later.
-std::optional<AtomicWriteError> CreateTemporary(const QByteArray& folder, int& fd, QByteArray& temp)
+// file's bits later. Where the system can, the file has no name yet.
+std::optional<AtomicWriteError> CreateTemporary(const QByteArray& folder, int& fd, Temporary& temp)
 {
     fd = -1;
+#ifdef O_TMPFILE
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    if (procFds) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp.name.clear();
+            return std::nullopt;
+        }
+        // Not offered by this file system (or the folder is refused): the named way tells why.
+    }
+#endif
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = QFile::encodeName(TemporaryName(QFile::decodeName(folder)));
-        fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp.name = NativePath(TemporaryName(PathFromNative(folder)));
+        temp.cleanup = RegisteredTemporary(temp.name);
+        fd = ::open(temp.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
+            temp.cleanup.Release();
+            temp.name.clear();
             // A missing folder on the way is the "path not found" condition, not a missing file.
             return Fail(Stage::Create, errno == ENOENT ? ENOTDIR : errno);
         }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        temp.cleanup.Release();
+        temp.name.clear();
         return Fail(Stage::Create, EEXIST);
+    }
     return std::nullopt;
 }
 
-std::optional<AtomicWriteError> Abandon(int& fd, const QByteArray& temp, Stage stage, int error)
+std::optional<AtomicWriteError> Abandon(int& fd, Temporary& temp, Stage stage, int error)
 {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-    ::unlink(temp.constData());
+    if (!temp.name.isEmpty())
+        ::unlink(temp.name.constData());
+    temp.cleanup.Release();
+    temp.name.clear();
     return Fail(stage, error);
+}
+
+// Gives an unnamed temporary file its name in the folder, just before the rename.
+bool NameTemporary(int fd, const QByteArray& folder, Temporary& temp, int& error)
+{
+    if (!temp.name.isEmpty())
+        return true;
+    char fdPath[64];
+    std::snprintf(fdPath, sizeof fdPath, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp.name = NativePath(TemporaryName(PathFromNative(folder)));
+        temp.cleanup = RegisteredTemporary(temp.name);
+        if (::linkat(AT_FDCWD, fdPath, AT_FDCWD, temp.name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        error = errno;
+        temp.cleanup.Release();
+        temp.name.clear();
+        if (error != EEXIST)
+            return false;
+    }
+    error = EEXIST;
+    return false;
 }
 
 // Puts the written temporary file in the target's place: flushed to the disk, given the old
 // file's owner and bits, renamed over it. On failure the temporary file is gone.
-std::optional<AtomicWriteError> Install(int& fd, const QByteArray& temp, const Target& target)
+std::optional<AtomicWriteError> Install(int& fd, Temporary& temp, const Target& target)
 {
     if (::fsync(fd) != 0)
         return Abandon(fd, temp, Stage::Write, errno);
@@ -165,24 +223,31 @@ std::optional<AtomicWriteError> Install(int& fd, const QByteArray& temp, const T
         if (::fchmod(fd, target.old.st_mode & 07777) != 0)
             return Abandon(fd, temp, Stage::Create, errno);
     }
+    int error = 0;
+    if (!NameTemporary(fd, target.folder, temp, error))
+        return Abandon(fd, temp, Stage::Create, error);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
         return Abandon(fd, temp, Stage::Write, errno);
-    if (::rename(temp.constData(), target.path.constData()) != 0)
+    // rename() replaces whatever stands at the name, a link included, and never follows it.
+    if (::rename(temp.name.constData(), target.path.constData()) != 0)
         return Abandon(fd, temp, Stage::Create, errno);
+    temp.cleanup.Release();
+    temp.name.clear();
     SyncFolder(target.folder);
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body)
+std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body,
+                                                    const std::optional<FileIdentity>& unchangedSince)
 {
     Target target;
-    if (auto failure = InspectTarget(fileName, target))
+    if (auto failure = InspectTarget(fileName, target, {}))
         return failure;
-    QByteArray temp;
+    Temporary temp;
     int fd = -1;
     if (auto failure = CreateTemporary(target.folder, fd, temp))
         return failure;
@@ -197,6 +262,15 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     }
     if (!written)
         return Abandon(fd, temp, Stage::Write, error);
+    if (unchangedSince) {
+        // Looked at again just before the file is replaced: the content took its time.
+        Target now;
+        if (auto failure = InspectTarget(fileName, now, unchangedSince))
+            return Abandon(fd, temp, failure->stage, failure->systemError);
+        if (now.folder != target.folder)
+            return Abandon(fd, temp, Stage::Changed, 0);
+        target = now;
+    }
     return Install(fd, temp, target);
 }
 
@@ -214,10 +288,11 @@ struct StagedReplacement::Impl {
 
     QString fileName;
     qsizetype keepInMemory;
+    std::optional<FileIdentity> unchangedSince;
     Mode mode = Mode::Memory;
     QByteArray bytes;
     QByteArray folder; // of the temporary file
-    QByteArray temp;
+    Temporary temp;
     int fd = -1;
     qint64 written = 0;
     qint64 writebackRequested = 0;
@@ -225,7 +300,7 @@ struct StagedReplacement::Impl {
 
     void StartStaging()
     {
-        QByteArray resolved = QFile::encodeName(fileName);
+        QByteArray resolved = NativePath(fileName);
         int error = 0;
         if (!ResolveLinks(resolved, error) || CreateTemporary(FolderOf(resolved), fd, temp)) {
             // Kept in memory instead; Commit then meets the same condition as a plain replacement.
@@ -281,11 +356,11 @@ struct StagedReplacement::Impl {
     std::optional<AtomicWriteError> Commit()
     {
         if (mode == Mode::Memory)
-            return ReplaceFileContent(fileName, bytes);
+            return ReplaceFileContent(fileName, bytes, unchangedSince);
         if (mode == Mode::Staging && !bytes.isEmpty())
             WritePending();
         Target target;
-        if (const auto failure = InspectTarget(fileName, target))
+        if (const auto failure = InspectTarget(fileName, target, unchangedSince))
             return Abandon(fd, temp, failure->stage, failure->systemError);
         if (mode == Mode::Failed)
             return Abandon(fd, temp, Stage::Write, writeError);
@@ -297,16 +372,14 @@ struct StagedReplacement::Impl {
             if (!ReadBack(all, error))
                 return Abandon(fd, temp, Stage::Write, error);
             Abandon(fd, temp, Stage::Write, 0);
-            return ReplaceFileContent(fileName, all);
+            return ReplaceFileContent(fileName, all, unchangedSince);
         }
-        const std::optional<AtomicWriteError> result = Install(fd, temp, target);
-        temp.clear(); // installed, or already removed by Install
-        return result;
+        return Install(fd, temp, target); // installed, or the temporary file is gone
     }
 
     ~Impl()
     {
-        if (fd >= 0 || !temp.isEmpty())
+        if (fd >= 0 || !temp.name.isEmpty())
             Abandon(fd, temp, Stage::Write, 0);
     }
 };
@@ -318,6 +391,11 @@ StagedReplacement::StagedReplacement(QString fileName, qsizetype keepInMemory) :
 }
 
 StagedReplacement::~StagedReplacement() = default;
+
+void StagedReplacement::RequireUnchanged(const std::optional<FileIdentity>& identity)
+{
+    d->unchangedSince = identity;
+}
 
 void StagedReplacement::Append(QByteArrayView bytes)
 {

@@ -3,6 +3,9 @@
 
 #include "files/AtomicFilePlatform.h"
 
+#include "files/FileIdentityPlatform.h"
+#include "files/InterruptCleanup.h"
+
 #include <windows.h>
 
 namespace tarvelo {
@@ -54,9 +57,26 @@ bool WriteAll(HANDLE h, QByteArrayView bytes, DWORD& error)
     return true;
 }
 
+// The file a path names now is still the one that was read: the same file index, size and last
+// write time, and not a link that appeared since (the path as given must lead to the same final
+// path as it did).
+bool StillUnchanged(const std::wstring& path, const std::wstring& finalPath, const FileIdentity& expected)
+{
+    if (FinalPath(path) != finalPath)
+        return false;
+    HANDLE h = CreateFileW(finalPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const std::optional<FileIdentity> now = IdentityOfHandle(h);
+    CloseHandle(h);
+    return now && *now == expected;
+}
+
 } // namespace
 
-std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body)
+std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body,
+                                                    const std::optional<FileIdentity>& unchangedSince)
 {
     using Stage = AtomicWriteError::Stage;
     const std::wstring target = FinalPath(fileName.toStdWString());
@@ -70,10 +90,13 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : target.substr(0, slash);
 
     std::wstring temp;
+    RegisteredTemporary cleanup; // removed by Ctrl-C while it exists
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; h == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
         temp = TemporaryName(QString::fromStdWString(folder)).toStdWString();
         h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            cleanup = RegisteredTemporary(QString::fromStdWString(temp).toUtf8());
         if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             return Fail(Stage::Create, GetLastError());
     }
@@ -102,6 +125,8 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     CloseHandle(h);
     h = INVALID_HANDLE_VALUE;
 
+    if (unchangedSince && !StillUnchanged(fileName.toStdWString(), target, *unchangedSince))
+        return abandon(Stage::Changed, 0);
     if (exists) {
         // ReplaceFileW keeps the document's attributes and security description.
         if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
@@ -116,6 +141,7 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
 struct StagedReplacement::Impl {
     QString fileName;
     QByteArray bytes;
+    std::optional<FileIdentity> unchangedSince;
 };
 
 StagedReplacement::StagedReplacement(QString fileName, qsizetype) : d(std::make_unique<Impl>())
@@ -125,6 +151,11 @@ StagedReplacement::StagedReplacement(QString fileName, qsizetype) : d(std::make_
 
 StagedReplacement::~StagedReplacement() = default;
 
+void StagedReplacement::RequireUnchanged(const std::optional<FileIdentity>& identity)
+{
+    d->unchangedSince = identity;
+}
+
 // Windows keeps the content in memory and replaces the file in one step at the end.
 void StagedReplacement::Append(QByteArrayView bytes)
 {
@@ -133,7 +164,7 @@ void StagedReplacement::Append(QByteArrayView bytes)
 
 std::optional<AtomicWriteError> StagedReplacement::Commit()
 {
-    return ReplaceFileContent(d->fileName, d->bytes);
+    return ReplaceFileContent(d->fileName, d->bytes, d->unchangedSince);
 }
 
 } // namespace tarvelo

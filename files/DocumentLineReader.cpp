@@ -5,6 +5,7 @@
 #include "files/SystemErrors.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
+#include "files/PathUtils.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -48,7 +49,12 @@ QString IoErrorMessage(int code, const QString& path)
 
 void document_reader::RaiseIoError(int code, const QString& path)
 {
-    throw EInOutError(code, IoErrorMessage(code, path));
+    throw EInOutError(code, IoErrorMessage(code, DisplayPath(path)));
+}
+
+void document_reader::RaiseNotRegular(const QString& path)
+{
+    throw ENotRegularFile(NotRegularFileMessage(path));
 }
 
 namespace {
@@ -99,10 +105,12 @@ void DocumentLineReader::Open(const QString& fileName)
         d->open = false;
     }
     d->path = fileName;
-    d->fullPath = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
+    d->fullPath = FullDisplayPath(fileName);
     d->encoding = DocumentEncoding::Ansi;
     d->atEof = false;
     d->pos = d->len = 0;
+    d->identity.reset();
+    d->left = -1;
 
     d->OpenFile(fileName);
 
@@ -183,6 +191,11 @@ bool DocumentLineReader::isOpen() const
 DocumentEncoding DocumentLineReader::encoding() const
 {
     return d->encoding;
+}
+
+const std::optional<FileIdentity>& DocumentLineReader::identity() const
+{
+    return d->identity;
 }
 
 } // namespace tarvelo

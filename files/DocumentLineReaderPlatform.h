@@ -20,6 +20,8 @@ inline constexpr qsizetype kBufferSize = 64 * 1024;
 
 // Raises EInOutError with the Windows code and its message.
 [[noreturn]] void RaiseIoError(int code, const QString& path);
+// Raises ENotRegularFile naming the path.
+[[noreturn]] void RaiseNotRegular(const QString& path);
 
 } // namespace document_reader
 
@@ -32,6 +34,8 @@ struct DocumentLineReader::Impl {
 #else
     int fd = -1;
 #endif
+    std::optional<FileIdentity> identity;
+    long long left = -1; // bytes still to read of the size at the open; -1: no limit known
     bool open = false;
     bool atEof = false;
     std::unique_ptr<char[]> buffer{new char[document_reader::kBufferSize]};

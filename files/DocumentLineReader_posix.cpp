@@ -2,9 +2,10 @@
 
 #include "files/DocumentLineReaderPlatform.h"
 
+#include "files/FileIdentityPlatform.h"
+#include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -16,6 +17,7 @@ namespace tarvelo {
 
 using document_reader::kBufferSize;
 using document_reader::RaiseIoError;
+using document_reader::RaiseNotRegular;
 
 int DocumentLineReader::Impl::LastError()
 {
@@ -34,7 +36,14 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
     if (atEof)
         return false;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.get() + keep, size_t(kBufferSize - keep));
+        if (left == 0) {
+            atEof = true; // the size the file had when it was opened
+            return false;
+        }
+        size_t room = size_t(kBufferSize - keep);
+        if (left > 0 && (long long)room > left)
+            room = size_t(left);
+        const ssize_t got = ::read(fd, buffer.get() + keep, room);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -47,19 +56,22 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         }
         pos = 0;
         len = keep + got;
+        if (left > 0)
+            left -= got;
         return true;
     }
 }
 
 void DocumentLineReader::Impl::OpenFile(const QString& fileName)
 {
-    const QByteArray native = QFile::encodeName(fileName);
-    fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray native = NativePath(fileName);
+    // Without waiting: a pipe would otherwise hold the open until someone writes to it.
+    fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int code = LastError();
         if (errno == ENOENT) {
             // A missing folder on the way is a bad path (3), not a missing file (2).
-            const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+            const QByteArray folder = NativePath(QFileInfo(fileName).absolutePath());
             struct stat st {};
             if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
                 code = 3;
@@ -72,6 +84,14 @@ void DocumentLineReader::Impl::OpenFile(const QString& fileName)
         CloseHandle();
         RaiseIoError(code, fileName);
     }
+    if (!S_ISREG(st.st_mode)) {
+        CloseHandle();
+        RaiseNotRegular(fileName);
+    }
+    // Reads of a regular file never wait; the flag only kept the open from waiting.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    identity = IdentityFromStat(st);
+    left = st.st_size;
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif

@@ -2,12 +2,14 @@
 
 #include "files/DocumentLineReaderPlatform.h"
 
+#include "files/FileIdentityPlatform.h"
 #include "files/SystemErrors.h"
 
 namespace tarvelo {
 
 using document_reader::kBufferSize;
 using document_reader::RaiseIoError;
+using document_reader::RaiseNotRegular;
 
 int DocumentLineReader::Impl::LastError()
 {
@@ -27,7 +29,14 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         return false;
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file, buffer.get() + keep, DWORD(kBufferSize - keep), &got, nullptr)) {
+        if (left == 0) {
+            atEof = true; // the size the file had when it was opened
+            return false;
+        }
+        DWORD room = DWORD(kBufferSize - keep);
+        if (left > 0 && (long long)room > left)
+            room = DWORD(left);
+        if (!ReadFile(file, buffer.get() + keep, room, &got, nullptr)) {
             const DWORD err = GetLastError();
             if (err == ERROR_BROKEN_PIPE)
                 got = 0;
@@ -40,6 +49,8 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         }
         pos = 0;
         len = keep + qsizetype(got);
+        if (left > 0)
+            left -= got;
         return true;
     }
 }
@@ -52,6 +63,13 @@ void DocumentLineReader::Impl::OpenFile(const QString& fileName)
                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         RaiseIoError(LastError(), fileName);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle();
+        RaiseNotRegular(fileName);
+    }
+    identity = IdentityOfHandle(file);
+    if (identity)
+        left = identity->size;
 }
 
 bool DocumentLineReader::Impl::CloseFile()

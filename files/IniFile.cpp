@@ -3,6 +3,9 @@
 #include "files/AtomicFile.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
+#include "files/WholeFile.h"
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -169,19 +172,25 @@ QByteArray JoinLines(const std::vector<IniLine>& lines)
 }
 
 // The file's bytes; an empty text for a file that is not there; nullopt when it is there but
-// cannot be read (so that a write never replaces what it could not see).
+// cannot be read (so that a write never replaces what it could not see). Opening never waits
+// on a pipe, and only a regular file of at most IniFile::kMaxSize bytes is read.
+std::optional<QByteArray> ReadExisting(const QString& fileName, int& error)
+{
+    std::optional<QByteArray> bytes = ReadWholeFile(fileName, error, IniFile::kMaxSize);
+#ifdef _WIN32
+    const bool missing = error == 2 || error == 3; // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
+#else
+    const bool missing = error == ENOENT || error == ENOTDIR;
+#endif
+    if (!bytes && missing)
+        return QByteArray();
+    return bytes;
+}
+
 std::optional<QByteArray> ReadExisting(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(fileName))
-            return QByteArray();
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    int error = 0;
+    return ReadExisting(fileName, error);
 }
 
 QString FullPath(const QString& fileName)
@@ -193,14 +202,32 @@ QString FullPath(const QString& fileName)
 
 } // namespace
 
+struct IniFile::Content {
+    std::vector<IniLine> lines;
+};
+
+bool IniFile::Load(int& error)
+{
+    error = 0;
+    const std::optional<QByteArray> bytes = ReadExisting(fileName_, error);
+    if (!bytes)
+        return false;
+    auto content = std::make_shared<Content>();
+    content->lines = SplitLines(*bytes);
+    loaded_ = std::move(content);
+    return true;
+}
+
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    if (QFileInfo(fileName_).isDir())
-        return defaultValue;
-    const std::optional<QByteArray> bytes = ReadExisting(fileName_);
-    if (!bytes)
-        return defaultValue;
-    const std::vector<IniLine> lines = SplitLines(*bytes);
+    std::vector<IniLine> read;
+    if (!loaded_) {
+        const std::optional<QByteArray> bytes = ReadExisting(fileName_);
+        if (!bytes)
+            return defaultValue;
+        read = SplitLines(*bytes);
+    }
+    const std::vector<IniLine>& lines = loaded_ ? loaded_->lines : read;
     const qsizetype sectionLine = FindSection(lines, section);
     if (sectionLine < 0)
         return defaultValue;

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace tarvelo {
 
@@ -15,8 +17,17 @@ struct IniEntry {
 
 class IniFile {
 public:
+    // The largest settings file that is read; a larger one reads as not readable.
+    static constexpr long long kMaxSize = 1024 * 1024;
+
     explicit IniFile(QString fileName) : fileName_(std::move(fileName)) {}
     const QString& fileName() const { return fileName_; }
+
+    // Reads the file once, so that every ReadString after this asks the copy in memory. A file
+    // that is there but cannot be read (no permission, not a regular file, larger than kMaxSize)
+    // gives false and the system's error (or kNotRegularFile, kFileTooLarge of WholeFile.h);
+    // a missing file reads as an empty one. Never waits on a pipe.
+    bool Load(int& error);
 
     // The value after the first "=", blanks (spaces, tabs) trimmed at both ends, one pair of
     // matching quotes (' or ") removed, cut to 2047 characters. Missing file, section or key:
@@ -34,7 +45,9 @@ public:
     }
 
 private:
+    struct Content;
     QString fileName_;
+    std::shared_ptr<const Content> loaded_;
 };
 
 } // namespace tarvelo

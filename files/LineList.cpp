@@ -1,6 +1,7 @@
 #include "files/LineList.h"
 
 #include "files/AtomicFile.h"
+#include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "files/WholeFile.h"
 #include "text/AnsiExactCodes.h"
@@ -19,7 +20,7 @@ namespace {
 
 QString FullPath(const QString& fileName)
 {
-    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()));
+    return FullDisplayPath(fileName);
 }
 
 // The lines as the file's bytes, made a piece at a time so that a large document is never held
@@ -115,21 +116,24 @@ QStringList SplitLines(QStringView text, qsizetype expectedLines)
 
 } // namespace
 
-void LineList::SaveToFile(const QString& fileName, DocumentEncoding encoding) const
+void LineList::SaveToFile(const QString& fileName, DocumentEncoding encoding,
+                          const std::optional<FileIdentity>& unchangedSince) const
 {
     if (const std::optional<AtomicWriteError> failure
-        = ReplaceFileContent(fileName, ContentProducer(LineEncoder(lines, encoding))))
+        = ReplaceFileContent(fileName, ContentProducer(LineEncoder(lines, encoding)), unchangedSince))
         RaiseSaveError(fileName, *failure);
 }
 
-void SaveBytesToFile(const QString& fileName, QByteArrayView bytes)
+void SaveBytesToFile(const QString& fileName, QByteArrayView bytes, const std::optional<FileIdentity>& unchangedSince)
 {
-    if (const std::optional<AtomicWriteError> failure = ReplaceFileContent(fileName, bytes))
+    if (const std::optional<AtomicWriteError> failure = ReplaceFileContent(fileName, bytes, unchangedSince))
         RaiseSaveError(fileName, *failure);
 }
 
 void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure)
 {
+    if (failure.stage == AtomicWriteError::Stage::Changed)
+        throw EFileChanged(ChangedFileMessage(fileName));
     if (failure.stage == AtomicWriteError::Stage::Write)
         throw EWriteError(QStringLiteral("ストリームへの書き込みエラー"));
     throw EFCreateError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
@@ -140,6 +144,8 @@ void LineList::LoadFromFile(const QString& fileName)
 {
     int error = 0;
     const std::optional<QByteArray> bytes = ReadWholeFile(fileName, error);
+    if (!bytes && error == kNotRegularFile)
+        throw ENotRegularFile(NotRegularFileMessage(fileName));
     if (!bytes) {
         // A read that fails after the open is reported in the same words as a failed open.
         throw EFOpenError(QStringLiteral("ファイル %1 は開けません。 %2 ")

@@ -1,5 +1,8 @@
 #include "files/PathUtils.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace tarvelo {
 
 bool IsPathSeparator(QChar c)
@@ -66,6 +69,14 @@ QString ExtractFileNameOnly(const QString& fileName)
     const QString ext = ExtractFileExt(fileName);
     const QString name = ExtractFileName(fileName);
     return name.left(name.size() - ext.size());
+}
+
+QString FullDisplayPath(const QString& fileName)
+{
+    // Only text work: the path is not looked up, so a name the system would spell otherwise
+    // is shown as given.
+    const QString absolute = QDir::isAbsolutePath(fileName) ? fileName : QFileInfo(fileName).absoluteFilePath();
+    return QDir::toNativeSeparators(DisplayPath(QDir::cleanPath(absolute)));
 }
 
 } // namespace tarvelo

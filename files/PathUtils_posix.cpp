@@ -2,8 +2,6 @@
 
 #include "files/PathUtils.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -62,7 +60,7 @@ bool FileExists(const QString& fileName)
 {
     if (IsUnusableName(fileName))
         return false;
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = NativePath(fileName);
     struct stat st;
     if (stat(path.constData(), &st) == 0)
         return !S_ISDIR(st.st_mode);
@@ -71,11 +69,19 @@ bool FileExists(const QString& fileName)
     return ListedAsNonFolder(path);
 }
 
+bool IsSpecialFile(const QString& fileName)
+{
+    if (IsUnusableName(fileName))
+        return false;
+    struct stat st;
+    return stat(NativePath(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 bool DirectoryExists(const QString& directory)
 {
     if (IsUnusableName(directory))
         return false;
-    const QByteArray path = QFile::encodeName(directory);
+    const QByteArray path = NativePath(directory);
     struct stat st;
     if (stat(path.constData(), &st) == 0)
         return S_ISDIR(st.st_mode);

@@ -87,4 +87,21 @@ bool DirectoryExists(const QString& directory)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool IsSpecialFile(const QString& fileName)
+{
+    if (IsUnusableName(fileName))
+        return false;
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(fileName.utf16()));
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
+    // Device names (NUL, CON, COM1, ...) have no attributes of their own: ask what they are.
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(fileName.utf16()), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    return type != FILE_TYPE_DISK;
+}
+
 } // namespace tarvelo

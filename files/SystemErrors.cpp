@@ -1,8 +1,20 @@
 #include "files/SystemErrors.h"
 
+#include "files/PathUtils.h"
+
 #include <QtGlobal>
 
 namespace tarvelo {
+
+QString NotRegularFileMessage(const QString& fileName)
+{
+    return QStringLiteral("%1 は通常のファイルではないため、処理しませんでした").arg(FullDisplayPath(fileName));
+}
+
+QString ChangedFileMessage(const QString& fileName)
+{
+    return QStringLiteral("%1 は処理中に変更されたため、書き換えませんでした").arg(FullDisplayPath(fileName));
+}
 
 QString TrimmedDescription(QString text)
 {

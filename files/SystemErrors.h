@@ -15,6 +15,11 @@ int WindowsErrorCode(int systemError);
 // blanks, line breaks and periods ("アクセスが拒否されました", ...). Falls back to strerror.
 QString SystemErrorDescription(int systemError);
 
+// "%s は通常のファイルではないため、処理しませんでした", naming the path in full.
+QString NotRegularFileMessage(const QString& fileName);
+// "%s は処理中に変更されたため、書き換えませんでした", naming the path in full.
+QString ChangedFileMessage(const QString& fileName);
+
 // The system's text without the blanks, line breaks and periods at its end.
 QString TrimmedDescription(QString text);
 

@@ -2,7 +2,6 @@
 
 #include "files/SystemErrors.h"
 
-#include <QtGlobal>
 
 #include <cerrno>
 #include <cstring>
@@ -57,8 +56,34 @@ QString SystemErrorDescription(int systemError)
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("プロセスはファイルにアクセスできません。別のプロセスが使用中です");
+    case ENOMEM:
+        return QStringLiteral("このコマンドを実行するのに十分な記憶域がありません");
+    case EAGAIN:
+        return QStringLiteral("リソースが一時的に利用できません");
+    case EIO:
+        return QStringLiteral("I/O デバイス エラーが発生したため、要求を実行できませんでした");
+    case EFBIG:
+        return QStringLiteral("ファイルのサイズが大きすぎます");
+    case ELOOP:
+        return QStringLiteral("シンボリック リンクを解決できません");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("デバイスの準備ができていません");
+    case ETIMEDOUT:
+        return QStringLiteral("タイムアウト期間が経過しました");
+    case EXDEV:
+        return QStringLiteral("システムはファイルを別のディスク ドライブに移動できません");
+    case ENOTEMPTY:
+        return QStringLiteral("ディレクトリが空ではありません");
+    case EINVAL:
+        return QStringLiteral("パラメーターが間違っています");
+    case EBADF:
+        return QStringLiteral("ハンドルが無効です");
+    case ESTALE:
+        return QStringLiteral("指定されたネットワーク リソースまたはデバイスは利用できません");
     default:
-        return TrimmedDescription(qt_error_string(systemError));
+        // The system's own text is English here: the code is shown instead.
+        return QStringLiteral("システム エラー %1").arg(systemError);
     }
 }
 

@@ -8,8 +8,15 @@
 
 namespace tarvelo {
 
-// The whole file, or nullopt and the system's error code (errno; GetLastError on Windows). On
-// POSIX systems a missing folder on the way reads as ENOTDIR and a folder as EISDIR.
-std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error);
+// The error of a path that names something other than a regular file or a folder (a device, a
+// pipe, a socket): it is never read, and opening it never waits.
+inline constexpr int kNotRegularFile = -1;
+// The error of a file larger than the most the caller would read.
+inline constexpr int kFileTooLarge = -2;
+
+// The whole file, or nullopt and the system's error code (errno; GetLastError on Windows), or
+// one of the two above. On POSIX systems a missing folder on the way reads as ENOTDIR and a
+// folder as EISDIR. maxSize < 0: no limit.
+std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error, long long maxSize = -1);
 
 } // namespace tarvelo

@@ -1,8 +1,10 @@
 #include "files/WholeFile.h"
 
-#include <QFile>
+#include "files/PathUtils.h"
+
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,15 +12,16 @@
 
 namespace tarvelo {
 
-std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error)
+std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error, long long maxSize)
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe would otherwise hold the open until someone writes to it.
+    const int fd = ::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         // A missing folder on the way reads as "path not found", not as a missing file.
         struct stat folder {};
         if (error == ENOENT
-            && (::stat(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), &folder) != 0
+            && (::stat(NativePath(QFileInfo(fileName).absolutePath()).constData(), &folder) != 0
                 || !S_ISDIR(folder.st_mode)))
             error = ENOTDIR;
         return std::nullopt;
@@ -29,12 +32,26 @@ std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error)
         ::close(fd);
         return std::nullopt;
     }
+    if (!S_ISREG(st.st_mode)) {
+        error = kNotRegularFile;
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (maxSize >= 0 && st.st_size > maxSize) {
+        error = kFileTooLarge;
+        ::close(fd);
+        return std::nullopt;
+    }
     QByteArray bytes;
-    if (S_ISREG(st.st_mode))
-        bytes.reserve(qsizetype(st.st_size));
+    bytes.reserve(qsizetype(st.st_size));
+    // Up to the size it had when it was opened: a file that grows meanwhile cannot make us hold
+    // more than that.
+    long long left = st.st_size;
     char chunk[64 * 1024];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (left <= 0)
+            break;
+        const ssize_t got = ::read(fd, chunk, size_t(std::min<long long>(left, sizeof chunk)));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -45,6 +62,7 @@ std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error)
         if (got == 0)
             break;
         bytes.append(chunk, got);
+        left -= got;
     }
     ::close(fd);
     return bytes;

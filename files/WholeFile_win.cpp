@@ -4,7 +4,7 @@
 
 namespace tarvelo {
 
-std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error)
+std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error, long long maxSize)
 {
     HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.utf16()), GENERIC_READ, FILE_SHARE_READ,
                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -12,10 +12,22 @@ std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error)
         error = int(GetLastError());
         return std::nullopt;
     }
+    // Only disk files: a console, a pipe or a device would never end or would wait.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        error = kNotRegularFile;
+        CloseHandle(h);
+        return std::nullopt;
+    }
     QByteArray bytes;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(h, &size))
+    if (GetFileSizeEx(h, &size)) {
+        if (maxSize >= 0 && size.QuadPart > maxSize) {
+            error = kFileTooLarge;
+            CloseHandle(h);
+            return std::nullopt;
+        }
         bytes.reserve(qsizetype(size.QuadPart));
+    }
     char chunk[64 * 1024];
     for (;;) {
         DWORD got = 0;

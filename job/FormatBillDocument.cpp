@@ -4,6 +4,7 @@
 #include "job/FormatBillDocument.h"
 
 #include "files/PathUtils.h"
+#include "files/SystemErrors.h"
 #include "job/BillJob.h"
 #include "job/ReadLoop.h"
 #include "job/RunLog.h"
@@ -19,7 +20,7 @@ namespace {
 void RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
 {
     RewriteDocumentLines(job, fileName, readLoop);
-    job.host.Log().Add(fileName + QStringLiteral("の整形が完了しました。"));
+    job.host.Log().Add(DisplayPath(fileName) + QStringLiteral("の整形が完了しました。"));
 }
 
 // One workbook check; an error in it ends that check only, so the job can still run the next
@@ -41,12 +42,19 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     if (!anyName && ExtractFileName(fileName) != QStringLiteral("gian.htm"))
         return;
 
+    RunLog& log = host.Log();
+    // A device, a pipe or a socket named like a document is passed over: reading it could wait
+    // for ever or never end, and the replacement would put a plain file in its place.
+    if (IsSpecialFile(fileName)) {
+        log.AddError(NotRegularFileMessage(fileName));
+        return;
+    }
+
     BillJob job(host);
     job.documentFolder = ExtractFilePath(fileName);
     job.documentName = ExtractFileNameOnly(fileName);
 
-    RunLog& log = host.Log();
-    log.Add(fileName + QStringLiteral("の整形を開始します。"));
+    log.Add(DisplayPath(fileName) + QStringLiteral("の整形を開始します。"));
     try {
         RewriteDocument(job, fileName, readLoop);
     } catch (const std::exception& e) {

@@ -21,6 +21,9 @@ public:
     // handled nested here). Does nothing headless.
     virtual void ProcessMessages() = 0;
     virtual WebProbe& Probe() = 0;
+    // True once the run is to end after the document in hand (the headless command's output
+    // went away): a walk or a drop starts no further document.
+    virtual bool StopRequested() const { return false; }
 };
 
 } // namespace tarvelo

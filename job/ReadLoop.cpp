@@ -3,6 +3,7 @@
 #include "files/AtomicFile.h"
 #include "files/DocumentLineReader.h"
 #include "files/LineList.h"
+#include "text/Errors.h"
 #include "job/BillJob.h"
 #include "job/LineRewriter.h"
 #include "job/LinkCheck.h"
@@ -41,18 +42,58 @@ private:
     bool lookedAhead_ = false;
 };
 
-// Output lines collected as text, for the plain loop.
-class LineListTarget : public LineRewriteTarget {
+// Output lines for the plain loop: each encoded as it comes, and a line kept as it was read
+// written as the bytes it was read from (the same choice the byte loop makes).
+class PlainTarget : public LineRewriteTarget {
 public:
-    LineListTarget(DocumentLinkChecker& links, LineList& out) : links_(links), out_(out) {}
-    void AddLine(const QString& line) override { out_.Add(line); }
-    void KeepLine(const QString& line) override { out_.Add(line); }
+    PlainTarget(DocumentLinkChecker& links, DocumentEncoding encoding) : links_(links), encoding_(encoding)
+    {
+        // The mark stays even on an empty document, so that one holding only the mark keeps it.
+        if (encoding_ == DocumentEncoding::Utf8Bom)
+            out.append("\xEF\xBB\xBF");
+    }
+
+    void SetCurrent(QByteArrayView keptBytes) { current_ = keptBytes; }
+    void AddLine(const QString& line) override
+    {
+        if (encoding_ == DocumentEncoding::Utf8Bom)
+            out.append(line.toUtf8());
+        else
+            AppendTextAsAnsi(out, line);
+        out.append(kCrLf);
+    }
+    void KeepLine(const QString& line) override
+    {
+        if (current_.data() == nullptr) {
+            AddLine(line);
+            return;
+        }
+        out.append(current_);
+        out.append(kCrLf);
+    }
     void CheckLink(const QString& line) override { links_.Check(line); }
+
+    QByteArray out;
 
 private:
     DocumentLinkChecker& links_;
-    LineList& out_;
+    DocumentEncoding encoding_;
+    QByteArrayView current_;
 };
+
+// The bytes a kept line is written back as: the line as read, less its line end, when it can
+// stand for its text (no CR inside, which the text drops); null otherwise. A line holds its
+// original bytes even where they are one of two codes of the same character (the NEC-selected
+// IBM codes), so that a line no rule changes comes back byte for byte.
+QByteArrayView KeptBytes(QByteArrayView raw)
+{
+    QByteArrayView body = raw;
+    if (!body.isEmpty() && body.back() == '\r')
+        body.chop(1);
+    if (body.contains('\r'))
+        return {};
+    return body.data() ? body : QByteArrayView("", 0);
+}
 
 // Output lines as the bytes that will be written, gathered in a buffer and handed to the
 // document's replacement a piece at a time. A line kept as it was read is copied from its bytes
@@ -67,11 +108,12 @@ public:
     {
     }
 
-    // The bytes of the line being handled when they are exact, else empty and not exact.
-    void SetCurrent(QByteArrayView exactBytes, bool exact)
+    // The bytes of the line being handled when a kept line may be written as them, else empty
+    // and not kept.
+    void SetCurrent(QByteArrayView keptBytes, bool keep)
     {
-        current_ = exactBytes;
-        currentExact_ = exact;
+        current_ = keptBytes;
+        currentExact_ = keep;
     }
 
     void AddLine(const QString& line) override
@@ -127,19 +169,23 @@ private:
 
 void PlainLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
 {
-    LineList sl;
     DocumentLinkChecker links(job, fileName);
-    LineListTarget target(links, sl);
+    PlainTarget target(links, reader.encoding());
     LineRewriter rewriter(job.host, target);
-    while (!reader.AtEnd())
-        rewriter.Handle(reader.ReadLine());
+    while (!reader.AtEnd()) {
+        const QByteArrayView raw = reader.ReadRawLine();
+        const QString line = reader.DecodeRawLine(raw);
+        target.SetCurrent(KeptBytes(raw));
+        rewriter.Handle(line);
+    }
     reader.Close();
-    sl.SaveToFile(fileName, reader.encoding());
+    SaveBytesToFile(fileName, target.out, reader.identity());
 }
 
 void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& codes, const QString& fileName)
 {
     StagedReplacement out(fileName);
+    out.RequireUnchanged(reader.identity());
     DocumentLinkChecker links(job, fileName);
     ByteTarget target(links, out);
     LineRewriter rewriter(job.host, target);
@@ -158,9 +204,12 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
         const bool exact = !body.contains('\r') && codes.IsExact(body);
         if (!exact) {
             // Decoded as the plain loop does, with the same encoding error for bytes that are no
-            // character, raised before anything of this line is done.
-            target.SetCurrent({}, false);
-            rewriter.Handle(reader.DecodeRawLine(raw));
+            // character, raised before anything of this line is done. Kept, it is still written
+            // as its own bytes.
+            const QString decoded = reader.DecodeRawLine(raw);
+            const QByteArrayView kept = KeptBytes(raw);
+            target.SetCurrent(kept, kept.data() != nullptr);
+            rewriter.Handle(decoded);
             continue;
         }
 

@@ -54,12 +54,22 @@ class EHTTPException : public Exception {
 class EEncodingError : public Exception {
     using Exception::Exception;
 };
+// "%s は通常のファイルではないため、処理しませんでした": a device, a pipe or a socket stands where a
+// document, a sheet page or a settings file was expected.
+class ENotRegularFile : public Exception {
+    using Exception::Exception;
+};
+// "%s は処理中に変更されたため、書き換えませんでした": the document changed while its job ran.
+class EFileChanged : public Exception {
+    using Exception::Exception;
+};
 // "%s に書き込めません": the settings file could not be written.
 class EIniFileException : public Exception {
     using Exception::Exception;
 };
 
-// The text of any error: our own exceptions' message, else what() read as UTF-8.
+// The message a user is shown for an error: the text of our own errors; for the library's
+// (memory, system errors and the rest) a Japanese wording, never their English text.
 QString ErrorMessage(const std::exception& e);
 
 // A message as the error box shows it: "." is added when the message is not empty and its last

@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <sstream>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarvelo {
@@ -162,6 +165,82 @@ TEST_F(CliRunnerTest, SettingsComeFromIniOrBesideTheExecutable)
     dir.write(QStringLiteral("mine.ini"), "[line]\r\nsize=4\r\n");
     EXPECT_EQ(ruleSize({QStringLiteral("--ini"), QStringLiteral("mine.ini"), gian}), "<hr size=4 w");
     EXPECT_EQ(exeDir.read(QStringLiteral("set.ini")), "[line]\r\nsize=3\r\n");
+}
+
+// A settings file given with --ini that cannot be read is a usage error: formatting with the
+// defaults instead would rewrite every document wrongly.
+TEST_F(CliRunnerTest, AnUnreadableSettingsFileIsAUsageError)
+{
+    const QString gian = dir.write(QStringLiteral("gian.htm"), "<hr size=2\r\nalign=center>\r\n");
+    const QString fifo = dir.path(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString large = dir.write(QStringLiteral("large.ini"), "[line]\r\nsize=4\r\n" + QByteArray(1024 * 1024, ';'));
+    struct Row {
+        const char* name;
+        QString ini;
+        QString reason;
+    };
+    const Row rows[] = {
+        {"a pipe, which must not be waited on", fifo, QStringLiteral("通常のファイルではありません")},
+        {"larger than 1 MiB", large, QStringLiteral("ファイルのサイズが大きすぎます（1 MiB まで）")},
+        {"a folder", dir.mkdir(QStringLiteral("folder.ini")), QStringLiteral("アクセスが拒否されました")},
+        {"missing", dir.path(QStringLiteral("absent.ini")), QStringLiteral("指定されたファイルが見つかりません")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliResult result = run({QStringLiteral("--ini"), row.ini, gian});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_EQ(result.err,
+                  QStringLiteral("tarvelo-cli: 設定ファイル %1 を読み込めません。%2\n").arg(row.ini, row.reason));
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), "<hr size=2\r\nalign=center>\r\n");
+}
+
+// Into a pipe every line goes out at once, so that a run that is killed has shown all it did;
+// a reader that goes away ends the run quietly after the document in hand, which stays whole,
+// and no temporary file is left.
+TEST(CliBinaryTest, LinesGoOutAtOnceAndAGoneReaderEndsTheRunQuietly)
+{
+    TempDir dir;
+    for (int i = 0; i < 200; ++i)
+        dir.write(QStringLiteral("bills/b%1/gian.htm").arg(i, 3, 10, QLatin1Char('0')),
+                  "<hr size=2\r\nalign=center>\r\n" + QByteArray(200000, 'x') + "\r\n");
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        const QByteArray bills = QFile::encodeName(dir.path(QStringLiteral("bills")));
+        ::execl(TARVELO_CLI_BINARY, TARVELO_CLI_BINARY, bills.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    // The first line arrives while the run goes on, not at its end.
+    char c = 0;
+    QByteArray first;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        first += c;
+    EXPECT_TRUE(first.endsWith(kStarted.toUtf8()));
+    ::close(pipeFds[0]); // as "| head -1" does
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    int formatted = 0;
+    for (int i = 0; i < 200; ++i) {
+        const QString folder = QStringLiteral("bills/b%1").arg(i, 3, 10, QLatin1Char('0'));
+        const QByteArray bytes = dir.read(folder + QStringLiteral("/gian.htm"));
+        EXPECT_TRUE(bytes.startsWith("<hr size=2") || bytes.startsWith("<hr size=1 ")) << i;
+        EXPECT_EQ(bytes.size() > 200000, true);
+        formatted += bytes.startsWith("<hr size=1 ") ? 1 : 0;
+        EXPECT_EQ(TempDir::Entries(dir.path(folder)), QStringList({QStringLiteral("gian.htm")}));
+    }
+    EXPECT_LT(formatted, 200); // it stopped early
 }
 
 TEST(CliBinaryTest, RunsAsAProgram)

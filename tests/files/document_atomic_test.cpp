@@ -1,4 +1,6 @@
 #include "files/AtomicFile.h"
+#include "files/FileIdentity.h"
+#include "files/InterruptCleanup.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,4 +139,92 @@ TEST(DocumentAtomicReplace, FailedWriteKeepsOldBytesAndLeavesNoTemporaryFile)
     })) << "the write did not fail with EFBIG at the Write stage";
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+}
+
+// The replacement happens only while the file is still the one that was read; anything done to
+// it meanwhile wins, and a link that appeared is never followed.
+TEST(DocumentAtomicReplace, WritesOnlyWhileTheFileIsWhatWasRead)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TempDir&, const QString& doc)> meanwhile;
+        bool written;
+    };
+    const Row rows[] = {
+        {"nothing happened", [](TempDir&, const QString&) {}, true},
+        {"an editor saved a newer version", [](TempDir& d, const QString&) { d.write("gian.htm", "editor's!"); },
+         false},
+        {"saved with the same size", [](TempDir& d, const QString& doc) {
+             d.write("gian.htm", "OLD");
+             struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+             ::utimensat(AT_FDCWD, QFile::encodeName(doc).constData(), times, 0);
+         },
+         false},
+        {"deleted", [](TempDir&, const QString& doc) { QFile::remove(doc); }, false},
+        {"swapped for a link to another file", [](TempDir& d, const QString& doc) {
+             const QString other = d.write("other.htm", "other");
+             QFile::remove(doc);
+             ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(doc).constData()), 0);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QString doc = dir.write("gian.htm", "old");
+        const std::optional<tarvelo::FileIdentity> read = tarvelo::IdentityOfFile(doc);
+        ASSERT_TRUE(read);
+        row.meanwhile(dir, doc);
+        const QByteArray before = QFileInfo::exists(doc) ? dir.read("gian.htm") : QByteArray();
+        const QByteArray otherBefore = QFileInfo::exists(dir.path("other.htm")) ? dir.read("other.htm") : QByteArray();
+
+        const std::optional<AtomicWriteError> failure = ReplaceFileContent(doc, "new", read);
+        EXPECT_EQ(!failure, row.written);
+        if (row.written) {
+            EXPECT_EQ(dir.read("gian.htm"), "new");
+            continue;
+        }
+        EXPECT_EQ(failure->stage, AtomicWriteError::Stage::Changed);
+        EXPECT_EQ(QFileInfo::exists(doc) ? dir.read("gian.htm") : QByteArray(), before);
+        if (!otherBefore.isEmpty())
+            EXPECT_EQ(dir.read("other.htm"), otherBefore);
+        EXPECT_FALSE(TempDir::Entries(dir.path()).join(u' ').contains(QStringLiteral(".tarvelo-")));
+
+        // The staged replacement of the read loop makes the same check.
+        tarvelo::StagedReplacement staged(doc, 4);
+        staged.RequireUnchanged(read);
+        staged.Append("larger than what is kept in memory");
+        const std::optional<AtomicWriteError> stagedFailure = staged.Commit();
+        ASSERT_TRUE(stagedFailure);
+        EXPECT_EQ(stagedFailure->stage, AtomicWriteError::Stage::Changed);
+        EXPECT_FALSE(TempDir::Entries(dir.path()).join(u' ').contains(QStringLiteral(".tarvelo-")));
+    }
+}
+
+// Killed while the content is being written: nothing of the temporary file is left behind.
+TEST(DocumentAtomicReplace, AnInterruptLeavesNoTemporaryFile)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const QString doc = dir.write("gian.htm", "old");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            tarvelo::InstallInterruptCleanup();
+            (void)ReplaceFileContent(doc, tarvelo::ContentProducer([](QByteArray& piece) {
+                piece.append(QByteArray(64 * 1024, 'x'));
+                ::usleep(1000);
+                return true; // never ends: the signal ends it
+            }));
+            ::_exit(0);
+        }
+        ::usleep(200 * 1000);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+        EXPECT_EQ(dir.read("gian.htm"), "old");
+    }
 }

@@ -45,8 +45,9 @@ TEST(DocumentStagedReplace, LeavesTheFileAloneUntilCommitThenReplacesItWhole)
             expected += piece;
         }
         EXPECT_EQ(dir.read("gian.htm"), "old bytes");
-        EXPECT_EQ(TempDir::Entries(dir.path()).size(), 2)
-            << "the content waits in a temporary file beside the document";
+        // The content waits in a temporary file beside the document, which has no name yet, so
+        // that an interrupt cannot leave it behind.
+        EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
         EXPECT_FALSE(staged.Commit());
     }
     EXPECT_EQ(dir.read("gian.htm"), expected);
