@@ -1,62 +1,143 @@
 // Drop intake: the items of one drop in order, and the recursive folder walk.
 //
-// The walk lists each folder in the order the file system hands out its entries (nothing is
-// sorted, hidden entries included) and goes depth first. Links to folders are followed, but a
-// folder that is already being walked further up is never entered again, so a link that leads
-// back into the tree cannot make the walk loop. Folders are told apart by identity (device and
-// inode; volume and file index on Windows), not by their path text.
+// The walk goes depth first through each folder's entries in name order: ordinal, ignoring
+// case, as the Windows file system lists them (each UTF-16 unit compared in upper case), so two
+// runs over the same tree give the same log in the same order on any system. Hidden entries are
+// included. A folder's entries are read whole before any of them is handled, so a deep tree never
+// holds more than one folder open.
+//
+// Each real folder is walked at most once per drop, told apart by identity (device and inode;
+// volume and file index on Windows), not by its path text: a folder reached again through a
+// link, above or beside, is passed over. A link met during the walk is followed only when its
+// target lies inside one of the drop's own items; a link to "/" or to another tree is not. The
+// items dropped themselves are walked wherever they lead.
+//
+// A folder that cannot be listed is reported in red, with the system's reason, and the walk
+// goes on with the next entry of the folder above.
 
 #include "intake/DropIntake.h"
 
 #include "files/PathUtils.h"
+#include "files/SystemErrors.h"
 #include "intake/FolderListing.h"
 #include "job/BillJob.h"
 #include "job/FormatBillDocument.h"
+#include "job/RunLog.h"
+#include "text/Errors.h"
 #include "web/WebProbe.h"
 
+#include <algorithm>
 #include <exception>
-#include <memory>
+#include <set>
 #include <vector>
 
 namespace tarvelo {
 
 namespace {
 
-// The folders being walked, from the dropped one down to the current one.
-using WalkAncestry = std::vector<FolderIdentity>;
+// What one drop's walks share.
+struct WalkState {
+    std::set<FolderIdentity> walked;
+    QStringList roots; // the real paths of the dropped items, links resolved
+};
 
-void Walk(JobHost& host, const QString& dirName, WalkAncestry& ancestry)
+// The key entries are sorted by: each UTF-16 unit in upper case, compared as numbers.
+QString NameOrderKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key) {
+        if (!c.isSurrogate())
+            c = c.toUpper();
+    }
+    return key;
+}
+
+void SortByName(std::vector<FolderEntry>& entries)
+{
+    std::vector<std::pair<QString, FolderEntry>> keyed;
+    keyed.reserve(entries.size());
+    for (FolderEntry& e : entries)
+        keyed.emplace_back(NameOrderKey(e.name), std::move(e));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int byKey = QString::compare(a.first, b.first, Qt::CaseSensitive);
+        // Names that differ only in case (a file system that tells them apart): a fixed order.
+        return byKey != 0 ? byKey < 0 : QString::compare(a.second.name, b.second.name, Qt::CaseSensitive) < 0;
+    });
+    entries.clear();
+    for (auto& [key, e] : keyed)
+        entries.push_back(std::move(e));
+}
+
+bool LiesInside(const QString& path, const QString& root)
+{
+    if (root.isEmpty())
+        return false;
+    if (path == root)
+        return true;
+    const QString prefix = IsPathSeparator(root.back()) ? root : root + PathDelim;
+    return path.startsWith(prefix);
+}
+
+// A link met in the walk is followed only into the drop's own items.
+bool LinkStaysInDrop(const QString& path, const WalkState& state)
+{
+    const QString real = RealPath(path);
+    return std::any_of(state.roots.begin(), state.roots.end(),
+                       [&](const QString& root) { return LiesInside(real, root); });
+}
+
+QString UnlistableFolderMessage(const QString& dirName, int error)
+{
+    return QStringLiteral("フォルダー %1 を読み取れませんでした。%2")
+        .arg(FullDisplayPath(dirName), SystemErrorDescription(error));
+}
+
+void Walk(JobHost& host, const QString& dirName, WalkState& state)
 {
     FolderIdentity identity;
-    if (!IdentityOf(dirName, identity))
-        return;
-    for (const FolderIdentity& above : ancestry) {
-        if (above == identity)
-            return; // a link back into the folders being walked
-    }
-    ancestry.push_back(identity);
+    if (IdentityOf(dirName, identity) && !state.walked.insert(identity).second)
+        return; // this real folder was walked already in this drop
 
-    // Any error of this level (listing, a path, a job that lets an error out) ends the walk of
-    // this folder without a trace; the level above goes on with its next entry.
-    try {
-        FolderListing listing(dirName);
-        if (listing.opened()) {
-            QString name;
-            bool isFolder = false;
-            while (listing.Next(dirName, name, isFolder)) {
-                if (name == u"." || name == u"..")
-                    continue;
-                const QString path = JoinPath(dirName, name);
-                if (isFolder)
-                    Walk(host, path, ancestry);
-                else
-                    FormatBillDocument(host, path, false);
+    std::vector<FolderEntry> entries;
+    int error = 0;
+    if (!ListFolder(dirName, entries, error)) {
+        host.Log().AddError(UnlistableFolderMessage(dirName, error));
+        if (entries.empty())
+            return;
+        // Listed in part: what was listed is still walked.
+    }
+    SortByName(entries);
+
+    for (const FolderEntry& entry : entries) {
+        if (host.StopRequested())
+            return;
+        const QString path = JoinPath(dirName, entry.name);
+        try {
+            if (entry.isFolder) {
+                if (!entry.isLink || LinkStaysInDrop(path, state))
+                    Walk(host, path, state);
+            } else {
+                FormatBillDocument(host, path, false);
+            }
+        } catch (const std::exception& e) {
+            // What a job lets out is shown, and the walk goes on with the next entry.
+            try {
+                host.Log().AddError(ErrorMessage(e));
+            } catch (const std::exception&) {
             }
         }
-    } catch (const std::exception&) {
     }
+}
 
-    ancestry.pop_back();
+WalkState StateFor(const QStringList& paths)
+{
+    WalkState state;
+    for (const QString& path : paths) {
+        const QString real = RealPath(path);
+        if (!real.isEmpty())
+            state.roots.append(real);
+    }
+    return state;
 }
 
 } // namespace
@@ -65,10 +146,13 @@ void Walk(JobHost& host, const QString& dirName, WalkAncestry& ancestry)
 void ReceiveDropFiles(JobHost& host, const QStringList& paths)
 {
     const DropScope scope(host.Probe());
+    WalkState state = StateFor(paths);
     const bool lone = paths.size() == 1;
     for (const QString& fileName : paths) {
+        if (host.StopRequested())
+            return;
         if (DirectoryExists(fileName))
-            DirectorySearch(host, fileName);
+            Walk(host, fileName, state);
         else
             FormatBillDocument(host, fileName, lone);
     }
@@ -77,8 +161,8 @@ void ReceiveDropFiles(JobHost& host, const QStringList& paths)
 void DirectorySearch(JobHost& host, const QString& dirName)
 {
     const DropScope scope(host.Probe());
-    WalkAncestry ancestry;
-    Walk(host, dirName, ancestry);
+    WalkState state = StateFor({dirName});
+    Walk(host, dirName, state);
 }
 
 } // namespace tarvelo

@@ -11,9 +11,10 @@ class JobHost;
 // An error that a job lets out for a dropped file leaves here; later items are not handled.
 void ReceiveDropFiles(JobHost& host, const QStringList& paths);
 
-// Walks one folder depth-first in the order the file system lists its entries and formats every
-// "gian.htm" in it. Any error ends the walk of that folder level silently. Folder links are
-// followed, but a folder already being walked above is never entered again.
+// Walks one folder depth-first, its entries in name order (ordinal, ignoring case), and formats
+// every "gian.htm" in it. Each real folder is walked once; a link is followed only when it leads
+// inside the walked folder. A folder that cannot be listed, and an error a job lets out, are
+// logged in red and the walk goes on.
 void DirectorySearch(JobHost& host, const QString& dirName);
 
 } // namespace tarvelo

@@ -1,9 +1,10 @@
 #pragma once
-// What the folder walk asks of the system: a folder's identity and the entries it lists. Each
-// platform has its own half (FolderListing_posix.cpp, FolderListing_win.cpp).
+// What the folder walk asks of the system: a folder's identity, where a path really leads, and
+// the entries a folder lists. Each platform has its own half (FolderListing_posix.cpp,
+// FolderListing_win.cpp).
 
 #include <QString>
-#include <memory>
+#include <vector>
 
 namespace tarvelo {
 
@@ -11,26 +12,27 @@ struct FolderIdentity {
     unsigned long long volume = 0;
     unsigned long long index = 0;
     bool operator==(const FolderIdentity&) const = default;
+    bool operator<(const FolderIdentity& other) const
+    {
+        return volume != other.volume ? volume < other.volume : index < other.index;
+    }
 };
 
 // False when the path's identity cannot be read (it does not exist, no access, ...).
 bool IdentityOf(const QString& path, FolderIdentity& identity);
 
-// The entries of one folder, in the order the file system hands them out ("." and ".." included).
-class FolderListing {
-public:
-    explicit FolderListing(const QString& dirName);
-    ~FolderListing();
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
+// The path with every link resolved, absolute and clean; empty when it cannot be resolved.
+QString RealPath(const QString& path);
 
-    bool opened() const;
-    // The next entry's name and whether it is a folder; a link to a folder counts as one.
-    bool Next(const QString& dirName, QString& name, bool& isFolder);
-
-private:
-    class Platform;
-    std::unique_ptr<Platform> d;
+struct FolderEntry {
+    QString name;
+    bool isFolder = false; // a link to a folder counts as one
+    bool isLink = false;   // a symbolic link (or, on Windows, a junction or other reparse point)
 };
+
+// The entries of one folder, "." and ".." left out, in the order the system lists them; or
+// false and the system's error (errno; GetLastError on Windows) when the listing cannot be
+// made or fails part way.
+bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& error);
 
 } // namespace tarvelo

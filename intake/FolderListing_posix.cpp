@@ -4,8 +4,9 @@
 
 #include "files/PathUtils.h"
 
-#include <QFile>
-
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -14,69 +15,61 @@ namespace tarvelo {
 bool IdentityOf(const QString& path, FolderIdentity& identity)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(NativePath(path).constData(), &st) != 0)
         return false;
     identity.volume = static_cast<unsigned long long>(st.st_dev);
     identity.index = static_cast<unsigned long long>(st.st_ino);
     return true;
 }
 
-class FolderListing::Platform {
-public:
-    explicit Platform(const QString& dirName) : dir_(::opendir(QFile::encodeName(dirName).constData())) {}
-    ~Platform()
-    {
-        if (dir_)
-            ::closedir(dir_);
+QString RealPath(const QString& path)
+{
+    char* resolved = ::realpath(NativePath(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString real = PathFromNative(resolved);
+    std::free(resolved);
+    return real;
+}
+
+bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& error)
+{
+    entries.clear();
+    DIR* dir = ::opendir(NativePath(dirName).constData());
+    if (!dir) {
+        error = errno;
+        return false;
     }
-    Platform(const Platform&) = delete;
-    Platform& operator=(const Platform&) = delete;
-
-    bool opened() const { return dir_ != nullptr; }
-
-    // The next entry's name and whether it is a folder, links followed (a link to a folder is
-    // walked like the folder itself).
-    bool Next(const QString& dirName, QString& name, bool& isFolder)
-    {
-        const dirent* entry = ::readdir(dir_);
-        if (!entry)
-            return false;
-        name = QFile::decodeName(entry->d_name);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        FolderEntry e;
+        e.name = PathFromNative(name); // every byte kept, valid UTF-8 or not
         switch (entry->d_type) {
         case DT_DIR:
-            isFolder = true;
+            e.isFolder = true;
             break;
         case DT_REG:
-            isFolder = false;
             break;
         default: { // a link, or a file system that does not tell the type
+            const QByteArray path = NativePath(JoinPath(dirName, e.name));
             struct stat st;
-            isFolder = ::stat(QFile::encodeName(JoinPath(dirName, name)).constData(), &st) == 0
-                && S_ISDIR(st.st_mode);
+            e.isFolder = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            e.isLink = ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
             break;
         }
         }
-        return true;
+        entries.push_back(std::move(e));
     }
-
-private:
-    DIR* dir_;
-};
-
-FolderListing::FolderListing(const QString& dirName) : d(std::make_unique<Platform>(dirName))
-{
-}
-
-FolderListing::~FolderListing() = default;
-
-bool FolderListing::opened() const
-{
-    return d->opened();
-}
-
-bool FolderListing::Next(const QString& dirName, QString& name, bool& isFolder)
-{
-    return d->Next(dirName, name, isFolder);
+    ::closedir(dir);
+    return error == 0;
 }
 
 } // namespace tarvelo

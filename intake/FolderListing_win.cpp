@@ -25,56 +25,54 @@ bool IdentityOf(const QString& path, FolderIdentity& identity)
     return ok;
 }
 
-class FolderListing::Platform {
-public:
-    explicit Platform(const QString& dirName)
-    {
-        const QString pattern = JoinPath(dirName, QStringLiteral("*.*"));
-        handle_ = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.utf16()), &data_);
-        pending_ = handle_ != INVALID_HANDLE_VALUE;
-    }
-    ~Platform()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            FindClose(handle_);
-    }
-    Platform(const Platform&) = delete;
-    Platform& operator=(const Platform&) = delete;
-
-    bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-    // The next entry's name and whether it carries the folder attribute (a link to a folder
-    // carries it too).
-    bool Next(const QString&, QString& name, bool& isFolder)
-    {
-        if (!pending_ && !FindNextFileW(handle_, &data_))
-            return false;
-        pending_ = false;
-        name = QString::fromWCharArray(data_.cFileName);
-        isFolder = (data_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        return true;
-    }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW data_{};
-    bool pending_ = false;
-};
-
-FolderListing::FolderListing(const QString& dirName) : d(std::make_unique<Platform>(dirName))
+QString RealPath(const QString& path)
 {
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return QString();
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= buffer.size())
+        return QString();
+    buffer.resize(n);
+    QString real = QString::fromStdWString(buffer);
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the usual spelling.
+    if (real.startsWith(QStringLiteral("\\\\?\\UNC\\")))
+        real = QStringLiteral("\\\\") + real.mid(8);
+    else if (real.startsWith(QStringLiteral("\\\\?\\")))
+        real = real.mid(4);
+    return real;
 }
 
-FolderListing::~FolderListing() = default;
-
-bool FolderListing::opened() const
+bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& error)
 {
-    return d->opened();
-}
-
-bool FolderListing::Next(const QString& dirName, QString& name, bool& isFolder)
-{
-    return d->Next(dirName, name, isFolder);
+    entries.clear();
+    const QString pattern = JoinPath(dirName, QStringLiteral("*.*"));
+    WIN32_FIND_DATAW data{};
+    HANDLE handle = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.utf16()), &data);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = int(GetLastError());
+        return false;
+    }
+    error = 0;
+    do {
+        const QString name = QString::fromWCharArray(data.cFileName);
+        if (name == u"." || name == u"..")
+            continue;
+        FolderEntry e;
+        e.name = name;
+        e.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        e.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back(std::move(e));
+    } while (FindNextFileW(handle, &data));
+    const DWORD last = GetLastError();
+    if (last != ERROR_NO_MORE_FILES)
+        error = int(last);
+    FindClose(handle);
+    return error == 0;
 }
 
 } // namespace tarvelo

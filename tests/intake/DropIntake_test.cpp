@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,40 +30,6 @@ QStringList Formatted(const TestHost& host)
             out.append(line.chopped(kStarted.size()));
     }
     return out;
-}
-
-// The entries of a folder in the order the file system lists them.
-QStringList ListedEntries(const QString& dirName)
-{
-    QStringList names;
-    DIR* dir = opendir(QFile::encodeName(dirName).constData());
-    if (!dir)
-        return names;
-    while (const dirent* entry = readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != u"." && name != u"..")
-            names.append(name);
-    }
-    closedir(dir);
-    return names;
-}
-
-bool IsFolder(const QString& path)
-{
-    struct stat st;
-    return stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The "gian.htm" files that one entry of a tree without links gives, depth first in listing order.
-void ExpectedWalk(const QString& path, QStringList& out)
-{
-    if (!IsFolder(path)) {
-        if (path.endsWith(QStringLiteral("/gian.htm")))
-            out.append(path);
-        return;
-    }
-    for (const QString& name : ListedEntries(path))
-        ExpectedWalk(path + u'/' + name, out);
 }
 
 // A job host whose log refuses the start line of one document, so that the job for that
@@ -127,78 +95,135 @@ TEST_F(DropIntakeTest, ItemsOfADropFollowTheRulesInDropOrder)
     }
 }
 
-TEST_F(DropIntakeTest, WalkIsDepthFirstInListingOrderWithHiddenEntries)
+TEST_F(DropIntakeTest, WalkIsDepthFirstInNameOrderIgnoringCase)
 {
-    // Enough entries that the listing order is unlikely to be the sorted one.
-    for (const char* folder : {"k", "b", "x", "m", ".hidden", "a", "q"}) {
+    // Created in an order unlike the name order; compared as upper case, unit by unit.
+    for (const char* folder : {"k", "B", "x", "m", ".hidden", "a", "Q", "_u", "a2", "A1"}) {
         const QString f = QString::fromLatin1(folder);
         gian(f + QStringLiteral("/gian.htm"));
         gian(f + QStringLiteral("/inner/gian.htm"));
         gian(f + QStringLiteral("/readme.txt"));
     }
     gian(QStringLiteral("gian.htm"));
-    gian(QStringLiteral(".gian/gian.htm"));
     QStringList expected;
-    ExpectedWalk(dir.path(), expected);
-    ASSERT_EQ(expected.size(), 16);
+    for (const char* folder : {".hidden", "a", "A1", "a2", "B"})
+        expected << dir.path(QLatin1String(folder) + QStringLiteral("/gian.htm"))
+                 << dir.path(QLatin1String(folder) + QStringLiteral("/inner/gian.htm"));
+    expected << dir.path(QStringLiteral("gian.htm")); // "GIAN.HTM" sorts between "B" and "K"
+    for (const char* folder : {"k", "m", "Q", "x", "_u"})
+        expected << dir.path(QLatin1String(folder) + QStringLiteral("/gian.htm"))
+                 << dir.path(QLatin1String(folder) + QStringLiteral("/inner/gian.htm"));
 
     DirectorySearch(host, dir.path());
 
     EXPECT_EQ(Formatted(host), expected);
 }
 
-TEST_F(DropIntakeTest, FolderLinksAreFollowedButNeverBackIntoTheWalk)
+TEST_F(DropIntakeTest, EachRealFolderIsWalkedOnceAndLinksStayInTheDrop)
 {
     TempDir outside;
     outside.write(QStringLiteral("gian.htm"), "<p>\r\n");
     const QString root = dir.mkdir(QStringLiteral("root"));
     const QString own = gian(QStringLiteral("root/a/gian.htm"));
-    ASSERT_EQ(symlink(QFile::encodeName(outside.path()).constData(),
-                      QFile::encodeName(root + QStringLiteral("/away")).constData()),
-              0);
-    ASSERT_EQ(symlink("..", QFile::encodeName(root + QStringLiteral("/a/up")).constData()), 0);
-    ASSERT_EQ(symlink(QFile::encodeName(root).constData(),
-                      QFile::encodeName(root + QStringLiteral("/self")).constData()),
-              0);
+    auto link = [](const QString& target, const QString& at) {
+        ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    link(outside.path(), root + QStringLiteral("/away"));  // out of the drop: not followed
+    link(QStringLiteral("/"), root + QStringLiteral("/slash"));
+    link(QStringLiteral(".."), root + QStringLiteral("/a/up")); // back up: walked already
+    link(root, root + QStringLiteral("/self"));
+    link(root + QStringLiteral("/a"), root + QStringLiteral("/b")); // beside: the same folder again
 
     DirectorySearch(host, root);
+    EXPECT_EQ(Formatted(host), QStringList({own}));
 
-    QStringList formatted = Formatted(host);
-    formatted.sort();
-    EXPECT_EQ(formatted, QStringList({own, root + QStringLiteral("/away/gian.htm")}));
+    // Items dropped themselves are followed wherever they lead.
+    TestHost dropHost;
+    ReceiveDropFiles(dropHost, {root + QStringLiteral("/away"), root});
+    EXPECT_EQ(Formatted(dropHost), QStringList({root + QStringLiteral("/away/gian.htm"), own}));
 }
 
-TEST_F(DropIntakeTest, ErrorFromAJobEndsOnlyItsFolderLevel)
+// Two links per level to the level below: walked once per real folder, not 2^depth times.
+TEST_F(DropIntakeTest, ALinkChainIsNotWalkedOverAndOverAgain)
 {
-    const QString level = dir.mkdir(QStringLiteral("level"));
-    for (const char* folder : {"p", "c", "z", "h", "e"})
-        gian(QStringLiteral("level/") + QLatin1String(folder) + QStringLiteral("/gian.htm"));
-    const QString failing = gian(QStringLiteral("level/gian.htm"));
-    gian(QStringLiteral("level/deeper/gian.htm"));
+    constexpr int kDepth = 12;
+    QString level = dir.mkdir(QStringLiteral("l0"));
+    const QString top = level;
+    for (int i = 1; i <= kDepth; ++i) {
+        const QString next = dir.mkdir(QStringLiteral("l%1").arg(i));
+        gian(QStringLiteral("l%1/gian.htm").arg(i));
+        for (const char* name : {"/x", "/y"})
+            ASSERT_EQ(symlink(QFile::encodeName(next).constData(), QFile::encodeName(level + QLatin1String(name)).constData()), 0);
+        level = next;
+    }
+    ReceiveDropFiles(host, {top, dir.path()});
+    QStringList formatted = Formatted(host);
+    EXPECT_EQ(formatted.size(), kDepth);
+    EXPECT_EQ(formatted.removeDuplicates(), 0);
+}
+
+TEST_F(DropIntakeTest, AFolderThatCannotBeListedIsLoggedInRedAndTheWalkGoesOn)
+{
+    // A path longer than the system allows, made step by step from inside.
+    const QString deep = dir.mkdir(QStringLiteral("deep"));
+    const QString longName(200, u'd');
+    QString path = deep;
+    int fd = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(::mkdirat(fd, QFile::encodeName(longName).constData(), 0755), 0);
+        const int inner = ::openat(fd, QFile::encodeName(longName).constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(inner, 0);
+        fd = inner;
+        path += u'/' + longName;
+    }
+    ::close(fd);
     const QString after = gian(QStringLiteral("zz/gian.htm"));
 
-    // Expected: everything of the failing level listed before the failing file, nothing after it;
-    // the rest of the tree as usual.
-    QStringList expected;
-    for (const QString& name : ListedEntries(dir.path())) {
-        if (dir.path(name) != level) {
-            ExpectedWalk(dir.path(name), expected);
-            continue;
-        }
-        for (const QString& inner : ListedEntries(level)) {
-            if (level + u'/' + inner == failing)
-                break;
-            ExpectedWalk(level + u'/' + inner, expected);
-        }
-    }
-    ASSERT_TRUE(expected.contains(after));
+    DirectorySearch(host, dir.path());
+
+    const QStringList lines = host.logLines();
+    const QStringList red = lines.filter(QStringLiteral("! フォルダー "));
+    ASSERT_EQ(red.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(red[0].endsWith(QStringLiteral("を読み取れませんでした。ファイル名または拡張子が長すぎます")));
+    EXPECT_EQ(Formatted(host), QStringList({after}));
+    // Too deep for a removal by path.
+    EXPECT_EQ(std::system(("rm -rf '" + QFile::encodeName(deep) + "'").constData()), 0);
+}
+
+TEST_F(DropIntakeTest, NamesThatAreNotUtf8AreWalkedAndShown)
+{
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x8e\x91\x97\xbf";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/gian.htm";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(fd, "<hr\r\n>\r\n", 9), 9);
+    ::close(fd);
+
+    DirectorySearch(host, dir.path());
+
+    EXPECT_EQ(Formatted(host), QStringList({dir.path() + QStringLiteral("/資料/gian.htm")}));
+    char buffer[128] = {};
+    const int back = ::open(file.constData(), O_RDONLY);
+    ASSERT_GT(::read(back, buffer, sizeof buffer), 0);
+    ::close(back);
+    EXPECT_TRUE(QByteArray(buffer).startsWith("<hr size=1"));
+}
+
+TEST_F(DropIntakeTest, AnErrorFromAJobInAWalkIsLoggedAndTheWalkGoesOn)
+{
+    const QString first = gian(QStringLiteral("a/gian.htm"));
+    const QString failing = gian(QStringLiteral("b/gian.htm"));
+    const QString later = gian(QStringLiteral("b/c/gian.htm"));
+    const QString last = gian(QStringLiteral("d/gian.htm"));
 
     FailingHost failingHost;
     failingHost.failOn = failing;
     DirectorySearch(failingHost, dir.path());
 
-    EXPECT_EQ(Formatted(failingHost), expected);
-    EXPECT_FALSE(failingHost.logLines().join(u'\n').contains(QStringLiteral("log refused")));
+    EXPECT_EQ(Formatted(failingHost), QStringList({first, later, last}));
+    EXPECT_TRUE(failingHost.logLines().contains(QStringLiteral("! log refused")));
 }
 
 TEST_F(DropIntakeTest, ErrorFromAJobForADroppedFileEndsTheDrop)
