@@ -1,5 +1,7 @@
 #include "job/WorkbookSheetCheck.h"
 
+#include "text/Errors.h"
+
 #include "files/LineList.h"
 #include "files/PathUtils.h"
 #include "job/BillJob.h"
@@ -92,7 +94,13 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         const QString sheetName = place.sheetFolder + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
         if (!FileExists(sheetName))
             break;
-        sheet.LoadFromFile(sheetName);
+        try {
+            sheet.LoadFromFile(sheetName);
+        } catch (const ENotRegularFile& e) {
+            // A device or a pipe named like a sheet page is passed over; the next page is read.
+            log.AddError(e.message());
+            continue;
+        }
         const int formNumberLine = FormNumberLine(sheet);
         PrefetchSheetLinks(sheet, formNumberLine, job.host.Probe());
         for (int ii = 0; ii < sheet.Count(); ++ii) {

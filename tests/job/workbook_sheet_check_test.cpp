@@ -1,5 +1,9 @@
 #include "BillFolderTest.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 #include "job/WorkbookSheetCheck.h"
 #include "text/Errors.h"
 
@@ -60,6 +64,19 @@ TEST_F(WorkbookSheetCheckTest, StopsAtTheFirstMissingSheet)
     sheet(1, "<a href=\"a.htm\">");
     sheet(3, "<a href=\"c.htm\">");
     EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：a.htm", kBudgetDone}));
+}
+
+// A pipe named like a sheet page is passed over in red, without waiting on it; the walk goes
+// on with the next page.
+TEST_F(WorkbookSheetCheckTest, ASheetPageThatIsNoRegularFileIsPassedOver)
+{
+    sheet(1, "<a href=\"a.htm\">");
+    const QString pipe = dir.path("gikai/yosan/r05.files/sheet002.htm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    sheet(3, "<a href=\"c.htm\">");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：a.htm",
+                                   "! " + pipe + " は通常のファイルではないため、処理しませんでした",
+                                   "! リンク切れ：c.htm", kBudgetDone}));
 }
 
 TEST_F(WorkbookSheetCheckTest, FormNumberWindowIsSixLinesAndEndsAtTheSheet)
