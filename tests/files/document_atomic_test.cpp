@@ -186,8 +186,9 @@ TEST(DocumentAtomicReplace, WritesOnlyWhileTheFileIsWhatWasRead)
         }
         EXPECT_EQ(failure->stage, AtomicWriteError::Stage::Changed);
         EXPECT_EQ(QFileInfo::exists(doc) ? dir.read("gian.htm") : QByteArray(), before);
-        if (!otherBefore.isEmpty())
+        if (!otherBefore.isEmpty()) {
             EXPECT_EQ(dir.read("other.htm"), otherBefore);
+        }
         EXPECT_FALSE(TempDir::Entries(dir.path()).join(u' ').contains(QStringLiteral(".tarvelo-")));
 
         // The staged replacement of the read loop makes the same check.

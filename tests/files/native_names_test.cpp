@@ -34,8 +34,9 @@ TEST(NativeNames, EveryByteOfANameComesBack)
         SCOPED_TRACE(native.toHex(' ').toStdString());
         const QString held = PathFromNative(native);
         EXPECT_EQ(NativePath(held), native);
-        if (QString::fromUtf8(native).toUtf8() == native) // valid UTF-8: the plain text
+        if (QString::fromUtf8(native).toUtf8() == native) { // valid UTF-8: the plain text
             EXPECT_EQ(held, QString::fromUtf8(native));
+        }
     }
 }
 
