@@ -1,14 +1,18 @@
-// Benchmark of the whole job: the real headless command against `cp` of the same bytes.
+// Benchmark of the whole job: the real headless command (with --json) against what the same bytes
+// cost at the least, side by side in one run, medians of several runs.
 //
-// It writes a document in code page 932, then, for several runs, times `cp` of the bytes the job
-// reads and `tarvelo-cli` on a fresh copy of the document, each as a child process, and reports
-// wall time and the child's peak resident memory. Goals: the job within 2 times the time of `cp`,
-// peak memory within 4 times the size of the document. The document is one of:
-//   - word-processor HTML (the default): paragraphs, rule tags over two lines, tables with cell
-//     spacings, temporary-folder image links, local links to a few files that exist; no web links;
+// It writes a document in code page 932, then for each run times, each in a child process on a
+// fresh copy of the document, `cp` of the bytes, the durable floor (what a safe rewrite in place
+// cannot do without: copy to a temporary file beside the document, flush it to the disk, rename it
+// over the document, flush the folder) and `tarvelo-cli`; it reports wall time and the job's peak
+// resident memory. Goals: the job within 1.5 times the durable floor, peak memory no larger than
+// the document. The document is one of:
+//   - a bill as the word processor exports it (the default): CR LF lines of 62 bytes on average,
+//     Japanese text on most, rule tags over two lines, tables with cell spacings, images in the
+//     temporary folder, a local link on one line in ten, a quarter of them broken;
 //   - --links N: N lines that each hold one local link to one of a few files, some missing.
-// With --sheets N the document links to a workbook of N sheet pages, which the job walks; `cp`
-// then copies the bill folder with the workbook (cp -r), the same bytes the job reads.
+// With --sheets N the job walks a workbook of N sheet pages that a short document links to; the
+// reference is then `cat` of the pages to /dev/null (goal: the job within 2 times that).
 //
 //   tarvelo-format-bench [--cli PATH] [--mb N | --links N] [--runs N] [--sheets N] [--keep]
 
@@ -41,7 +45,7 @@ struct Options {
     std::string cli = TARVELO_CLI_BINARY;
     int megabytes = 40;
     int links = 0; // a document of this many link lines instead of word-processor HTML
-    int runs = 5;
+    int runs = 7;
     int sheets = 0; // sheet pages of a linked workbook; 0: the document alone
     bool keep = false;
 };
@@ -95,48 +99,40 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         Fail("cannot write " + path.toStdString());
 }
 
-// One section of a bill as the word processor saves it; n varies the text from block to block.
+// One section of a bill as the word processor exports it: 20 lines, Japanese text on most of them,
+// a rule tag over two lines, a table with a cell spacing, an image in the word processor's
+// temporary folder and two local links. Every other section's second link is broken, so a quarter
+// of the links are, each to one of a few missing files. n varies the text from section to section.
 QString DocumentBlock(int n)
 {
     const QString num = QString::number(n);
     QString s;
-    s += QStringLiteral("<p class=MsoNormal align=center style='text-align:center'><span "
-                        "style='font-size:14.0pt'>議案第")
-        + num + QStringLiteral("号</span></p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal align=center style='text-align:center'>議案第") + num
+        + QStringLiteral("号</p>\r\n");
     s += QStringLiteral("<p class=MsoNormal>　令和５年度○○市一般会計補正予算（第") + num
-        + QStringLiteral("号）は、次に定めるところによる。歳入歳出予算の総額に歳入歳出それぞれ１２３，４５６"
-                         "千円を追加する。</p>\r\n");
+        + QStringLiteral("号）</p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal>　歳入歳出予算の総額に歳入歳出それぞれ１２３千円を追加する。</p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal>　歳入歳出予算の款項の区分の金額は、別表のとおりとする。</p>\r\n");
     s += QStringLiteral("<hr size=2 width=\"100%\" style='width:1311.0pt' noshade\r\nalign=center>\r\n");
-    s += QStringLiteral("<table class=MsoTableGrid border=0 cellspacing=3 cellpadding=0 width=1748\r\n");
-    s += QStringLiteral(" style='width:1311.0pt;border-collapse:collapse;border:none'>\r\n");
-    for (int row = 0; row < 4; ++row) {
-        s += QStringLiteral(" <tr style='height:") + QString::number(18 + row) + QStringLiteral(".0pt'>\r\n");
-        s += QStringLiteral(
-            "  <td width=874 valign=top style='width:655.5pt;padding:0mm 5.4pt 0mm 5.4pt'>\r\n");
-        s += QStringLiteral("  <p class=MsoNormal><span style='font-family:\"ＭＳ 明朝\"'>第")
-            + QString::number(row + 1)
-            + QStringLiteral("款　土木費　道路橋りょう費　道路新設改良費</span></p>\r\n");
-        s += QStringLiteral("  </td>\r\n");
-        s += QStringLiteral(
-            "  <td width=874 valign=top style='width:655.5pt;padding:0mm 5.4pt 0mm 5.4pt'>\r\n");
-        s += QStringLiteral("  <p class=MsoNormal align=right style='text-align:right'>")
-            + QString::number(1000 * n + row) + QStringLiteral(",456</p>\r\n");
-        s += QStringLiteral("  </td>\r\n </tr>\r\n");
-    }
+    s += QStringLiteral("<table class=MsoTableGrid border=0 cellspacing=3 cellpadding=0 width=1748>\r\n");
+    s += QStringLiteral(" <tr><td width=874><p class=MsoNormal>第１款　土木費</p></td>\r\n");
+    s += QStringLiteral(" <td width=874><p class=MsoNormal align=right>") + QString::number(1000 + n % 9000)
+        + QStringLiteral("千円</p></td></tr>\r\n");
+    s += QStringLiteral(" <tr><td width=874><p class=MsoNormal>第２項　道路橋りょう費</p></td>\r\n");
+    s += QStringLiteral(" <td width=874><p class=MsoNormal align=right>５６７千円</p></td></tr>\r\n");
     s += QStringLiteral("</table>\r\n");
-    s += QStringLiteral("<table class=MsoNormalTable border=0 cellspacing=0 cellpadding=0 "
-                        "style='border-collapse:collapse'>\r\n");
-    s += QStringLiteral(
-        " <tr><td><p class=MsoNormal><a href=\"shiryou/setsumei.htm\">説明資料</a></p></td></tr>\r\n");
-    s += QStringLiteral("</table>\r\n");
+    s += QStringLiteral("<p class=MsoNormal>（説明）市道○○線の改良工事によるものである。</p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal><a href=\"shiryou/setsumei.htm\">説明資料</a>を参照</p>\r\n");
     s += QStringLiteral("<p class=MsoNormal><img width=320 height=80\r\n");
-    s += QStringLiteral(
-        "src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\" alt=\"位置図\"></p>\r\n");
-    s += QStringLiteral("<p class=MsoNormal><a href=\"yosan/bench.htm\">予算書</a>　<a "
-                        "href=\"shiryou/zu.htm\">図</a></p>\r\n");
-    s += QStringLiteral("<p class=MsoNormal><a href=\"shiryou/zu.htm#p") + num
-        + QStringLiteral("\">区域図</a></p>\r\n");
-    s += QStringLiteral("<p class=MsoNormal><a href=\"gian.files/image002.png\">拡大図</a></p>\r\n");
+    s += QStringLiteral("src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\"></p>\r\n");
+    s += QStringLiteral("<p class=MsoNormal>　工事区間の延長は１２０メートルである。</p>\r\n");
+    if (n % 2 == 0)
+        s += QStringLiteral("<p class=MsoNormal><a href=\"yosan/bench.htm\">予算書</a>の") + num
+            + QStringLiteral("頁</p>\r\n");
+    else
+        s += QStringLiteral("<p class=MsoNormal><a href=\"shiryou/kyu%1.htm\">旧資料</a></p>\r\n")
+                 .arg(n % 40);
+    s += QStringLiteral("<p class=MsoNormal>　議会の議決を求める。</p>\r\n");
     s += QStringLiteral("<p class=MsoNormal><span lang=EN-US>&nbsp;</span></p>\r\n");
     return s;
 }
@@ -184,7 +180,11 @@ QString MakeFixture(const QString& root, const Options& options)
         QStringLiteral("<html>\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html; "
                        "charset=shift_jis\">\r\n<title>議案</title>\r\n</head>\r\n<body lang=JA>\r\n"
                        "<div class=WordSection1>\r\n"));
-    if (options.links > 0) {
+    if (options.sheets > 0) {
+        // The walk alone: a short bill whose one link leads into the workbook.
+        document += tarvelo::TextToAnsi(
+            QStringLiteral("<p class=MsoNormal><a href=\"yosan/bench.htm\">予算書</a></p>\r\n"));
+    } else if (options.links > 0) {
         const char* const targets[] = {"shiryou/setsumei.htm", "shiryou/zu.htm#p1", "yosan/bench.htm",
                                        "shiryou/nai.htm", "gian.files/image001.png"};
         for (int n = 0; n < options.links; ++n)
@@ -204,13 +204,10 @@ QString MakeFixture(const QString& root, const Options& options)
     return original;
 }
 
-Measure RunChild(const std::vector<std::string>& argv)
+// Runs body in a child process (stdout to /dev/null) and measures it from fork to exit.
+template <typename Body>
+Measure RunInChild(const Body& body)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
@@ -219,7 +216,7 @@ Measure RunChild(const std::vector<std::string>& argv)
         const int devNull = open("/dev/null", O_WRONLY);
         if (devNull >= 0)
             dup2(devNull, STDOUT_FILENO);
-        execv(args[0], args.data());
+        body();
         _exit(127);
     }
     int status = 0;
@@ -231,6 +228,49 @@ Measure RunChild(const std::vector<std::string>& argv)
     m.peakKiB = usage.ru_maxrss;
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
+}
+
+Measure RunChild(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return RunInChild([&] { execv(args[0], args.data()); });
+}
+
+// The least that a safe rewrite in place costs: the bytes copied to a temporary file beside the
+// document, flushed to the disk, renamed over the document, and the folder flushed. Run in a child
+// process; exits 0 on success.
+[[noreturn]] void DurableRewrite(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string temp = folder + "/.floor.tmp";
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (in < 0 || out < 0)
+        _exit(3);
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got < 0)
+            _exit(4);
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out, buffer.data() + done, size_t(got - done));
+            if (put <= 0)
+                _exit(5);
+            done += put;
+        }
+    }
+    close(in);
+    if (fsync(out) != 0 || close(out) != 0 || rename(temp.c_str(), path.c_str()) != 0)
+        _exit(6);
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || fsync(dir) != 0)
+        _exit(7);
+    _exit(0);
 }
 
 void CopyFile(const QString& from, const QString& to)
@@ -251,10 +291,30 @@ qint64 FolderSize(const QString& folder)
     return total;
 }
 
+// This process's resident memory now, from /proc/self/statm; -1 when unknown.
+long ResidentKiB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return -1;
+    const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// A fresh copy of the pristine document in place, on the disk before anything is timed, so that
+// every timed run starts from the same state.
+void ResetDocument(const QString& original, const QString& gian)
+{
+    CopyFile(original, gian);
+    sync();
 }
 
 } // namespace
@@ -273,51 +333,92 @@ int main(int argc, char** argv)
     const QString original = MakeFixture(root, options);
     const QString gian = root + QStringLiteral("/bill/gian.htm");
     const QString copy = root + QStringLiteral("/copy.htm");
-    const QString bill = root + QStringLiteral("/bill");
-    const QString copyFolder = root + QStringLiteral("/copy");
-    const long documentKiB = long(QFileInfo(original).size() / 1024);
-    // The bytes the job reads: the document, and with a workbook the whole bill folder.
-    const long bytesKiB = options.sheets > 0 ? long(FolderSize(bill) / 1024) : documentKiB;
+    const QString sheetFolder = root + QStringLiteral("/bill/yosan/bench.files");
+    const bool walk = options.sheets > 0;
 
-    std::printf("document: %.1f MiB (%s)%s%s\n", double(documentKiB) / 1024, qPrintable(original),
-                options.links ? qPrintable(QStringLiteral(", %1 link lines").arg(options.links)) : "",
-                options.sheets ? qPrintable(
-                    QStringLiteral(", workbook of %1 sheets (cp -r of the bill folder)").arg(options.sheets))
-                               : "");
-    std::printf("%-4s %10s %10s %8s %14s\n", "run", "cp s", "job s", "ratio", "job peak MiB");
+    // A child's peak resident memory counts what it shares with this process when it is forked,
+    // so the document is not kept here.
+    qint64 documentSize = 0, documentLines = 0, documentLinks = 0;
+    {
+        QFile originalFile(original);
+        if (!originalFile.open(QIODevice::ReadOnly))
+            Fail("cannot read the document back");
+        const QByteArray bytes = originalFile.readAll();
+        documentSize = bytes.size();
+        documentLines = bytes.count('\n');
+        documentLinks = bytes.count("href=\"");
+    }
+    const long documentKiB = long(documentSize / 1024);
+    // What the job must at least read: the document, and with a workbook its sheet pages too.
+    const long bytesKiB = walk ? long(FolderSize(sheetFolder) / 1024) + documentKiB : documentKiB;
 
-    std::vector<double> cpTimes, jobTimes, ratios;
+    std::printf("document: %.1f MiB, %lld lines, %lld links (%s)\n", double(documentSize) / (1024 * 1024),
+                documentLines + 0LL, documentLinks + 0LL, qPrintable(original));
+    if (walk)
+        std::printf("workbook: %d sheet pages, %.1f MiB; reference: cat of the pages to /dev/null\n",
+                    options.sheets, double(FolderSize(sheetFolder)) / (1024 * 1024));
+
+    std::printf("the benchmark's own resident memory, which a forked child's peak includes: %.1f MiB\n",
+                double(ResidentKiB()) / 1024);
+
+    std::vector<std::string> catArgs = {"/bin/cat"};
+    for (int i = 1; i <= options.sheets; ++i)
+        catArgs.push_back((sheetFolder + u'/' + SheetName(i)).toStdString());
+    const std::vector<std::string> jobArgs = {
+        options.cli, "--json", "--ini", (root + QStringLiteral("/set.ini")).toStdString(), gian.toStdString()};
+
+    if (walk)
+        std::printf("%-4s %10s %10s %8s %14s\n", "run", "cat s", "job s", "job/cat", "job peak MiB");
+    else
+        std::printf("%-4s %8s %8s %8s %9s %14s\n", "run", "cp s", "floor s", "job s", "job/floor",
+                    "job peak MiB");
+
+    std::vector<double> cpTimes, floorTimes, catTimes, jobTimes;
     long peakKiB = 0;
     for (int run = 1; run <= options.runs; ++run) {
-        CopyFile(original, gian);
-        Measure cp;
-        if (options.sheets > 0) {
-            QDir(copyFolder).removeRecursively();
-            cp = RunChild({"/bin/cp", "-r", bill.toStdString(), copyFolder.toStdString()});
+        Measure job;
+        if (walk) {
+            const Measure cat = RunChild(catArgs);
+            ResetDocument(original, gian);
+            job = RunChild(jobArgs);
+            if (cat.status != 0)
+                Fail("cat failed");
+            catTimes.push_back(cat.seconds);
+            std::printf("%-4d %10.3f %10.3f %8.2f %14.1f\n", run, cat.seconds, job.seconds,
+                        job.seconds / cat.seconds, double(job.peakKiB) / 1024);
         } else {
             QFile::remove(copy);
-            cp = RunChild({"/bin/cp", original.toStdString(), copy.toStdString()});
+            const Measure cp = RunChild({"/bin/cp", original.toStdString(), copy.toStdString()});
+            ResetDocument(original, gian);
+            const std::string gianPath = gian.toStdString();
+            const Measure floor = RunInChild([&] { DurableRewrite(gianPath); });
+            ResetDocument(original, gian);
+            job = RunChild(jobArgs);
+            if (cp.status != 0 || floor.status != 0)
+                Fail("cp or the durable rewrite failed");
+            cpTimes.push_back(cp.seconds);
+            floorTimes.push_back(floor.seconds);
+            std::printf("%-4d %8.3f %8.3f %8.3f %9.2f %14.1f\n", run, cp.seconds, floor.seconds, job.seconds,
+                        job.seconds / floor.seconds, double(job.peakKiB) / 1024);
         }
-        const Measure job = RunChild(
-            {options.cli, "--ini", (root + QStringLiteral("/set.ini")).toStdString(), gian.toStdString()});
-        if (cp.status != 0 || (job.status != 0 && job.status != 1))
-            Fail("a child failed (cp " + std::to_string(cp.status) + ", job " + std::to_string(job.status)
-                 + ")");
-        cpTimes.push_back(cp.seconds);
+        if (job.status != 0 && job.status != 1)
+            Fail("the job failed (" + std::to_string(job.status) + ")");
         jobTimes.push_back(job.seconds);
-        ratios.push_back(job.seconds / cp.seconds);
         peakKiB = std::max(peakKiB, job.peakKiB);
-        std::printf("%-4d %10.3f %10.3f %8.2f %14.1f\n", run, cp.seconds, job.seconds,
-                    job.seconds / cp.seconds, double(job.peakKiB) / 1024);
     }
 
-    const double timeRatio = Median(jobTimes) / Median(cpTimes);
+    if (walk) {
+        const double ratio = Median(jobTimes) / Median(catTimes);
+        std::printf("median: cat %.3f s, job %.3f s, ratio %.2f (goal <= 2.00) %s\n", Median(catTimes),
+                    Median(jobTimes), ratio, ratio <= 2.0 ? "met" : "NOT met");
+    } else {
+        const double ratio = Median(jobTimes) / Median(floorTimes);
+        std::printf("median: cp %.3f s, durable floor %.3f s, job %.3f s, job/floor %.2f (goal <= 1.50) %s\n",
+                    Median(cpTimes), Median(floorTimes), Median(jobTimes), ratio, ratio <= 1.5 ? "met" : "NOT met");
+    }
     const double memoryRatio = double(peakKiB) / double(bytesKiB);
-    std::printf("median: cp %.3f s, job %.3f s, ratio %.2f (goal <= 2.00) %s\n", Median(cpTimes),
-                Median(jobTimes), timeRatio, timeRatio <= 2.0 ? "met" : "NOT met");
-    std::printf("peak memory: %.1f MiB, %.2f times the bytes read (%.1f MiB; goal <= 4.00) %s\n",
-                double(peakKiB) / 1024, memoryRatio, double(bytesKiB) / 1024,
-                memoryRatio <= 4.0 ? "met" : "NOT met");
+    std::printf("peak memory: %.1f MiB, %.2f times the bytes read (%.1f MiB; goal <= 1.00) %s\n",
+                double(peakKiB) / 1024, memoryRatio, double(bytesKiB) / 1024, memoryRatio <= 1.0 ? "met" : "NOT met");
     if (options.keep)
         std::printf("kept: %s\n", qPrintable(root));
     return 0;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the headless command and the benchmark in release and runs the benchmark.
+# Builds the headless command and the benchmarks in release and runs the job benchmark: the job
+# beside cp and the durable floor of a rewrite in place (or, with --sheets, beside cat of the
+# sheet pages it walks).
 #   bench/run.sh [--mb N | --links N] [--runs N] [--sheets N] [--keep]
 # BUILD_DIR chooses the build folder (default build/bench).
 set -euo pipefail
