@@ -1,7 +1,8 @@
 // Benchmark of web-link checking: the headless command, run in this process, on a document with 60 web links to
 // four loopback servers that answer each request after 200 ms (and to one port where nothing
 // listens), once with probes side by side and once one at a time. Prints both times and whether
-// the two logs are identical. Goal: side by side at least 10 times faster, logs identical.
+// the two logs are identical. Goal: side by side at least 15 times faster, logs identical (with six
+// probes per host at once, 14 pages of one host take three rounds of answers: about 18 times).
 //
 //   tarvelo-probe-bench [--delay-ms N]
 
@@ -56,21 +57,23 @@ quint16 DeadPort()
     return port;
 }
 
-// 60 links: on each of the four hosts 14 links to 10 pages (4 pages linked twice, as a bill links
-// the same site in several places), and 4 links to the dead port. With two probes per host at once
-// the side-by-side job needs 5 rounds of answers per host; one at a time, one round per link.
+// 60 links: 14 distinct pages on each of three hosts and 13 on the fourth, interleaved as a bill
+// links several sites, and 5 links to the dead port. Side by side the job needs 3 rounds of answers
+// per host; one at a time, one round per link.
 QByteArray Document(const std::vector<std::unique_ptr<LoopbackHttpServer>>& servers, quint16 deadPort)
 {
     QStringList lines{"<html><body>"};
-    for (int i = 0; i < 14; ++i) {
-        const int page = i < 10 ? i : (i - 10) * 2; // the last four repeat pages 0, 2, 4, 6
-        for (const auto& server : servers)
+    for (int page = 0; page < 14; ++page) {
+        for (std::size_t s = 0; s < servers.size(); ++s) {
+            if (page == 13 && s + 1 == servers.size())
+                continue;
             lines.append(QStringLiteral("<p><a href=\"%1\">参考資料</a></p>")
-                             .arg(server->url(QStringLiteral("/page%1.htm").arg(page))));
-        if (i % 3 == 2)
+                             .arg(servers[s]->url(QStringLiteral("/page%1.htm").arg(page))));
+        }
+        if (page % 3 == 1)
             lines.append(QStringLiteral("<p><a href=\"http://127.0.0.1:%1/gone%2.htm\">旧資料</a></p>")
                              .arg(deadPort)
-                             .arg(i));
+                             .arg(page));
     }
     lines.append("</body></html>");
     return tarvelo::TextToAnsi(lines.join("\r\n") + "\r\n");
@@ -143,12 +146,14 @@ int main(int argc, char** argv)
     for (const auto& server : servers)
         requestsAll += server->connections();
 
-    std::printf("60 web links, answers after %d ms, 4 servers and one dead port\n", delayMs);
+    std::printf("%lld web links, answers after %d ms, 4 servers and one dead port\n",
+                qsizetype(bytes.count("href=")) + 0LL, delayMs);
     std::printf("%-14s %8s %10s\n", "design", "seconds", "requests");
     std::printf("%-14s %8.3f %10d\n", "side by side", concurrent.seconds, requestsConcurrent);
     std::printf("%-14s %8.3f %10d\n", "one at a time", oneAtATime.seconds, requestsAll - requestsConcurrent);
-    std::printf("speed-up: %.1f times; logs identical: %s (%lld lines)\n",
-                oneAtATime.seconds / concurrent.seconds, concurrent.log == oneAtATime.log ? "yes" : "NO",
+    const double speedUp = oneAtATime.seconds / concurrent.seconds;
+    std::printf("speed-up: %.1f times (goal >= 15) %s; logs identical: %s (%lld lines)\n", speedUp,
+                speedUp >= 15 ? "met" : "NOT met", concurrent.log == oneAtATime.log ? "yes" : "NO",
                 qsizetype(concurrent.log.count('\n')) + 0LL);
     return concurrent.log == oneAtATime.log ? 0 : 1;
 }

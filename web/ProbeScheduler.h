@@ -12,8 +12,8 @@ namespace tarvelo {
 class ProbeScheduler : public WebProbe {
 public:
     struct Options {
-        int maxInFlight = 8; // probes running at once, in all
-        int maxPerHost = 2;  // probes running at once to one host and port
+        int maxInFlight = 32; // probes running at once, in all
+        int maxPerHost = 6;   // probes running at once to one host and port, as browsers allow
         // The plain design: no work ahead and no reuse; every Get probes on the caller's thread.
         bool oneAtATime = false;
     };

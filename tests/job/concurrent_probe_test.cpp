@@ -87,28 +87,28 @@ TEST(ConcurrentProbeTest, EachAddressIsAskedOncePerDropAndADeadHostCostsOneWait)
     EXPECT_EQ(server.connections(), 2);
 }
 
-TEST(ConcurrentProbeTest, KeepsToTwoPerHostAndEightInAll)
+TEST(ConcurrentProbeTest, KeepsToSixPerHostAndThirtyTwoInAll)
 {
     auto held = std::make_shared<HeldCounter>();
     std::vector<std::unique_ptr<LoopbackHttpServer>> servers;
     QStringList links;
     for (int s = 0; s < 6; ++s) {
         servers.push_back(std::make_unique<LoopbackHttpServer>());
-        // Long enough for all eight to be under way at once even on a loaded machine.
+        // Long enough for all 32 to be under way at once even on a loaded machine.
         servers.back()->setDefaultAnswer(CannedAnswer::Status(200, "OK").after(1200ms));
         servers.back()->shareHeldCount(held);
-        for (int page = 0; page < 4; ++page)
+        for (int page = 0; page < 8; ++page)
             links.append(servers.back()->url(QStringLiteral("/p%1").arg(page)));
     }
     TempDir dir;
     ProbingHost host({}, 5000ms); // no probe gives up while the servers hold it
     ReceiveDropFiles(host, {dir.write("gian.htm", Page(links))});
-    EXPECT_EQ(held->peak(), 8);
+    EXPECT_EQ(held->peak(), 32);
     for (const auto& server : servers) {
-        EXPECT_LE(server->peakHeld(), 2);
-        EXPECT_EQ(server->connections(), 4);
+        EXPECT_LE(server->peakHeld(), 6);
+        EXPECT_EQ(server->connections(), 8);
     }
-    EXPECT_EQ(servers.front()->peakHeld(), 2);
+    EXPECT_EQ(servers.front()->peakHeld(), 6);
 }
 
 TEST(ConcurrentProbeTest, ADropAtTheMessagePumpRunsNestedWhileProbesAreInFlight)
@@ -143,11 +143,11 @@ TEST(ConcurrentProbeTest, EndsCleanlyWithProbesStillRunning)
         DropScope drop(host.scheduler);
         for (int i = 0; i < 12; ++i)
             host.scheduler.Prefetch(silent.url(QStringLiteral("/p%1").arg(i)));
-        while (silent.connections() < 2) // two probes under way to the one host
+        while (silent.connections() < 6) // six probes under way to the one host
             std::this_thread::sleep_for(10ms);
         // The program ends here: queued probes are dropped, running ones end within the wait.
     }
-    EXPECT_LE(silent.connections(), 2);
+    EXPECT_LE(silent.connections(), 6);
 }
 
 } // namespace

@@ -90,17 +90,17 @@ TEST(ProbeSchedulerTest, KeepsToTheLimitsInAllAndPerHost)
     DropScope drop(scheduler);
     QStringList links;
     for (int host = 0; host < 6; ++host)
-        for (int page = 0; page < 4; ++page)
+        for (int page = 0; page < 8; ++page)
             links.append(QStringLiteral("http://h%1.test:8080/p%2").arg(host).arg(page));
     for (const QString& link : links)
         scheduler.Prefetch(link);
     for (const QString& link : links)
         scheduler.Get(link);
     EXPECT_EQ(backend.asked.size(), links.size());
-    EXPECT_EQ(backend.peakTotal, 8);
+    EXPECT_EQ(backend.peakTotal, 32);
     for (int peak : backend.peakPerHost)
-        EXPECT_LE(peak, 2);
-    EXPECT_EQ(backend.peakPerHost.value("h0.test:8080"), 2);
+        EXPECT_LE(peak, 6);
+    EXPECT_EQ(backend.peakPerHost.value("h0.test:8080"), 6);
 }
 
 TEST(ProbeSchedulerTest, OneAtATimeProbesEveryAskOnTheCallersThread)
