@@ -10,6 +10,8 @@
 #include "web/WebLink.h"
 #include "web/WebProbe.h"
 
+#include <QVarLengthArray>
+
 namespace tarvelo {
 
 namespace {
@@ -40,12 +42,30 @@ QString toNativeSeparators(const QString& path)
     return StringReplace(path, QStringLiteral("/"), QString(PathDelim), rfReplaceAll);
 }
 
-// The workbook folders as they would stand inside a path: "/yosan/" on Linux.
+// Whether the folder name stands inside the path between two separators ("/yosan/" on Linux).
+// The text looked for is put together on the stack: every existing local link asks this.
+bool containsFolder(const QString& fileName, const QString& folder)
+{
+    QVarLengthArray<QChar, 128> delimited;
+    delimited.append(PathDelim);
+    delimited.append(folder.constData(), folder.size());
+    delimited.append(PathDelim);
+    return Pos(QStringView(delimited.constData(), delimited.size()), fileName) > 0;
+}
+
 bool liesUnderWorkbookFolder(const QString& fileName, const BillJob& job)
 {
-    const QString delim(PathDelim);
-    return Pos(delim + job.host.SettingText(Setting::BudgetFolder) + delim, fileName) > 0
-        || Pos(delim + job.host.SettingText(Setting::SettlementFolder) + delim, fileName) > 0;
+    return containsFolder(fileName, job.host.SettingText(Setting::BudgetFolder))
+        || containsFolder(fileName, job.host.SettingText(Setting::SettlementFolder));
+}
+
+// Copy(link, 1, 10) == documentName + ".files", without making either text.
+bool isOwnFilesFolder(const QString& link, const QString& documentName)
+{
+    static constexpr QStringView kFiles = u".files";
+    const QStringView head = QStringView(link).left(10);
+    return head.size() == documentName.size() + kFiles.size() && head.startsWith(documentName)
+        && head.sliced(documentName.size()) == kFiles;
 }
 
 // Where a relative link points, in the link's own "/" spelling: from the document's folder for a
@@ -74,7 +94,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
         return std::nullopt;
     // Links into the document's own folder of supporting files (the count of 10 is the length of
     // "gian.files", whatever the document's name).
-    if (Copy(link, 1, 10) == job.documentName + QStringLiteral(".files"))
+    if (isOwnFilesFolder(link, job.documentName))
         return std::nullopt;
 
     RunLog& log = job.host.Log();

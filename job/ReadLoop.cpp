@@ -20,6 +20,24 @@ namespace {
 
 constexpr QByteArrayView kCrLf = "\r\n";
 
+// Two texts that share their data are equal without comparing them (a setting read again and
+// again, the same rule tag); otherwise compared as usual.
+bool SameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Whether the line holds "://", found by its colons: asked of every line that is link-checked
+// until the first one does, and a search for the whole text costs more.
+bool HoldsSchemeSeparator(QStringView line)
+{
+    for (qsizetype colon = line.indexOf(u':'); colon >= 0; colon = line.indexOf(u':', colon + 1)) {
+        if (line.sliced(colon + 1).startsWith(u"//"))
+            return true;
+    }
+    return false;
+}
+
 // The link check of the document's lines. The first line that holds a web address starts the
 // look-ahead over the whole document, so a document without web links pays nothing for it.
 class DocumentLinkChecker {
@@ -28,7 +46,7 @@ public:
 
     void Check(const QString& line)
     {
-        if (!lookedAhead_ && line.contains(QLatin1String("://"))) {
+        if (!lookedAhead_ && HoldsSchemeSeparator(line)) {
             lookedAhead_ = true;
             PrefetchDocumentWebLinks(job_, fileName_);
         }
@@ -118,8 +136,12 @@ public:
 
     void AddLine(const QString& line) override
     {
-        encoded_.resize(0);
-        AppendTextAsAnsi(encoded_, line);
+        // The rule tag comes again and again as the same shared text: encoded once.
+        if (!SameText(line, encodedText_)) {
+            encoded_.resize(0);
+            AppendTextAsAnsi(encoded_, line);
+            encodedText_ = line;
+        }
         AddBytes(encoded_);
     }
     void KeepLine(const QString& line) override
@@ -143,7 +165,8 @@ public:
                 return;
             }
         }
-        std::memcpy(buffer_.get() + used_, line.data(), size_t(n));
+        if (n > 0) // an empty line may have no data at all
+            std::memcpy(buffer_.get() + used_, line.data(), size_t(n));
         buffer_[used_ + n] = '\r';
         buffer_[used_ + n + 1] = '\n';
         used_ += n + 2;
@@ -163,6 +186,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     qsizetype used_ = 0;
     QByteArray encoded_;
+    QString encodedText_; // the text that encoded_ holds
     QByteArrayView current_;
     bool currentExact_ = false;
 };
@@ -218,7 +242,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
         if (!tagSkip) {
             // Read for every line outside tag-skip mode, as the rules read it.
             QString now = host.SettingText(Setting::RuleSearch);
-            if (now != search) {
+            if (!SameText(now, search)) {
                 searchBytes = TextToAnsi(now);
                 search = std::move(now);
             }

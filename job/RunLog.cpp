@@ -7,8 +7,14 @@ namespace tarvelo {
 void RunLogModel::Add(const QString& s)
 {
     // Only a CR LF pair ends a line inside an appended text.
-    const QStringList parts = s.split(QStringLiteral("\r\n"));
     const int first = lineCount();
+    if (!s.contains(QLatin1String("\r\n"))) {
+        lines_.append(Line{s, false});
+        if (listener_.linesAdded)
+            listener_.linesAdded(first, 1);
+        return;
+    }
+    const QStringList parts = s.split(QStringLiteral("\r\n"));
     for (const QString& part : parts)
         lines_.append(Line{part, false});
     if (listener_.linesAdded)

@@ -66,10 +66,24 @@ QByteArray PercentDecode(const QString& text)
     return bytes;
 }
 
+// A link of ASCII without escapes, blanks written as "+" or U+0000 decodes to itself: the code
+// page round trips keep ASCII as it is and so does the percent decoding. Most links are such.
+bool DecodesToItself(const QString& link)
+{
+    for (const QChar c : link) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'%' || u == u'+' || u == u'\0')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString DecodeLink(const QString& link)
 {
+    if (DecodesToItself(link))
+        return link;
     const QString ansiLink = AnsiRoundTrip(link);
     const std::optional<QString> decoded = DecodeUtf8Strict(PercentDecode(ansiLink));
     if (!decoded)

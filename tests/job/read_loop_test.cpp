@@ -212,5 +212,38 @@ TEST_F(ReadLoopTest, LargeDocumentsAreWrittenAsThePlainLoopWritesThem)
     }
 }
 
+// A bill as the word processor exports it: Japanese text on most lines, rule tags over two lines,
+// tables with cell spacings, images in the temporary folder, a link on one line in ten of which a
+// quarter are broken. Large enough to be staged while it is read.
+QByteArray ExportShapedDocument(int sections)
+{
+    QString text = QStringLiteral("<html>\r\n<body lang=JA>\r\n");
+    for (int n = 1; n <= sections; ++n) {
+        const QString num = QString::number(n);
+        text += QStringLiteral("<p class=MsoNormal align=center>議案第") + num + QStringLiteral("号</p>\r\n");
+        text += QStringLiteral("<p class=MsoNormal>　令和５年度○○市一般会計補正予算（第") + num
+            + QStringLiteral("号）</p>\r\n");
+        text += QStringLiteral("<hr size=2 width=\"100%\" noshade\r\nalign=center>\r\n");
+        text += QStringLiteral("<table border=0 cellspacing=3 cellpadding=0 width=1748>\r\n");
+        text += QStringLiteral(" <tr><td><p class=MsoNormal>第１款　土木費</p></td></tr>\r\n</table>\r\n");
+        text += QStringLiteral("<p class=MsoNormal><a href=\"exists.htm\">説明資料</a>を参照</p>\r\n");
+        text += QStringLiteral("<p class=MsoNormal><img src=\"../../AppData/Roaming/Microsoft/Word/"
+                               "gian.files/image001.png\"></p>\r\n");
+        text += n % 2 == 0 ? QStringLiteral("<p class=MsoNormal><a href=\"yosan/wb.htm\">予算書</a></p>\r\n")
+                           : QStringLiteral("<p class=MsoNormal><a href=\"kyu%1.htm\">旧資料</a></p>\r\n").arg(n % 7);
+        text += QStringLiteral("<p class=MsoNormal>　議会の議決を求める。</p>\r\n");
+        text += QStringLiteral("<p class=MsoNormal><span lang=EN-US>&nbsp;</span></p>\r\n");
+    }
+    text += QStringLiteral("</body>\r\n</html>\r\n");
+    return Sjis(text);
+}
+
+TEST_F(ReadLoopTest, ExportShapedDocumentIsWrittenAsThePlainLoopWritesIt)
+{
+    const QByteArray document = ExportShapedDocument(2000);
+    ExpectSameOutcome(document, QStringLiteral("<hr"), -1);
+    ExpectSameOutcome(document, QStringLiteral("<hr"), 3000); // the search edited while the job runs
+}
+
 } // namespace
 } // namespace tarvelo
