@@ -190,6 +190,7 @@ ProbeOutcome CurlWebProbe::Check(const QString& link)
     if (!request)
         return kFailed;
 
+    const unsigned epoch = cancelEpoch_.load();
     Transfer transfer(request->hasCredentials, limits_.bodyBytes);
     const auto headers = RequestHeaders(*request);
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -241,8 +242,14 @@ ProbeOutcome CurlWebProbe::Check(const QString& link)
         if (transfer.acceptedAt != Clock::time_point{})
             waitMs = std::min(waitMs, std::chrono::duration_cast<milliseconds>(limits_.bodyTime - (now - transfer.acceptedAt)));
         waitMs = std::max(milliseconds(0), waitMs);
+        // Woken at least this often to see whether the probe was given up.
+        waitMs = std::min(waitMs, kCancelCheckInterval);
         int events = 0;
         if (curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(waitMs.count()), &events) != CURLM_OK) {
+            detach();
+            return kFailed;
+        }
+        if (cancelEpoch_.load() != epoch) {
             detach();
             return kFailed;
         }

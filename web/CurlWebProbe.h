@@ -13,6 +13,7 @@
 
 #include "web/WebProbe.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace tarvelo {
@@ -41,8 +42,14 @@ public:
     // TimedOut when the connection attempt, a silence or the whole probe ran out of time.
     ProbeOutcome Check(const QString& link) override;
 
+    // Every probe running at this moment gives up within kCancelCheckInterval and fails.
+    void CancelPending() override { cancelEpoch_.fetch_add(1); }
+
+    static constexpr std::chrono::milliseconds kCancelCheckInterval{100};
+
 private:
     Limits limits_;
+    std::atomic<unsigned> cancelEpoch_{0};
 };
 
 } // namespace tarvelo

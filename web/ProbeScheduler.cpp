@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -18,8 +19,11 @@ struct Probe {
     QString link;
     QString hostKey;
     bool done = false;
+    bool cancelled = false; // given up: its verdict, if one still comes, is not used
     bool verdict = false;
 };
+
+constexpr std::chrono::milliseconds kWaitingHookInterval{20};
 
 } // namespace
 
@@ -35,6 +39,8 @@ struct ProbeScheduler::State {
     std::vector<std::thread> workers;
     int dropDepth = 0;
     bool stopping = false;
+    ProbeCounts counts;
+    std::function<void()> waitingHook;
 
     // The oldest queued probe whose host has room, or null.
     std::shared_ptr<Probe> takeStartable(int maxPerHost)
@@ -102,6 +108,7 @@ void ProbeScheduler::Prefetch(const QString& link)
     probe->hostKey = ProbeHostKey(link);
     d->verdicts.insert(link, probe);
     d->queue.push_back(probe);
+    ++d->counts.asked;
     // Workers start on demand, up to the limit of probes in flight.
     if (int(d->workers.size()) < options_.maxInFlight)
         d->workers.emplace_back([this] { runWorker(); });
@@ -131,14 +138,56 @@ void ProbeScheduler::runWorker()
         }
         next->verdict = verdict;
         next->done = true;
+        if (!next->cancelled)
+            ++d->counts.answered;
         d->changed.notify_all();
     }
 }
 
+void ProbeScheduler::CancelPending()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->queue.clear();
+        // Verdicts already in stay; the probes still out are given up and forgotten, so that an
+        // address asked for again is probed anew.
+        for (auto it = d->verdicts.begin(); it != d->verdicts.end();) {
+            if ((*it)->done) {
+                ++it;
+                continue;
+            }
+            (*it)->cancelled = true;
+            it = d->verdicts.erase(it);
+        }
+    }
+    d->changed.notify_all();
+    backend_.CancelPending();
+}
+
+ProbeCounts ProbeScheduler::Counts() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->counts;
+}
+
+void ProbeScheduler::SetWaitingHook(std::function<void()> hook)
+{
+    std::lock_guard lock(d->mutex);
+    d->waitingHook = std::move(hook);
+}
+
 bool ProbeScheduler::Get(const QString& link)
 {
-    if (options_.oneAtATime)
-        return GetInTurn(link);
+    if (options_.oneAtATime) {
+        {
+            std::lock_guard lock(d->mutex);
+            ++d->counts.asked;
+        }
+        const bool verdict = GetInTurn(link);
+        std::lock_guard lock(d->mutex);
+        ++d->counts.answered;
+        return verdict;
+    }
 
     std::shared_ptr<Probe> probe;
     {
@@ -163,8 +212,21 @@ bool ProbeScheduler::Get(const QString& link)
         }
     }
     d->changed.notify_all();
-    d->changed.wait(lock, [&] { return probe->done || d->stopping; });
-    const bool verdict = probe->done && probe->verdict;
+    const auto settled = [&] { return probe->done || probe->cancelled || d->stopping; };
+    while (!settled()) {
+        const std::function<void()> hook = d->waitingHook;
+        if (!hook) {
+            d->changed.wait(lock, settled);
+            break;
+        }
+        if (d->changed.wait_for(lock, kWaitingHookInterval, settled))
+            break;
+        // Run without the lock: the hook may cancel, and other threads go on meanwhile.
+        lock.unlock();
+        hook();
+        lock.lock();
+    }
+    const bool verdict = probe->done && !probe->cancelled && probe->verdict;
     if (d->dropDepth == 0)
         d->verdicts.remove(link); // outside a drop nothing is reused
     return verdict;

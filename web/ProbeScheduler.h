@@ -30,6 +30,9 @@ public:
     bool WantsPrefetch() const override { return !options_.oneAtATime; }
     void BeginDrop() override;
     void EndDrop() override;
+    void CancelPending() override;
+    ProbeCounts Counts() const override;
+    void SetWaitingHook(std::function<void()> hook) override;
 
 private:
     void runWorker();

@@ -18,6 +18,9 @@ public:
     bool WantsPrefetch() const override { return scheduler_.WantsPrefetch(); }
     void BeginDrop() override { scheduler_.BeginDrop(); }
     void EndDrop() override { scheduler_.EndDrop(); }
+    void CancelPending() override { scheduler_.CancelPending(); }
+    ProbeCounts Counts() const override { return scheduler_.Counts(); }
+    void SetWaitingHook(std::function<void()> hook) override { scheduler_.SetWaitingHook(std::move(hook)); }
 
 private:
     CurlWebProbe probe_;

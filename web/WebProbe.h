@@ -4,11 +4,20 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tarvelo {
 
 // How a probe ended: the verdict, and whether a failure was the host not answering in time
 // (connecting, or silent), which makes it not worth asking again soon.
 enum class ProbeOutcome { Answered, Failed, TimedOut };
+
+// How far the probes have come since the probe was made: addresses asked for (ahead or by Get,
+// each once per drop) and of those, the ones answered.
+struct ProbeCounts {
+    int asked = 0;
+    int answered = 0;
+};
 
 class WebProbe {
 public:
@@ -26,6 +35,16 @@ public:
     // Scopes nest: a drop handled inside another one shares its verdicts.
     virtual void BeginDrop() {}
     virtual void EndDrop() {}
+
+    // Drops every probe not yet answered: those not started are never started, those running are
+    // given up within a tenth of a second, and a Get waiting on one returns false at once. Probes
+    // asked for afterwards run as usual. Safe from any thread.
+    virtual void CancelPending() {}
+    virtual ProbeCounts Counts() const { return {}; }
+    // Called on the waiting thread about every 20 ms while Get waits for a verdict that is being
+    // worked out on another thread (the window keeps answering the user meanwhile). It may call
+    // CancelPending; it must not call Get.
+    virtual void SetWaitingHook(std::function<void()> hook) { (void)hook; }
 };
 
 // Keeps a drop scope open for the life of the object.

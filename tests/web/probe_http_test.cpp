@@ -237,3 +237,42 @@ TEST(ProbeHttp, OneProbeServesSeveralThreadsAtOnce)
 
 } // namespace
 } // namespace tarvelo
+
+namespace tarvelo {
+namespace {
+
+// A stop gives up probes that wait on a silent server or on one that answers late, within a
+// tenth of a second or so (the waiting limit here is a minute), and later probes run as usual.
+TEST(ProbeHttp, CancelGivesUpTheProbesRunningAndNotTheOnesAfter)
+{
+    test::LoopbackHttpServer server;
+    server.setAnswer("/silent", test::CannedAnswer::Silent());
+    server.setAnswer("/late", test::CannedAnswer::Status(200).after(std::chrono::seconds(30)));
+    CurlWebProbe probe(std::chrono::minutes(1));
+
+    std::vector<std::thread> threads;
+    std::atomic<int> ended{0};
+    std::atomic<int> succeeded{0};
+    for (const char* target : {"/silent", "/late", "/silent", "/late"}) {
+        threads.emplace_back([&, target] {
+            succeeded += probe.Get(server.url(QString::fromLatin1(target))) ? 1 : 0;
+            ++ended;
+        });
+    }
+    while (server.requests().size() < 4)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto cancelled = std::chrono::steady_clock::now();
+    probe.CancelPending();
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto took = std::chrono::steady_clock::now() - cancelled;
+    EXPECT_EQ(ended, 4);
+    EXPECT_EQ(succeeded, 0);
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+
+    EXPECT_TRUE(probe.Get(server.url(QStringLiteral("/fine"))));
+    server.stop();
+}
+
+} // namespace
+} // namespace tarvelo

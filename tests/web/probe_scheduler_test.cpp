@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -121,6 +122,65 @@ TEST(ProbeSchedulerTest, HostKeyIsTheHostAndPortConnectedTo)
     EXPECT_EQ(ProbeHostKey("https://[::1]/x"), "[::1]:443");
     EXPECT_EQ(ProbeHostKey("http://h.test/"), ProbeHostKey("HTTP://H.test:80/other")); // one host
     EXPECT_EQ(ProbeHostKey("http.htm"), "");
+}
+
+} // namespace
+
+namespace {
+
+// A backend whose probes run until they are given up, and that counts the ones given up.
+class UntilCancelledProbe : public WebProbe {
+public:
+    bool Get(const QString&) override
+    {
+        std::unique_lock lock(mutex);
+        ++running;
+        changed.notify_all();
+        changed.wait(lock, [&] { return cancels > 0; });
+        --running;
+        return true; // a late "yes" must not count once given up
+    }
+    void CancelPending() override
+    {
+        std::lock_guard lock(mutex);
+        ++cancels;
+        changed.notify_all();
+    }
+    void WaitForRunning(int n)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return running >= n; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int cancels = 0;
+};
+
+TEST(ProbeSchedulerTest, CancelDropsWhatIsQueuedAndGivesUpWhatRuns)
+{
+    UntilCancelledProbe backend;
+    ProbeScheduler scheduler(backend, {.maxInFlight = 2, .maxPerHost = 2});
+    DropScope drop(scheduler);
+    for (int page = 0; page < 6; ++page)
+        scheduler.Prefetch(QStringLiteral("http://slow.test/p%1").arg(page));
+    backend.WaitForRunning(2);
+    EXPECT_EQ(scheduler.Counts().asked, 6);
+    EXPECT_EQ(scheduler.Counts().answered, 0);
+
+    // The waiting caller lets its hook run, and the hook stops the run.
+    int hookCalls = 0;
+    scheduler.SetWaitingHook([&] {
+        if (++hookCalls == 3)
+            scheduler.CancelPending();
+    });
+    EXPECT_FALSE(scheduler.Get(QStringLiteral("http://slow.test/p0")));
+    EXPECT_EQ(hookCalls, 3);
+    EXPECT_EQ(backend.cancels, 1);
+    // A queued probe was never started; asking for it again probes it anew.
+    EXPECT_TRUE(scheduler.Get(QStringLiteral("http://slow.test/p5")));
+    EXPECT_EQ(scheduler.Counts().answered, 1);
 }
 
 } // namespace
