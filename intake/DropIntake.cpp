@@ -140,7 +140,49 @@ WalkState StateFor(const QStringList& paths)
     return state;
 }
 
+// The walk's twin for counting: the same folders and the same names, nothing formatted or
+// logged. False once cancelled.
+bool CountInFolder(const QString& dirName, WalkState& state, const std::atomic<bool>& cancel, int& count)
+{
+    FolderIdentity identity;
+    if (IdentityOf(dirName, identity) && !state.walked.insert(identity).second)
+        return true;
+    std::vector<FolderEntry> entries;
+    int error = 0;
+    ListFolder(dirName, entries, error); // what was listed counts, as it is walked
+    for (const FolderEntry& entry : entries) {
+        if (cancel.load(std::memory_order_relaxed))
+            return false;
+        const QString path = JoinPath(dirName, entry.name);
+        if (!entry.isFolder) {
+            count += entry.name == u"gian.htm" ? 1 : 0;
+        } else if (!entry.isLink || LinkStaysInDrop(path, state)) {
+            if (!CountInFolder(path, state, cancel, count))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+int CountDropDocuments(const QStringList& paths, const std::atomic<bool>& cancel)
+{
+    WalkState state = StateFor(paths);
+    const bool lone = paths.size() == 1;
+    int count = 0;
+    for (const QString& path : paths) {
+        if (cancel.load())
+            return -1;
+        if (DirectoryExists(path)) {
+            if (!CountInFolder(path, state, cancel, count))
+                return -1;
+        } else if (lone || ExtractFileName(path) == u"gian.htm") {
+            ++count;
+        }
+    }
+    return count;
+}
 
 // A drop (and a walk started on its own) is one scope in which web verdicts may be reused.
 void ReceiveDropFiles(JobHost& host, const QStringList& paths)

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 namespace tarvelo {
 
 class JobHost;
@@ -16,5 +18,10 @@ void ReceiveDropFiles(JobHost& host, const QStringList& paths);
 // inside the walked folder. A folder that cannot be listed, and an error a job lets out, are
 // logged in red and the walk goes on.
 void DirectorySearch(JobHost& host, const QString& dirName);
+
+// How many documents ReceiveDropFiles would format for this drop, by the same rules and the same
+// walk, without reading any document. Safe on a thread of its own while the drop is handled (a
+// progress display counts ahead with it). -1 when `cancel` became true before the count was done.
+int CountDropDocuments(const QStringList& paths, const std::atomic<bool>& cancel);
 
 } // namespace tarvelo

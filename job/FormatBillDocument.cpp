@@ -42,6 +42,12 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     if (!anyName && ExtractFileName(fileName) != QStringLiteral("gian.htm"))
         return;
 
+    if (host.StopRequested())
+        return;
+    host.DocumentStarted(fileName);
+    if (host.StopRequested())
+        return;
+
     RunLog& log = host.Log();
     // A device, a pipe or a socket named like a document is passed over: reading it could wait
     // for ever or never end, and the replacement would put a plain file in its place.
@@ -57,12 +63,17 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     log.Add(DisplayPath(fileName) + QStringLiteral("の整形を開始します。"));
     try {
         RewriteDocument(job, fileName, readLoop);
+        host.DocumentFinished(fileName, true);
     } catch (const std::exception& e) {
         log.AddError(ErrorMessage(e));
+        host.DocumentFinished(fileName, false);
     }
 
-    CheckWorkbook(job, Setting::BudgetFolder);
-    CheckWorkbook(job, Setting::SettlementFolder);
+    // A stop lets the document be written whole, but its workbooks are left unchecked.
+    if (!host.StopRequested())
+        CheckWorkbook(job, Setting::BudgetFolder);
+    if (!host.StopRequested())
+        CheckWorkbook(job, Setting::SettlementFolder);
     log.Add(QStringLiteral(" "));
 }
 

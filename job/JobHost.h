@@ -21,9 +21,24 @@ public:
     // handled nested here). Does nothing headless.
     virtual void ProcessMessages() = 0;
     virtual WebProbe& Probe() = 0;
-    // True once the run is to end after the document in hand (the headless command's output
-    // went away): a walk or a drop starts no further document.
+
+    // True once the run is to end after the document in hand (the user stopped it in the
+    // window, or the headless command's output went away). The job in hand still finishes its
+    // document (the rewrite is never cut short) but checks no more links or sheets, and no
+    // further document is started.
     virtual bool StopRequested() const { return false; }
+    // Progress: a job begins a document, or a sheet page of a workbook. The window shows it and
+    // lets the user's input run there (a stop, an edit); headless nothing happens.
+    virtual void DocumentStarted(const QString& fileName) { (void)fileName; }
+    // The document's rewrite phase has ended: written back, or left as it was after an error.
+    virtual void DocumentFinished(const QString& fileName, bool rewritten)
+    {
+        (void)fileName;
+        (void)rewritten;
+    }
+    virtual void SheetPageStarted(const QString& fileName) { (void)fileName; }
+    // A link is being checked (a local target tested or a web address probed).
+    virtual void LinkChecked() {}
 };
 
 } // namespace tarvelo

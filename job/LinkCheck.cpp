@@ -84,6 +84,9 @@ QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet
 
 std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetPlace* sheet)
 {
+    // After a stop the job only finishes writing its document.
+    if (job.host.StopRequested())
+        return std::nullopt;
     const std::optional<QString> decoded = LineLink(line, false);
     if (!decoded)
         return std::nullopt;
@@ -99,11 +102,17 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
 
     RunLog& log = job.host.Log();
     if (IsWebLink(link)) {
+        job.host.LinkChecked();
         log.Add(kWebNotice);
         job.host.ProcessMessages();
+        if (job.host.StopRequested())
+            return std::nullopt;
         const bool answered = job.host.Probe().Get(link);
         // Files may have changed while window messages ran and the probe waited.
         job.existence.Clear();
+        // A probe given up by a stop has no verdict to report.
+        if (job.host.StopRequested())
+            return std::nullopt;
         if (!answered)
             log.AddError(kBroken + MaskedLinkForLog(written, link));
         return std::nullopt;
@@ -113,6 +122,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
 
     // The query and fragment name no part of the file.
     const QString fileName = toNativeSeparators(resolve(LocalLinkPath(link), job, sheet));
+    job.host.LinkChecked();
     if (!job.existence.FileExists(fileName)) {
         log.AddError(kBroken + MaskedLinkForLog(written, link));
         return std::nullopt;

@@ -28,7 +28,7 @@ private:
 void PrefetchDocumentWebLinks(BillJob& job, const QString& fileName)
 {
     WebProbe& probe = job.host.Probe();
-    if (!probe.WantsPrefetch())
+    if (!probe.WantsPrefetch() || job.host.StopRequested())
         return;
     DocumentLineReader reader;
     try {

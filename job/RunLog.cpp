@@ -21,6 +21,13 @@ void RunLogModel::Add(const QString& s)
         listener_.linesAdded(first, int(parts.size()));
 }
 
+void RunLogModel::Clear()
+{
+    lines_.clear();
+    if (listener_.cleared)
+        listener_.cleared();
+}
+
 void RunLogModel::MarkLastLineAsError()
 {
     if (lines_.isEmpty())

@@ -36,6 +36,7 @@ public:
     struct Listener {
         std::function<void(int first, int count)> linesAdded;
         std::function<void(int index)> lineMarked;
+        std::function<void()> cleared;
     };
 
     RunLogModel() = default;
@@ -44,7 +45,19 @@ public:
     void Add(const QString& s) override;
     void MarkLastLineAsError() override;
 
+    // Removes every line (the window's "clear the log"); never called while a job runs.
+    void Clear();
+
     const QList<Line>& lines() const { return lines_; }
+    // Why a red broken-link line is broken, in words for the user ("HTTP 404", "応答なし", ...), as
+    // the command reports it; empty when the log does not know. The link check does not hand a
+    // reason to the log yet, so this is empty for now; the window shows it as the line's tooltip
+    // as soon as it is not.
+    QString reason(int index) const
+    {
+        (void)index;
+        return QString();
+    }
     int lineCount() const { return int(lines_.size()); }
     void setListener(Listener listener) { listener_ = std::move(listener); }
 

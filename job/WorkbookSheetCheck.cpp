@@ -94,6 +94,10 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         const QString sheetName = place.sheetFolder + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
         if (!FileExists(sheetName))
             break;
+        job.host.SheetPageStarted(sheetName);
+        // A stopped walk does not claim to have completed.
+        if (job.host.StopRequested())
+            return;
         try {
             sheet.LoadFromFile(sheetName);
         } catch (const ENotRegularFile& e) {
