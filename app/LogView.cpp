@@ -1,12 +1,17 @@
 #include "LogView.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
+#include <memory>
 
 namespace tarvelo::app {
 
@@ -63,7 +68,59 @@ void LogView::Follow(RunLogModel& model)
     model.setListener(RunLogModel::Listener{
         [this](int first, int count) { AppendLines(first, count); },
         [this](int index) { MarkLine(index); },
+        [this] { Reset(); },
     });
+}
+
+void LogView::Reset()
+{
+    clear();
+    held_.reset();
+}
+
+QMenu* LogView::CreateContextMenu()
+{
+    auto* menu = new QMenu(this);
+    QAction* copyAction = menu->addAction(QStringLiteral("コピー(&C)"), this, &LogView::copy);
+    copyAction->setObjectName(QStringLiteral("copyAction"));
+    copyAction->setEnabled(textCursor().hasSelection() || held_.has_value());
+    QAction* selectAllAction = menu->addAction(QStringLiteral("すべて選択(&A)"), this, &LogView::selectAll);
+    selectAllAction->setObjectName(QStringLiteral("selectAllAction"));
+    menu->addSeparator();
+    QAction* saveAction = menu->addAction(QStringLiteral("ログを保存(&S)…"), this, &LogView::saveRequested);
+    saveAction->setObjectName(QStringLiteral("saveAction"));
+    saveAction->setEnabled(keepingAllowed_);
+    QAction* clearAction = menu->addAction(QStringLiteral("ログを消去(&L)"), this, &LogView::clearRequested);
+    clearAction->setObjectName(QStringLiteral("clearAction"));
+    clearAction->setEnabled(keepingAllowed_);
+    return menu;
+}
+
+QString LogView::ToolTipForLine(int index) const
+{
+    if (!model_ || index < 0 || index >= model_->lineCount() || !model_->lines()[index].error)
+        return QString();
+    return model_->reason(index);
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu(CreateContextMenu());
+    menu->exec(event->globalPos());
+}
+
+bool LogView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = ToolTipForLine(cursorForPosition(help->pos()).blockNumber());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 LogView::Selection LogView::selection() const

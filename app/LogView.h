@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <optional>
 
+class QMenu;
+
 namespace tarvelo::app {
 
 class LogView : public QPlainTextEdit {
@@ -32,9 +34,24 @@ public:
     // The pane's selection, whether highlighted or held while the pane has no focus.
     Selection selection() const;
 
+    // The pane's own context menu, in Japanese: コピー, すべて選択, ログを保存…, ログを消去. The
+    // last two only ask the window (saveRequested, clearRequested) and are offered only while
+    // keeping is allowed (no job runs). The caller owns the menu.
+    QMenu* CreateContextMenu();
+    void SetKeepingAllowed(bool allowed) { keepingAllowed_ = allowed; }
+
+    // The tooltip of a line: why a red line's link is broken, when the log knows; else empty.
+    QString ToolTipForLine(int index) const;
+
+Q_SIGNALS:
+    void saveRequested();
+    void clearRequested();
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void AppendLines(int first, int count);
@@ -42,8 +59,11 @@ private:
     void SetSelection(int anchor, int position);
     void SetCursorKeepingView(const QTextCursor& cursor);
 
+    void Reset();
+
     RunLogModel* model_ = nullptr;
     std::optional<Selection> held_;
+    bool keepingAllowed_ = true;
 };
 
 // How a log line is shown: a character that would start a new block in the text view (a lone

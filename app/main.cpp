@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "MainWindow.h"
+#include "QtTranslations.h"
 
 #include "files/InterruptCleanup.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
 {
     tarvelo::InstallInterruptCleanup();
     QApplication application(argc, argv);
+    tarvelo::app::InstallQtTranslations(application);
     // Nothing may leave main: an error that escapes the window (while it is made, say) is shown
     // in the error box like any other, and the program ends.
     int status = 0;

@@ -107,7 +107,7 @@ TEST_F(DropTest, ItemsThatAreNotLocalFilesAreLeftOut)
               (QStringList{QDir::toNativeSeparators(doc) + kStarted, QDir::toNativeSeparators(doc) + kDone}));
 }
 
-TEST_F(DropTest, ADropAtTheMessagePumpRunsNestedInTheRunningJob)
+TEST_F(DropTest, ADropAtTheMessagePumpWaitsForTheRunningJob)
 {
     const QString outer = docs.write(QStringLiteral("outer/gian.htm"),
                                      Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
@@ -119,19 +119,16 @@ TEST_F(DropTest, ADropAtTheMessagePumpRunsNestedInTheRunningJob)
 
     DropPaths(form, {outer});
 
-    const qsizetype outerStart = IndexOf(QDir::toNativeSeparators(outer) + kStarted);
     const qsizetype outerDone = IndexOf(QDir::toNativeSeparators(outer) + kDone);
     const qsizetype innerStart = IndexOf(QDir::toNativeSeparators(inner) + kStarted);
-    const qsizetype innerDone = IndexOf(QDir::toNativeSeparators(inner) + kDone);
-    ASSERT_GE(outerStart, 0);
+    ASSERT_GE(outerDone, 0);
     ASSERT_GE(innerStart, 0);
-    // The nested job ran to its end inside the outer one, after the outer job reached its pump.
-    EXPECT_GT(innerStart, Lines().indexOf(kWebCheck));
-    EXPECT_LT(innerDone, outerDone);
+    // The drop waited until the outer job had closed its block of lines.
+    EXPECT_EQ(innerStart, outerDone + 2);
     EXPECT_FALSE(form.JobRunning());
 }
 
-TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndTakesEffectWhenTheJobEnds)
+TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndStopsTheJob)
 {
     const QString doc = docs.write(QStringLiteral("gian.htm"),
                                    Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
@@ -151,9 +148,9 @@ TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndTakesEffectWhenTheJobEnds)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(askedDuringJob);
     EXPECT_TRUE(settings.read(QStringLiteral("set.ini")).contains(Sjis(QStringLiteral("kessan=決算"))));
-    // The interrupted job ran to its end, then the window closed without asking again.
+    // The document was still written whole, then the window closed without asking again.
     EXPECT_GE(IndexOf(QDir::toNativeSeparators(doc) + kDone), 0);
-    EXPECT_EQ(Lines().last(), QStringLiteral(" "));
+    EXPECT_EQ(Lines().mid(Lines().size() - 2), (QStringList{MainWindow::kStoppedLine, QStringLiteral(" ")}));
     EXPECT_FALSE(form.isVisible());
 }
 

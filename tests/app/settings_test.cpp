@@ -75,9 +75,10 @@ TEST(SettingsChange, EveryBoxSetsTheFlagAndJobsSeeTheNewText)
     for (Setting s : kAll) {
         TempDir dir;
         MainWindow form(dir.path());
-        form.EditFor(s)->setText(QStringLiteral("42"));
+        const QString value = s == Setting::RuleColor ? QStringLiteral("navy") : QStringLiteral("42");
+        form.EditFor(s)->setText(value);
         EXPECT_TRUE(form.settingsChanged) << int(s);
-        EXPECT_EQ(form.SettingText(s), QStringLiteral("42"));
+        EXPECT_EQ(form.SettingText(s), value);
     }
 }
 
@@ -103,7 +104,7 @@ TEST_F(ClosePrompt, WithoutAnEditClosesWithoutAskingOrWriting)
     EXPECT_FALSE(QFileInfo::exists(IniPath()));
 }
 
-TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndNoOnEscape)
+TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndCancelOnEscape)
 {
     // Typing a character and deleting it again is still a change.
     form->ruleColorEdit->setText(QStringLiteral("#A0A0A0x"));
@@ -117,22 +118,28 @@ TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndNoOnEscape)
     EXPECT_EQ(d.caption, QStringLiteral("確認"));
     EXPECT_EQ(d.text, QStringLiteral("設定を保存しますか？"));
     EXPECT_EQ(d.icon, QStyle::SP_MessageBoxQuestion);
-    EXPECT_EQ(d.buttons, (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
+    EXPECT_EQ(d.buttons,
+              (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"),
+                           QStringLiteral("キャンセル")}));
     EXPECT_EQ(d.defaultButton, QStringLiteral("はい(&Y)"));
-    EXPECT_EQ(d.escapeResult, DialogResult::No);
+    EXPECT_EQ(d.escapeResult, DialogResult::Cancel);
     EXPECT_EQ(d.frame.topLeft(), CentredDialogPos(form->frameGeometry(), d.frame.size()));
 }
 
-TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
+TEST_F(ClosePrompt, YesWritesAllEightNoWritesNothingCancelKeepsTheWindowOpen)
 {
     struct Row {
         const char* name;
         int answer;
         bool written;
+        bool closed;
     };
-    const Row rows[] = {{"yes", DialogResult::Yes, true},
-                        {"no (also Esc)", DialogResult::No, false},
-                        {"any other result", DialogResult::Cancel, false}};
+    const Row rows[] = {
+        {"yes", DialogResult::Yes, true, true},
+        {"no", DialogResult::No, false, true},
+        {"cancel (also Esc)", DialogResult::Cancel, false, false},
+        {"dialog closed otherwise", DialogResult::None, false, true},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir folder;
@@ -141,7 +148,9 @@ TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
         window.searchEdit->setText(QStringLiteral("<hr "));
         dialogs.Queue(row.answer);
         window.show();
-        EXPECT_TRUE(window.close());
+        EXPECT_EQ(window.close(), row.closed);
+        EXPECT_EQ(window.isVisible(), !row.closed);
+        EXPECT_TRUE(window.settingsChanged);
 
         const QString path = folder.path(QStringLiteral("set.ini"));
         ASSERT_EQ(QFileInfo::exists(path), row.written);
@@ -161,8 +170,9 @@ TEST_F(ClosePrompt, YesWritesAllEightNoOrEscapeWritesNothingAndTheWindowCloses)
 
 TEST_F(ClosePrompt, FailedSaveShowsTheErrorAndKeepsTheWindowOpenUntilAskedAgain)
 {
-    // A settings folder that does not exist cannot take the file.
-    const QString missing = dir.path(QStringLiteral("missing"));
+    // A settings folder that cannot be made (a file stands in its way) cannot take the file.
+    dir.write(QStringLiteral("file"), "");
+    const QString missing = dir.path(QStringLiteral("file/sub"));
     form = std::make_unique<MainWindow>(missing);
     form->ruleWidthEdit->setText(QStringLiteral("1000"));
     dialogs.Queue(DialogResult::Yes);

@@ -34,7 +34,7 @@ struct Placement {
 };
 
 const Placement kDesign[] = {
-    {"ruleGroup", "MainWindow", {8, 208, 265, 150}, true},
+    {"ruleGroup", "MainWindow", {8, 236, 265, 150}, true},
     {"ruleWidthLabel", "ruleGroup", {16, 28, 12, 13}, false},
     {"ruleLengthLabel", "ruleGroup", {16, 70, 20, 13}, false},
     {"ruleThicknessLabel", "ruleGroup", {144, 28, 20, 13}, false},
@@ -45,24 +45,27 @@ const Placement kDesign[] = {
     {"ruleThicknessEdit", "ruleGroup", {170, 24, 63, 21}, true},
     {"ruleColorEdit", "ruleGroup", {170, 67, 63, 21}, true},
     {"searchEdit", "ruleGroup", {82, 108, 151, 21}, true},
-    {"spacingGroup", "MainWindow", {293, 209, 156, 56}, true},
+    {"spacingGroup", "MainWindow", {293, 237, 156, 56}, true},
     {"cellSpacingLabel", "spacingGroup", {16, 28, 32, 13}, false},
     {"cellSpacingEdit", "spacingGroup", {56, 24, 57, 21}, true},
     {"logView", "MainWindow", {8, 8, 534, 185}, true},
-    {"folderGroup", "MainWindow", {293, 271, 249, 87}, true},
+    {"folderGroup", "MainWindow", {293, 299, 249, 87}, true},
     {"budgetFolderLabel", "folderGroup", {16, 28, 83, 13}, false},
     {"settlementFolderLabel", "folderGroup", {16, 60, 83, 13}, false},
     {"budgetFolderEdit", "folderGroup", {112, 24, 113, 21}, true},
     {"settlementFolderEdit", "folderGroup", {112, 57, 113, 21}, true},
-    {"backupWarning", "MainWindow", {293, 374, 252, 13}, false},
-    {"publisherLink", "MainWindow", {457, 395, 85, 17}, false},
+    {"backupWarning", "MainWindow", {293, 402, 252, 13}, false},
+    {"publisherLink", "MainWindow", {457, 423, 85, 17}, false},
+    // The status row between the log pane and the boxes, 28 pixels that the window gained.
+    {"statusLine", "MainWindow", {8, 197, 453, 23}, true},
+    {"stopButton", "MainWindow", {467, 197, 75, 23}, true},
 };
 
 TEST_F(WindowTest, ControlsStandWhereDesigned)
 {
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvelo"));
-    EXPECT_EQ(form.size(), QSize(550, 420));
+    EXPECT_EQ(form.size(), QSize(550, 448));
     for (const Placement& p : kDesign) {
         SCOPED_TRACE(p.name);
         QWidget* control = Control(p.name);
@@ -70,6 +73,9 @@ TEST_F(WindowTest, ControlsStandWhereDesigned)
         EXPECT_EQ(control->parentWidget()->objectName(), QLatin1String(p.parent));
         if (p.sizeFixed)
             EXPECT_EQ(control->geometry(), p.designed);
+        else if (control == form.backupWarning && control->width() > 550 - 8 - 293)
+            // A face wider than the designed one: the note is moved left to end inside.
+            EXPECT_EQ(control->geometry().topRight(), QPoint(550 - 8 - 1, p.designed.top()));
         else
             EXPECT_EQ(control->pos(), p.designed.topLeft());
     }
@@ -122,20 +128,26 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
         QSize client;
     };
     const Size sizes[] = {
-        {"wider", {750, 420}},           {"taller", {550, 600}},
-        {"maximized-like", {1280, 960}}, {"smaller than designed", {300, 150}},
-        {"no room at all", {0, 0}},      {"back to designed", {550, 420}},
+        {"wider", {750, 448}},
+        {"taller", {550, 600}},
+        {"maximized-like", {1280, 960}},
+        {"smaller than designed: the smallest size", {300, 150}},
+        {"back to designed", {550, 448}},
     };
     for (const Size& s : sizes) {
         SCOPED_TRACE(s.name);
         form.resize(s.client);
-        ASSERT_EQ(form.size(), s.client);
-        const int dw = s.client.width() - 550;
-        const int dh = s.client.height() - 420;
+        const QSize client = s.client.expandedTo(form.minimumSize());
+        ASSERT_EQ(form.size(), client);
+        const int dw = client.width() - 550;
+        const int dh = client.height() - 448;
         // The pane keeps its margins to all four edges, never below zero size.
         EXPECT_EQ(
             form.logView->geometry(),
             QRect(8, 8, std::max(0, paneDesigned.width() + dw), std::max(0, paneDesigned.height() + dh)));
+        // The status row stretches with the width and keeps to the bottom edge.
+        EXPECT_EQ(form.statusLine->geometry(), QRect(8, 197 + dh, 453 + dw, 23));
+        EXPECT_EQ(form.stopButton->geometry(), QRect(467 + dw, 197 + dh, 75, 23));
         // Everything else keeps its distance to the left and the bottom edge.
         for (const char* name : bottomAnchored)
             EXPECT_EQ(Control(name)->geometry(), designed.value(QLatin1String(name)).translated(0, dh))

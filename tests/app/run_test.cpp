@@ -1,0 +1,336 @@
+// A run as the user at the desk sees it: the status line, the stop (button, Esc, a close), drops
+// that wait their turn, and boxes that name themselves when a job meets a bad value.
+
+#include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "SettingValidators.h"
+#include "WindowTestSupport.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <iostream>
+
+namespace tarvelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kStarted = QStringLiteral("の整形を開始します。");
+const QString kDone = QStringLiteral("の整形が完了しました。");
+const QString kBroken = QStringLiteral("リンク切れ：");
+const QString kRuleTag
+    = QStringLiteral("<hr size=1 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>");
+
+// A document with a rule line before and after its web links.
+QString DocumentText(const QStringList& links)
+{
+    QString html = QStringLiteral("<html>\r\n<hr size=2 align=center>\r\n");
+    for (const QString& link : links)
+        html += QStringLiteral("<p><a href=\"%1\">リンク</a></p>\r\n").arg(link);
+    html += QStringLiteral("<hr size=2 align=center>\r\n</html>\r\n");
+    return html;
+}
+
+QString Formatted(const QStringList& links)
+{
+    QString html = QStringLiteral("<html>\r\n") + kRuleTag + QStringLiteral("\r\n");
+    for (const QString& link : links)
+        html += QStringLiteral("<p><a href=\"%1\">リンク</a></p>\r\n").arg(link);
+    html += kRuleTag + QStringLiteral("\r\n</html>\r\n");
+    return html;
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    TempDir settings;
+    TempDir docs;
+    DialogAnswers dialogs;
+    LoopbackHttpServer server;
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(settings.path());
+
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (const auto& line : form->LogModel().lines())
+            lines.append((line.error ? QStringLiteral("! ") : QString()) + line.text);
+        return lines;
+    }
+    // Links to pages that answer only after `delay` (the server lets go of them when it stops).
+    QStringList SlowLinks(int count, std::chrono::milliseconds delay)
+    {
+        server.setDefaultAnswer(CannedAnswer::Status(200).after(delay));
+        QStringList links;
+        for (int i = 0; i < count; ++i)
+            links.append(server.url(QStringLiteral("/page%1.htm").arg(i)));
+        return links;
+    }
+    // Waits, letting the window's events run, until the condition holds or 10 s have passed.
+    static bool WaitFor(const std::function<bool()>& condition)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+};
+
+// 60 web links that answer only after 20 s: the stop comes while they are in flight, with a
+// second drop waiting. The document is still written whole (both rule lines rewritten, every
+// link line kept), nothing is reported about the probes given up, the waiting drop is not run,
+// one line says so, and the whole stop takes well under two seconds.
+TEST_F(RunTest, StopEndsTheRunAfterTheDocumentIsWholeAndGivesUpTheProbes)
+{
+    const QStringList links = SlowLinks(60, 20s);
+    const QString second = docs.write(QStringLiteral("b/gian.htm"), Sjis(DocumentText({})));
+
+    struct Way {
+        const char* name;
+        std::function<void(MainWindow&)> stop;
+    };
+    const Way ways[] = {
+        {"the stop button", [](MainWindow& w) { w.stopButton->click(); }},
+        {"Esc",
+         [](MainWindow& w) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(w.ruleWidthEdit, &press);
+             QCoreApplication::sendEvent(w.ruleWidthEdit, &release);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString doc = docs.write(QStringLiteral("a/gian.htm"), Sjis(DocumentText(links)));
+        form = std::make_unique<MainWindow>(settings.path());
+        ASSERT_TRUE(ShowActive(*form));
+        EXPECT_FALSE(form->stopButton->isEnabled());
+        const qsizetype requestsBefore = server.requests().size();
+
+        QElapsedTimer sinceStop;
+        bool enabledDuringRun = false;
+        QString statusDuringRun;
+        QTimer poll; // once probes are out, a second drop arrives and then the stop
+        QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+            // Two probes per host run at once: those two are out, the other 58 wait.
+            if (sinceStop.isValid() || server.requests().size() - requestsBefore < 2)
+                return;
+            form->ReceiveDropFiles({second});
+            enabledDuringRun = form->stopButton->isEnabled();
+            statusDuringRun = form->statusLine->text();
+            sinceStop.start();
+            way.stop(*form);
+        });
+        poll.start(50);
+
+        form->ReceiveDropFiles({doc});
+        const qint64 stopTook = sinceStop.elapsed();
+        poll.stop();
+
+        ASSERT_TRUE(sinceStop.isValid());
+        EXPECT_TRUE(enabledDuringRun);
+        EXPECT_TRUE(statusDuringRun.startsWith(
+            QStringLiteral("議案 1 / 1 を整形中（a/gian.htm）　外部リンク 応答 0 / 60")))
+            << statusDuringRun.toStdString();
+        EXPECT_TRUE(statusDuringRun.endsWith(QStringLiteral("待機中のドロップ 1 件")))
+            << statusDuringRun.toStdString();
+        EXPECT_LT(stopTook, 2000);
+        std::cout << "[ measured ] stop by " << way.name << " with 60 slow links in flight: " << stopTook
+                  << " ms\n";
+
+        EXPECT_EQ(docs.read(QStringLiteral("a/gian.htm")), Sjis(Formatted(links)));
+        EXPECT_EQ(docs.read(QStringLiteral("b/gian.htm")), Sjis(DocumentText({}))); // never run
+        const QStringList lines = Lines();
+        EXPECT_EQ(lines.filter(kBroken).size(), 0);
+        EXPECT_EQ(lines.filter(kStarted).size(), 1);
+        EXPECT_EQ(lines.mid(lines.size() - 4),
+                  (QStringList{QDir::toNativeSeparators(doc) + kDone, QStringLiteral(" "),
+                               MainWindow::kStoppedLine
+                                   + QStringLiteral("待っていたドロップ 1 件は処理していません。"),
+                               QStringLiteral(" ")}));
+        EXPECT_FALSE(form->JobRunning());
+        EXPECT_FALSE(form->stopButton->isEnabled());
+        EXPECT_EQ(form->WaitingDrops(), 0);
+        EXPECT_TRUE(form->statusLine->text().startsWith(QStringLiteral("中止：整形 1 件・書き換えなし 0 件")))
+            << form->statusLine->text().toStdString();
+    }
+    server.stop();
+}
+
+// A close during a run stops it the same way, says so in the status line, and the window goes
+// within two seconds.
+TEST_F(RunTest, CloseDuringARunStopsItAndClosesWhenItHasEnded)
+{
+    const QString doc = docs.write(QStringLiteral("gian.htm"), Sjis(DocumentText(SlowLinks(60, 20s))));
+    ASSERT_TRUE(ShowActive(*form));
+    QElapsedTimer sinceClose;
+    QString statusAfterClose;
+    bool closedAtOnce = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+        if (sinceClose.isValid() || server.requests().size() < 2)
+            return;
+        sinceClose.start();
+        closedAtOnce = form->close();
+        statusAfterClose = form->statusLine->text();
+    });
+    poll.start(50);
+    form->ReceiveDropFiles({doc});
+    const qint64 took = sinceClose.elapsed();
+    poll.stop();
+
+    ASSERT_TRUE(sinceClose.isValid());
+    EXPECT_FALSE(closedAtOnce); // the run had to end first
+    EXPECT_EQ(statusAfterClose, QStringLiteral("閉じるために中止しています…（いまの議案を書き終えるまで）"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_LT(took, 2000);
+    std::cout << "[ measured ] close with 60 slow links in flight: " << took << " ms\n";
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(Lines().count(MainWindow::kStoppedLine), 1);
+    server.stop();
+}
+
+// A drop that arrives while a job waits on the web is not handled inside it: it waits, the
+// status line counts it, and its lines follow the first job's closing line. The summary then
+// sums up both.
+TEST_F(RunTest, DropsDuringARunWaitInOrderAndRunAfterIt)
+{
+    const QStringList links = SlowLinks(3, 300ms);
+    const QString first = docs.write(QStringLiteral("first/gian.htm"), Sjis(DocumentText(links)));
+    const QString second = docs.write(QStringLiteral("second/notes.htm"), Sjis(DocumentText({})));
+    const QString third
+        = docs.write(QStringLiteral("third/gian.htm"), QByteArray("\x82\xA0\x82", 3) + "\r\n");
+    QMimeData secondDrop, thirdDrop;
+    secondDrop.setUrls({QUrl::fromLocalFile(second)});
+    thirdDrop.setUrls({QUrl::fromLocalFile(third)});
+    QString status;
+    QTimer poll; // real drops, through the window's drop events
+    poll.setSingleShot(true);
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+        PostDrop(*form, secondDrop);
+        PostDrop(*form, thirdDrop);
+        QTimer::singleShot(100, form.get(), [&] { status = form->statusLine->text(); });
+    });
+    poll.start(50);
+    form->ReceiveDropFiles({first});
+
+    EXPECT_TRUE(status.endsWith(QStringLiteral("待機中のドロップ 2 件"))) << status.toStdString();
+    const QStringList lines = Lines();
+    const auto at = [&](const QString& line) { return lines.indexOf(line); };
+    const QString n1 = QDir::toNativeSeparators(first), n2 = QDir::toNativeSeparators(second),
+                  n3 = QDir::toNativeSeparators(third);
+    ASSERT_GE(at(n1 + kDone), 0);
+    EXPECT_EQ(lines[at(n1 + kDone) + 1], QStringLiteral(" "));
+    EXPECT_EQ(lines[at(n1 + kDone) + 2], n2 + kStarted);
+    EXPECT_GT(at(n3 + kStarted), at(n2 + kDone));
+    EXPECT_EQ(lines.count(MainWindow::kStoppedLine), 0);
+    EXPECT_EQ(form->WaitingDrops(), 0);
+    // Three documents, the third not rewritten (its bytes are no characters): one red line.
+    EXPECT_TRUE(form->statusLine->text().startsWith(
+        QStringLiteral("完了：整形 2 件・書き換えなし 1 件・リンク確認 3 件・問題 1 件（赤の行）・")))
+        << form->statusLine->text().toStdString();
+    EXPECT_TRUE(form->statusLine->text().endsWith(QStringLiteral(" 秒")));
+    server.stop();
+}
+
+TEST(SettingBoxes, AcceptOnlySensibleValuesWhileTyping)
+{
+    using State = QValidator::State;
+    struct Row {
+        const char* name;
+        Setting setting;
+        QString input;
+        State expected;
+    };
+    const Row rows[] = {
+        {"a width", Setting::RuleWidth, "1748", State::Acceptable},
+        {"width at its top", Setting::RuleWidth, "9999", State::Acceptable},
+        {"width too large", Setting::RuleWidth, "10000", State::Invalid},
+        {"width zero: not yet", Setting::RuleWidth, "0", State::Intermediate},
+        {"empty: not yet", Setting::RuleLength, "", State::Intermediate},
+        {"a minus sign", Setting::RuleLength, "-1", State::Invalid},
+        {"letters", Setting::RuleThickness, "abc", State::Invalid},
+        {"blanks", Setting::CellSpacing, "x y", State::Invalid},
+        {"a blank after digits", Setting::CellSpacing, "5 ", State::Invalid},
+        {"spacing zero", Setting::CellSpacing, "0", State::Acceptable},
+        {"thickness too large", Setting::RuleThickness, "100", State::Invalid},
+        {"a colour", Setting::RuleColor, "#A0A0A0", State::Acceptable},
+        {"lower-case hex", Setting::RuleColor, "#a0b0c0", State::Acceptable},
+        {"half a colour", Setting::RuleColor, "#A0A", State::Intermediate},
+        {"too many digits", Setting::RuleColor, "#A0A0A0A", State::Invalid},
+        {"not hex", Setting::RuleColor, "#GG0000", State::Invalid},
+        {"a colour name", Setting::RuleColor, "Navy", State::Acceptable},
+        {"the beginning of a name", Setting::RuleColor, "nav", State::Intermediate},
+        {"no such name", Setting::RuleColor, "navyx", State::Invalid},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QValidator> validator(app::MakeSettingValidator(row.setting, nullptr));
+        ASSERT_NE(validator, nullptr);
+        QString input = row.input;
+        int pos = 0;
+        EXPECT_EQ(validator->validate(input, pos), row.expected);
+    }
+    for (Setting free : {Setting::RuleSearch, Setting::BudgetFolder, Setting::SettlementFolder})
+        EXPECT_EQ(app::MakeSettingValidator(free, nullptr), nullptr);
+
+    // Typed into the window: a letter does not go in.
+    TempDir dir;
+    MainWindow form(dir.path());
+    form.ruleWidthEdit->clear();
+    for (const QString& key : {QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("2")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(form.ruleWidthEdit, &press);
+    }
+    EXPECT_EQ(form.ruleWidthEdit->text(), QStringLiteral("12"));
+}
+
+// Values that the boxes would not take can still come from "set.ini" (which keeps them as they
+// are); a job that meets one names the box, and leaves the document unchanged.
+TEST(SettingBoxes, AJobThatMeetsABadValueNamesTheBox)
+{
+    struct Row {
+        const char* name;
+        const char* ini;
+        const char* line; // the document line that makes the job read the setting
+        QString message;
+    };
+    const Row rows[] = {
+        {"negative length", "[line]\r\nlength=-1\r\n", "<hr size=2>",
+         QStringLiteral("「長さ」の値 '-1' は使えません（1～9999 の整数）")},
+        {"width not a number", "[line]\r\nwidth=abc\r\n", "<hr size=2>",
+         QStringLiteral("「幅」の値 'abc' は使えません（1～9999 の整数）")},
+        {"colour", "[line]\r\ncolor=#12345\r\n", "<hr size=2>",
+         QStringLiteral("「色」の値 '#12345' は使えません（#RRGGBB か色の名前）")},
+        {"cell spacing with a blank", "[space]\r\nspacing=x y\r\n", "<table cellspacing=3 x>",
+         QStringLiteral("「セル幅」の値 'x y' は使えません（0～99 の整数）")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir settings;
+        TempDir docs;
+        settings.write(QStringLiteral("set.ini"), row.ini);
+        const QByteArray original = QByteArray(row.line) + "\r\n";
+        const QString doc = docs.write(QStringLiteral("gian.htm"), original);
+        MainWindow form(settings.path());
+        form.ReceiveDropFiles({doc});
+        const auto& lines = form.LogModel().lines();
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[2].text, row.message);
+        EXPECT_TRUE(lines[2].error);
+        EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), original);
+        // Saving keeps the file's format: the value goes back as it was.
+        EXPECT_FALSE(form.settingsChanged);
+    }
+}
+
+} // namespace
+} // namespace tarvelo::test
