@@ -287,7 +287,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     CliHost host(std::move(settings), *probe);
     LogPrinter printer(host.log(), out, options.json, env.colour);
     // A line is final once the next one comes or once it is marked (only the last line can be).
-    host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, [&printer](int) { printer.PrintAll(); }});
+    host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, [&printer](int) { printer.PrintAll(); }, {}});
     host.beforeWait = [&printer] { printer.PrintAll(); };
     host.stopRequested = [&printer] { return printer.outputLost(); };
 

@@ -186,8 +186,9 @@ TEST(WindowLimits, EverythingShowsAtTheSmallestSizeAndTheNoteFitsAtTheDesignedOn
         if (!control->isVisible())
             continue;
         EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
-        if (control != form.logView)
+        if (control != form.logView) {
             EXPECT_GE(control->y(), form.logView->geometry().bottom()) << control->objectName().toStdString();
+        }
     }
 }
 

@@ -29,7 +29,7 @@ TEST(RunLogModelTest, MarkingMarksExactlyTheLastLine)
 {
     RunLogModel log(QStringLiteral("prompt"));
     QList<int> marked;
-    log.setListener({{}, [&marked](int index) { marked.append(index); }});
+    log.setListener({{}, [&marked](int index) { marked.append(index); }, {}});
 
     log.Add(QString(5000, u'x'));
     const QString message = QStringLiteral("first\r\nsecond");
@@ -47,7 +47,7 @@ TEST(RunLogModelTest, ListenerHearsEachAppendAndTheLogHasNoCapacity)
 {
     RunLogModel log;
     QList<std::pair<int, int>> added;
-    log.setListener({[&added](int first, int count) { added.append({first, count}); }, {}});
+    log.setListener({[&added](int first, int count) { added.append({first, count}); }, {}, {}});
 
     log.Add(QStringLiteral("a\r\nb"));
     // Far beyond what a rich-edit pane holds by default: appends never fail for want of room.
@@ -58,6 +58,17 @@ TEST(RunLogModelTest, ListenerHearsEachAppendAndTheLogHasNoCapacity)
     EXPECT_EQ(added, (QList<std::pair<int, int>>{{0, 2}, {2, 1}, {3, 1}, {4, 1}}));
     EXPECT_EQ(log.lineCount(), 5);
     EXPECT_EQ(log.lines().last().text, longLine);
+}
+
+TEST(RunLogModelTest, ClearEmptiesTheLogAndTellsTheListener)
+{
+    RunLogModel log(QStringLiteral("prompt"));
+    log.Add(QStringLiteral("a"));
+    int cleared = 0;
+    log.setListener({{}, {}, [&cleared] { ++cleared; }});
+    log.Clear();
+    EXPECT_EQ(log.lineCount(), 0);
+    EXPECT_EQ(cleared, 1);
 }
 
 } // namespace
