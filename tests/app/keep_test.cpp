@@ -33,8 +33,7 @@ protected:
         // A log with a red line, a line with markup characters and an empty one.
         RunLog& log = form.Log();
         log.Add(QStringLiteral("<a> & \"b\""));
-        log.Add(QStringLiteral("リンク切れ：http://127.0.0.1/x"));
-        log.ErrorColor(QStringLiteral("リンク切れ：http://127.0.0.1/x"));
+        log.AddError(QStringLiteral("リンク切れ：http://127.0.0.1/x"));
         log.Add(QString());
     }
     QAction* Action(QMenu& menu, const char* name) { return menu.findChild<QAction*>(QLatin1String(name)); }
