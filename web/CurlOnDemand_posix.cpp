@@ -80,6 +80,19 @@ CURLcode curl_easy_perform(CURL* curl)
     return real ? real(curl) : CURLE_FAILED_INIT;
 }
 
+// Every CURLINFO is read through one pointer.
+CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...)
+{
+    TARVELO_FORWARD(curl_easy_getinfo, CURLcode(*)(CURL*, CURLINFO, ...));
+    if (!real)
+        return CURLE_FAILED_INIT;
+    va_list args;
+    va_start(args, info);
+    void* out = va_arg(args, void*);
+    va_end(args);
+    return real(curl, info, out);
+}
+
 void curl_easy_cleanup(CURL* curl)
 {
     TARVELO_FORWARD(curl_easy_cleanup, void (*)(CURL*));

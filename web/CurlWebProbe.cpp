@@ -14,6 +14,7 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #else
+#include <cerrno>
 #include <sys/socket.h>
 #endif
 
@@ -168,6 +169,60 @@ std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const WebRequest& reque
     return std::unique_ptr<curl_slist, SlistDeleter>(list);
 }
 
+// Why a transfer that ended without an accepted answer failed, as far as curl tells.
+ProbeFailure FailureOf(CURLcode result, CURL* easy)
+{
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return ProbeFailure::NameNotFound;
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+#ifdef _WIN32
+        if (osError == WSAECONNREFUSED)
+            return ProbeFailure::Refused;
+        if (osError == WSAETIMEDOUT)
+            return ProbeFailure::Timeout;
+#else
+        if (osError == ECONNREFUSED)
+            return ProbeFailure::Refused;
+        if (osError == ETIMEDOUT)
+            return ProbeFailure::Timeout;
+#endif
+        return ProbeFailure::Connection;
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        return ProbeFailure::Timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return ProbeFailure::Certificate;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_USE_SSL_FAILED:
+        return ProbeFailure::Tls;
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL: // the scheme was checked before: an HTTP/0.9 answer
+    case CURLE_OK:
+        return ProbeFailure::BadAnswer;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return ProbeFailure::Connection;
+    case CURLE_URL_MALFORMAT:
+        return ProbeFailure::BadAddress;
+    default:
+        return ProbeFailure::Unknown;
+    }
+}
+
 } // namespace
 
 CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : CurlWebProbe(Limits{answerWait})
@@ -178,17 +233,18 @@ CurlWebProbe::CurlWebProbe(Limits limits) : limits_(limits)
 {
 }
 
-ProbeOutcome CurlWebProbe::Check(const QString& link)
+ProbeVerdict CurlWebProbe::Check(const QString& link)
 {
     using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
-    constexpr ProbeOutcome kFailed = ProbeOutcome::Failed;
+    const ProbeVerdict kFailed = ProbeVerdict::Failed(ProbeFailure::Unknown);
+    const ProbeVerdict kTimedOut = ProbeVerdict::Failed(ProbeFailure::Timeout);
 
     if (!CurlReady())
         return kFailed;
     const std::optional<WebRequest> request = BuildWebRequest(link);
     if (!request)
-        return kFailed;
+        return ProbeVerdict::Failed(ProbeFailure::BadAddress);
 
     const unsigned epoch = cancelEpoch_.load();
     Transfer transfer(request->hasCredentials, limits_.bodyBytes);
@@ -226,11 +282,11 @@ ProbeOutcome CurlWebProbe::Check(const QString& link)
         const Clock::time_point now = Clock::now();
         if (transfer.acceptedAt != Clock::time_point{} && now - transfer.acceptedAt >= limits_.bodyTime) {
             detach(); // enough of the body: the answer stands
-            return ProbeOutcome::Answered;
+            return ProbeVerdict::Success(transfer.answer.status());
         }
         if (now - started >= limits_.wholeProbe) {
             detach();
-            return ProbeOutcome::TimedOut;
+            return kTimedOut;
         }
         milliseconds waitMs = std::chrono::duration_cast<milliseconds>(limits_.wholeProbe - (now - started));
         if (connected) {
@@ -257,7 +313,7 @@ ProbeOutcome CurlWebProbe::Check(const QString& link)
             lastHeard = Clock::now();
         else if (connected && Clock::now() - lastHeard >= limits_.answerWait) {
             detach();
-            return ProbeOutcome::TimedOut;
+            return kTimedOut;
         }
     }
 
@@ -268,14 +324,19 @@ ProbeOutcome CurlWebProbe::Check(const QString& link)
             result = message->data.result;
     detach();
 
-    if (result == CURLE_OPERATION_TIMEDOUT)
-        return ProbeOutcome::TimedOut; // the connection attempt ran out of time
-    if (!transfer.answer.accepted())
-        return kFailed;
-    if (result == CURLE_OK || transfer.bodyEnough
-        || (result == CURLE_PARTIAL_FILE && transfer.answer.bodyFramedByLength()))
-        return ProbeOutcome::Answered;
-    return kFailed;
+    const ProbeAnswer& answer = transfer.answer;
+    if (answer.failed()) {
+        // Headers read to their end with a status that is no success; anything else is no answer.
+        if (answer.headersDone())
+            return ProbeVerdict::Failed(ProbeFailure::HttpStatus, answer.status());
+        return ProbeVerdict::Failed(ProbeFailure::BadAnswer);
+    }
+    if (answer.accepted()
+        && (result == CURLE_OK || transfer.bodyEnough
+            || (result == CURLE_PARTIAL_FILE && answer.bodyFramedByLength())))
+        return ProbeVerdict::Success(answer.status());
+    // CURLE_OPERATION_TIMEDOUT: the connection attempt ran out of time.
+    return ProbeVerdict::Failed(FailureOf(result, easy.get()));
 }
 
 } // namespace tarvelo

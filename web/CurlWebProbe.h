@@ -38,9 +38,9 @@ public:
     explicit CurlWebProbe(std::chrono::milliseconds answerWait = kDefaultAnswerWait);
     explicit CurlWebProbe(Limits limits);
 
-    bool Get(const QString& link) override { return Check(link) == ProbeOutcome::Answered; }
-    // TimedOut when the connection attempt, a silence or the whole probe ran out of time.
-    ProbeOutcome Check(const QString& link) override;
+    bool Get(const QString& link) override { return Check(link).answered(); }
+    // A Timeout when the connection attempt, a silence or the whole probe ran out of time.
+    ProbeVerdict Check(const QString& link) override;
 
     // Every probe running at this moment gives up within kCancelCheckInterval and fails.
     void CancelPending() override { cancelEpoch_.fetch_add(1); }

@@ -2,6 +2,8 @@
 
 #include "text/TextUtils.h"
 
+#include <QStringList>
+
 namespace tarvelo {
 
 namespace {
@@ -48,11 +50,52 @@ bool HasOtherUrlScheme(const QString& link)
 
 QString LocalLinkPath(const QString& link)
 {
+    qsizetype end = link.size();
     for (qsizetype i = 0; i < link.size(); ++i) {
-        if (link[i] == u'?' || link[i] == u'#')
-            return link.left(i);
+        if (link[i] == u'?' || link[i] == u'#') {
+            end = i;
+            break;
+        }
     }
-    return link;
+    QString path = link.left(end);
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+bool IsLocalDiskLink(const QString& link)
+{
+    if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return true;
+    if (link.size() >= 2 && isAsciiLetter(link[0]) && link[1] == u':')
+        return true;
+    if (link.startsWith(QLatin1String("\\\\")))
+        return true;
+
+    const QStringList segments = LocalLinkPath(link).split(u'/');
+    // A relative path that stays inside the document's folder names the site's own files.
+    const bool rooted = segments.size() > 1 && segments.front().isEmpty();
+    qsizetype firstName = 0;
+    while (firstName < segments.size() && segments[firstName] == u".")
+        ++firstName;
+    const bool climbs = firstName < segments.size() && segments[firstName] == u"..";
+    if (!rooted && !climbs)
+        return false;
+    bool first = true;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString& segment = segments[i];
+        if (segment.isEmpty() || segment == u"." || segment == u"..")
+            continue;
+        const bool more = i + 1 < segments.size();
+        if (first && more
+            && (segment.compare(u"Users", Qt::CaseInsensitive) == 0
+                || segment.compare(u"Documents and Settings", Qt::CaseInsensitive) == 0
+                || segment.compare(u"home", Qt::CaseInsensitive) == 0))
+            return true;
+        if (more && segment.compare(u"AppData", Qt::CaseInsensitive) == 0)
+            return true;
+        first = false;
+    }
+    return false;
 }
 
 } // namespace tarvelo

@@ -19,7 +19,15 @@ bool IsWebLink(const QString& link);
 // One letter before ":" is a drive, not a scheme.
 bool HasOtherUrlScheme(const QString& link);
 
-// The part of a local link that names the file: everything before the first "?" or "#".
+// The part of a local link that names the file: everything before the first "?" or "#", with
+// every "\" taken as "/", as browsers and Windows read it.
 QString LocalLinkPath(const QString& link);
+
+// A link to the author's own disk, which no published page can reach: a "file:" link (any case),
+// a drive letter ("C:\...", "C:/...", "C:..."), a network share ("\\server\..."), or a path
+// that is rooted or climbs out of the document's folder ("/...", "../...") into a user's folders
+// (its first folder "Users", "Documents and Settings" or "home", or a folder "AppData" on the
+// way). "\" counts as "/".
+bool IsLocalDiskLink(const QString& link);
 
 } // namespace tarvelo

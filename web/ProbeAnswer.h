@@ -23,6 +23,10 @@ public:
     bool AddHeaderLine(QByteArrayView line);
 
     bool failed() const { return failed_; }
+    // The headers of a final answer were read to their end (whether it was accepted or not).
+    bool headersDone() const { return headersDone_; }
+    // The status of the last status line read, or -1.
+    int status() const { return status_; }
     // The headers ended with an answer that is accepted so far; the body decides the rest.
     bool accepted() const { return headersDone_ && !failed_; }
     // The body is framed by Content-Length (and not by the chunked coding): an early close of

@@ -20,7 +20,7 @@ struct Probe {
     QString hostKey;
     bool done = false;
     bool cancelled = false; // given up: its verdict, if one still comes, is not used
-    bool verdict = false;
+    ProbeVerdict verdict;
 };
 
 constexpr std::chrono::milliseconds kWaitingHookInterval{20};
@@ -125,15 +125,15 @@ void ProbeScheduler::runWorker()
             lock, [&] { return d->stopping || (next = d->takeStartable(options_.maxPerHost)) != nullptr; });
         if (d->stopping)
             return;
-        bool verdict = false;
+        // A host that timed out in this drop is not asked again: its links fail as it did.
+        ProbeVerdict verdict = ProbeVerdict::Failed(ProbeFailure::Timeout);
         if (!d->deadHosts.contains(next->hostKey)) {
             ++d->runningPerHost[next->hostKey];
             lock.unlock();
-            const ProbeOutcome outcome = backend_.Check(next->link);
+            verdict = backend_.Check(next->link);
             lock.lock();
             --d->runningPerHost[next->hostKey];
-            verdict = outcome == ProbeOutcome::Answered;
-            if (outcome == ProbeOutcome::TimedOut && d->dropDepth > 0)
+            if (verdict.failure == ProbeFailure::Timeout && d->dropDepth > 0)
                 d->deadHosts.insert(next->hostKey);
         }
         next->verdict = verdict;
@@ -176,14 +176,14 @@ void ProbeScheduler::SetWaitingHook(std::function<void()> hook)
     d->waitingHook = std::move(hook);
 }
 
-bool ProbeScheduler::Get(const QString& link)
+ProbeVerdict ProbeScheduler::Check(const QString& link)
 {
     if (options_.oneAtATime) {
         {
             std::lock_guard lock(d->mutex);
             ++d->counts.asked;
         }
-        const bool verdict = GetInTurn(link);
+        const ProbeVerdict verdict = CheckInTurn(link);
         std::lock_guard lock(d->mutex);
         ++d->counts.answered;
         return verdict;
@@ -199,7 +199,7 @@ bool ProbeScheduler::Get(const QString& link)
         std::lock_guard lock(d->mutex);
         probe = d->verdicts.value(link);
         if (!probe) // stopping
-            return false;
+            return ProbeVerdict::Failed(ProbeFailure::Unknown);
     }
 
     std::unique_lock lock(d->mutex);
@@ -226,27 +226,28 @@ bool ProbeScheduler::Get(const QString& link)
         hook();
         lock.lock();
     }
-    const bool verdict = probe->done && !probe->cancelled && probe->verdict;
+    const ProbeVerdict verdict = probe->done && !probe->cancelled ? probe->verdict
+                                                                  : ProbeVerdict::Failed(ProbeFailure::Unknown);
     if (d->dropDepth == 0)
         d->verdicts.remove(link); // outside a drop nothing is reused
     return verdict;
 }
 
-bool ProbeScheduler::GetInTurn(const QString& link)
+ProbeVerdict ProbeScheduler::CheckInTurn(const QString& link)
 {
     const QString host = ProbeHostKey(link);
     {
         std::lock_guard lock(d->mutex);
         if (d->deadHosts.contains(host))
-            return false;
+            return ProbeVerdict::Failed(ProbeFailure::Timeout);
     }
-    const ProbeOutcome outcome = backend_.Check(link);
-    if (outcome == ProbeOutcome::TimedOut) {
+    const ProbeVerdict verdict = backend_.Check(link);
+    if (verdict.failure == ProbeFailure::Timeout) {
         std::lock_guard lock(d->mutex);
         if (d->dropDepth > 0)
             d->deadHosts.insert(host);
     }
-    return outcome == ProbeOutcome::Answered;
+    return verdict;
 }
 
 QString ProbeHostKey(const QString& link)

@@ -25,7 +25,8 @@ public:
     // backend's waiting limit).
     ~ProbeScheduler() override;
 
-    bool Get(const QString& link) override;
+    bool Get(const QString& link) override { return Check(link).answered(); }
+    ProbeVerdict Check(const QString& link) override;
     void Prefetch(const QString& link) override;
     bool WantsPrefetch() const override { return !options_.oneAtATime; }
     void BeginDrop() override;
@@ -36,7 +37,7 @@ public:
 
 private:
     void runWorker();
-    bool GetInTurn(const QString& link);
+    ProbeVerdict CheckInTurn(const QString& link);
 
     struct State;
     std::unique_ptr<State> d;

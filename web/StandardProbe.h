@@ -14,6 +14,7 @@ public:
     explicit StandardProbe(ProbeScheduler::Options options = {});
 
     bool Get(const QString& link) override { return scheduler_.Get(link); }
+    ProbeVerdict Check(const QString& link) override { return scheduler_.Check(link); }
     void Prefetch(const QString& link) override { scheduler_.Prefetch(link); }
     bool WantsPrefetch() const override { return scheduler_.WantsPrefetch(); }
     void BeginDrop() override { scheduler_.BeginDrop(); }

@@ -8,9 +8,30 @@
 
 namespace tarvelo {
 
-// How a probe ended: the verdict, and whether a failure was the host not answering in time
-// (connecting, or silent), which makes it not worth asking again soon.
-enum class ProbeOutcome { Answered, Failed, TimedOut };
+// Why a probe failed.
+enum class ProbeFailure {
+    None,         // success
+    HttpStatus,   // an answer with a status other than success (see ProbeVerdict::httpStatus)
+    Timeout,      // connecting, a silence or the whole probe ran out of time: the host is not
+                  // worth asking again soon
+    Refused,      // the connection was refused
+    NameNotFound, // the host name does not resolve
+    Certificate,  // the certificate is not trusted or does not name the host
+    Tls,          // the TLS handshake failed for another reason
+    Connection,   // connecting failed otherwise, or the connection broke
+    BadAnswer,    // what came back is not a readable HTTP answer
+    BadAddress,   // the link cannot be asked (no host, a bad port, another scheme, ...)
+    Unknown,      // a probe that tells no reason
+};
+
+struct ProbeVerdict {
+    ProbeFailure failure = ProbeFailure::Unknown;
+    int httpStatus = 0; // the status of the answer, when one came
+
+    bool answered() const { return failure == ProbeFailure::None; }
+    static ProbeVerdict Success(int status = 200) { return {ProbeFailure::None, status}; }
+    static ProbeVerdict Failed(ProbeFailure failure, int status = 0) { return {failure, status}; }
+};
 
 // How far the probes have come since the probe was made: addresses asked for (ahead or by Get,
 // each once per drop) and of those, the ones answered.
@@ -24,8 +45,12 @@ public:
     virtual ~WebProbe() = default;
     // True when the address answered with success; false for every failure.
     virtual bool Get(const QString& link) = 0;
-    // The same, telling a timeout from other failures. Probes that cannot tell say Failed.
-    virtual ProbeOutcome Check(const QString& link) { return Get(link) ? ProbeOutcome::Answered : ProbeOutcome::Failed; }
+    // The same verdict with the reason of a failure. A probe that knows no reasons answers
+    // through Get.
+    virtual ProbeVerdict Check(const QString& link)
+    {
+        return Get(link) ? ProbeVerdict::Success() : ProbeVerdict::Failed(ProbeFailure::Unknown);
+    }
 
     // A hint that Get(link) will be asked soon: a probe that can work ahead starts it now.
     virtual void Prefetch(const QString& link) { (void)link; }

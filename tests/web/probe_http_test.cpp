@@ -172,6 +172,51 @@ TEST(ProbeHttp, RefusedConnectionAndHostsThatCannotBeAskedFail)
     EXPECT_FALSE(probe.Get(u"http://127.0.0.1:0/"_s));
 }
 
+// What a broken link's line tells: the status of an answer, or why none came.
+TEST(ProbeHttp, TellsWhyAProbeFailed)
+{
+    using A = CannedAnswer;
+    struct Row {
+        const char* name;
+        CannedAnswer answer;
+        ProbeFailure failure;
+        int status;
+    };
+    const Row rows[] = {
+        {"200", A::Status(200, "OK"), ProbeFailure::None, 200},
+        {"404", A::Status(404, "Not Found"), ProbeFailure::HttpStatus, 404},
+        {"301", A::Status(301, "Moved Permanently", {"Location: /elsewhere"}), ProbeFailure::HttpStatus, 301},
+        {"503", A::Status(503, "Service Unavailable"), ProbeFailure::HttpStatus, 503},
+        {"no status line", A::Raw("hello\r\n\r\n"), ProbeFailure::BadAnswer, 0},
+        {"closed before the status line", A::Raw(""), ProbeFailure::BadAnswer, 0},
+        {"silent server", A::Silent(), ProbeFailure::Timeout, 0},
+        {"stops sending inside the body", A::Stall("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"),
+         ProbeFailure::Timeout, 0},
+    };
+    LoopbackHttpServer server;
+    CurlWebProbe probe(kShortWait);
+    int n = 0;
+    for (const Row& row : rows) {
+        const QByteArray path = "/reason" + QByteArray::number(++n);
+        server.setAnswer(path, row.answer);
+        const ProbeVerdict verdict = probe.Check(server.url(QString::fromLatin1(path)));
+        EXPECT_EQ(verdict.failure, row.failure) << row.name;
+        if (row.status) {
+            EXPECT_EQ(verdict.httpStatus, row.status) << row.name;
+        }
+    }
+
+    quint16 closedPort = 0;
+    {
+        LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    EXPECT_EQ(probe.Check(u"http://127.0.0.1:"_s + QString::number(closedPort) + u"/"_s).failure,
+              ProbeFailure::Refused);
+    EXPECT_EQ(probe.Check(u"http.htm"_s).failure, ProbeFailure::BadAddress);
+    EXPECT_EQ(probe.Check(u"http://127.0.0.1:0/"_s).failure, ProbeFailure::BadAddress);
+}
+
 TEST(ProbeHttp, GoesStraightToTheHostWhateverTheProxySettingsSay)
 {
     LoopbackHttpServer proxy;

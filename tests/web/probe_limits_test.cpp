@@ -115,7 +115,7 @@ TEST(ProbeLimits, AProbeEndsWithinItsLimitsWhateverThePeerDoes)
     struct Row {
         const char* name;
         std::function<void(int, const std::atomic<bool>&)> talk;
-        ProbeOutcome outcome;
+        ProbeFailure failure;
         std::chrono::milliseconds atMost;
     };
     const Row rows[] = {
@@ -125,7 +125,7 @@ TEST(ProbeLimits, AProbeEndsWithinItsLimitsWhateverThePeerDoes)
                  if (!Pause(150ms, stopping) || !Send(s, QByteArrayView(&c, 1)))
                      return;
          },
-         ProbeOutcome::TimedOut, 2500ms},
+         ProbeFailure::Timeout, 2500ms},
         {"an endless body after a 200: read for a while, the answer stands",
          [](int s, const std::atomic<bool>& stopping) {
              if (!Send(s, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"))
@@ -134,7 +134,7 @@ TEST(ProbeLimits, AProbeEndsWithinItsLimitsWhateverThePeerDoes)
              while (!stopping && Send(s, piece))
                  Pause(1ms, stopping);
          },
-         ProbeOutcome::Answered, 1500ms},
+         ProbeFailure::None, 1500ms},
         {"a body trickled after a 200: the body time ends it, the answer stands",
          [](int s, const std::atomic<bool>& stopping) {
              if (!Send(s, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
@@ -142,19 +142,19 @@ TEST(ProbeLimits, AProbeEndsWithinItsLimitsWhateverThePeerDoes)
              while (Pause(100ms, stopping) && Send(s, "b")) {
              }
          },
-         ProbeOutcome::Answered, 1500ms},
+         ProbeFailure::None, 1500ms},
         {"silent after the connection", [](int, const std::atomic<bool>& stopping) { Pause(10s, stopping); },
-         ProbeOutcome::TimedOut, 1500ms},
+         ProbeFailure::Timeout, 1500ms},
         {"a refusal is a failure, not a timeout",
          [](int s, const std::atomic<bool>&) { Send(s, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"); },
-         ProbeOutcome::Failed, 1000ms},
+         ProbeFailure::HttpStatus, 1000ms},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RawPeer peer(row.talk);
         CurlWebProbe probe(ShortLimits());
         const auto start = Clock::now();
-        EXPECT_EQ(probe.Check(peer.url(QStringLiteral("/x"))), row.outcome);
+        EXPECT_EQ(probe.Check(peer.url(QStringLiteral("/x"))).failure, row.failure);
         EXPECT_LT(Clock::now() - start, row.atMost);
     }
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -47,6 +48,37 @@ public:
     QHash<QString, int> runningPerHost;
     QHash<QString, int> peakPerHost;
 };
+
+// A backend that tells why each address failed.
+class ReasonProbe : public WebProbe {
+public:
+    bool Get(const QString& link) override { return Check(link).answered(); }
+    ProbeVerdict Check(const QString& link) override
+    {
+        ++asked;
+        return link.contains(u"404") ? ProbeVerdict::Failed(ProbeFailure::HttpStatus, 404)
+                                     : ProbeVerdict::Failed(ProbeFailure::Refused);
+    }
+    std::atomic<int> asked = 0;
+};
+
+TEST(ProbeSchedulerTest, ReasonsOfFailuresReachTheCallerAndAreReusedWithTheVerdict)
+{
+    for (const bool oneAtATime : {false, true}) {
+        SCOPED_TRACE(oneAtATime);
+        ReasonProbe backend;
+        ProbeScheduler scheduler(backend, {8, 2, oneAtATime});
+        DropScope drop(scheduler);
+        scheduler.Prefetch("http://a.test/404");
+        for (int i = 0; i < 2; ++i) {
+            const ProbeVerdict missing = scheduler.Check("http://a.test/404");
+            EXPECT_EQ(missing.failure, ProbeFailure::HttpStatus);
+            EXPECT_EQ(missing.httpStatus, 404);
+            EXPECT_EQ(scheduler.Check("http://b.test/").failure, ProbeFailure::Refused);
+        }
+        EXPECT_EQ(backend.asked, oneAtATime ? 4 : 2);
+    }
+}
 
 TEST(ProbeSchedulerTest, VerdictsComeInTheCallersOrderWhateverFinishesFirst)
 {

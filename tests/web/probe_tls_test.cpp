@@ -54,7 +54,7 @@ TEST_F(ProbeTls, TrustedCertificateForTheHostPasses)
     TrustByFolder();
     EXPECT_TRUE(probe_.Get(server.url(u"localhost"_s)));
     // The certificate names localhost, not the address.
-    EXPECT_FALSE(probe_.Get(server.url(u"127.0.0.1"_s)));
+    EXPECT_EQ(probe_.Check(server.url(u"127.0.0.1"_s)).failure, ProbeFailure::Certificate);
 }
 
 TEST_F(ProbeTls, CertificatesThatDoNotVerifyFail)
@@ -62,17 +62,17 @@ TEST_F(ProbeTls, CertificatesThatDoNotVerifyFail)
     TrustByFile();
     {
         OpensslTlsServer otherName(certificates_->otherName());
-        EXPECT_FALSE(probe_.Get(otherName.url(u"localhost"_s)));
+        EXPECT_EQ(probe_.Check(otherName.url(u"localhost"_s)).failure, ProbeFailure::Certificate);
     }
     {
         OpensslTlsServer untrusted(certificates_->untrustedLocalhost());
-        EXPECT_FALSE(probe_.Get(untrusted.url(u"localhost"_s)));
+        EXPECT_EQ(probe_.Check(untrusted.url(u"localhost"_s)).failure, ProbeFailure::Certificate);
     }
     {
         // Nothing trusted at all: the system's roots do not stand in.
         OpensslTlsServer server(certificates_->localhost());
         TrustNothing();
-        EXPECT_FALSE(probe_.Get(server.url(u"localhost"_s)));
+        EXPECT_EQ(probe_.Check(server.url(u"localhost"_s)).failure, ProbeFailure::Certificate);
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(ProbeTls, ServerLimitedToTls11Fails)
     OpensslTlsServer server(certificates_->localhost(),
                             {u"-tls1_1"_s, u"-cipher"_s, u"DEFAULT:@SECLEVEL=0"_s});
     TrustByFile();
-    EXPECT_FALSE(probe_.Get(server.url(u"localhost"_s)));
+    EXPECT_EQ(probe_.Check(server.url(u"localhost"_s)).failure, ProbeFailure::Tls);
 }
 
 TEST_F(ProbeTls, IgnoresProxySettings)
