@@ -2,7 +2,9 @@
 // The context of one formatting job.
 
 #include "files/FileExistsCache.h"
+#include "files/NameSpelling.h"
 #include "job/JobHost.h"
+#include "job/RunLog.h"
 
 #include <QString>
 
@@ -13,6 +15,8 @@ struct BillJob {
     explicit BillJob(JobHost& jobHost) : host(jobHost) {}
 
     JobHost& host;
+    QString documentPath;   // the document's full path, as the job was given it
+    bool checkOnly = false; // check the links and sheets, never rewrite the document
     QString documentFolder; // folder of the document, ending with the separator
     QString documentName;   // document name without folder and extension
     // The name of the workbook last reached by a link (of the document, then of the sheets
@@ -22,6 +26,34 @@ struct BillJob {
     // The existence tests of the job's local links. Files are taken not to change while the job
     // runs on its own; whenever it waits on the web (and window messages may run) this is cleared.
     FileExistsCache existence;
+    // The folder listings that tell how the names of local links are spelled on disk; cleared
+    // with the existence tests.
+    FolderNamesCache folderNames;
+
+    // A line of this job in the host's log, with what it is about; the document is filled in.
+    void Log(const QString& text, LogFacts facts)
+    {
+        facts.document = documentPath;
+        host.Log().Add(text, facts);
+    }
+    void Log(const QString& text, LogKind kind)
+    {
+        LogFacts facts;
+        facts.kind = kind;
+        Log(text, facts);
+    }
+    // The same for a problem, shown in red.
+    void LogProblem(const QString& text, LogFacts facts)
+    {
+        facts.document = documentPath;
+        host.Log().AddError(text, facts);
+    }
+    void LogProblem(const QString& text, LogKind kind)
+    {
+        LogFacts facts;
+        facts.kind = kind;
+        LogProblem(text, facts);
+    }
 };
 
 } // namespace tarvelo

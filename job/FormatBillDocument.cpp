@@ -6,6 +6,7 @@
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "job/BillJob.h"
+#include "job/Messages.h"
 #include "job/ReadLoop.h"
 #include "job/RunLog.h"
 #include "job/WorkbookSheetCheck.h"
@@ -15,12 +16,14 @@ namespace tarvelo {
 
 namespace {
 
-// Reads, rewrites and writes back the document. Every error ends this phase and is logged in
-// red by the caller; the document is only written once the whole read loop has run through.
+// Reads, rewrites and writes back the document (checking only: reads it through). Every error
+// ends this phase and is logged in red by the caller; the document is only written once the
+// whole read loop has run through.
 void RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
 {
     RewriteDocumentLines(job, fileName, readLoop);
-    job.host.Log().Add(DisplayPath(fileName) + QStringLiteral("の整形が完了しました。"));
+    job.Log(job.checkOnly ? messages::CheckingDone(job.documentPath) : messages::FormattingDone(job.documentPath),
+            LogKind::Done);
 }
 
 // One workbook check; an error in it ends that check only, so the job can still run the next
@@ -31,7 +34,7 @@ void CheckWorkbook(BillJob& job, Setting folderSetting)
     try {
         CheckWorkbookSheets(job, workbookFolder);
     } catch (const std::exception& e) {
-        job.host.Log().AddError(ErrorMessage(e));
+        job.LogProblem(ErrorMessage(e), LogKind::Error);
     }
 }
 
@@ -52,20 +55,26 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     // A device, a pipe or a socket named like a document is passed over: reading it could wait
     // for ever or never end, and the replacement would put a plain file in its place.
     if (IsSpecialFile(fileName)) {
-        log.AddError(NotRegularFileMessage(fileName));
+        LogFacts facts;
+        facts.kind = LogKind::Refused;
+        facts.document = DisplayPath(fileName);
+        log.AddError(NotRegularFileMessage(fileName), facts);
         return;
     }
 
     BillJob job(host);
+    job.documentPath = DisplayPath(fileName);
+    job.checkOnly = host.CheckOnly();
     job.documentFolder = ExtractFilePath(fileName);
     job.documentName = ExtractFileNameOnly(fileName);
 
-    log.Add(DisplayPath(fileName) + QStringLiteral("の整形を開始します。"));
+    job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath) : messages::FormattingStarted(job.documentPath),
+            LogKind::Start);
     try {
         RewriteDocument(job, fileName, readLoop);
-        host.DocumentFinished(fileName, true);
+        host.DocumentFinished(fileName, !job.checkOnly);
     } catch (const std::exception& e) {
-        log.AddError(ErrorMessage(e));
+        job.LogProblem(ErrorMessage(e), LogKind::Refused);
         host.DocumentFinished(fileName, false);
     }
 
@@ -74,7 +83,7 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
         CheckWorkbook(job, Setting::BudgetFolder);
     if (!host.StopRequested())
         CheckWorkbook(job, Setting::SettlementFolder);
-    log.Add(QStringLiteral(" "));
+    job.Log(messages::JobEnd(), LogKind::End);
 }
 
 } // namespace tarvelo

@@ -37,6 +37,10 @@ public:
         (void)rewritten;
     }
     virtual void SheetPageStarted(const QString& fileName) { (void)fileName; }
+
+    // Checking only: each document is read and its links and workbook sheets are checked, but
+    // it is never rewritten. Asked once as each document's job starts.
+    virtual bool CheckOnly() const { return false; }
     // A link is being checked (a local target tested or a web address probed).
     virtual void LinkChecked() {}
 };

@@ -1,7 +1,9 @@
 #include "job/LinkCheck.h"
 
+#include "files/NameSpelling.h"
 #include "files/PathUtils.h"
 #include "job/BillJob.h"
+#include "job/Messages.h"
 #include "job/RunLog.h"
 #include "text/Errors.h"
 #include "text/TextUtils.h"
@@ -16,23 +18,54 @@ namespace tarvelo {
 
 namespace {
 
-const QString kWebNotice = QStringLiteral("外部リンクチェック中…");
-const QString kBroken = QStringLiteral("リンク切れ：");
-const QString kFullWidthSpace
-    = QStringLiteral("全角スペースが含まれているため一部ブラウザでリンク切れになる可能性があります：");
-
-// The decoded link of the line's first href="...", or nullopt when the line has none. With
-// webOnly, a link that cannot be a web link is passed over before it is decoded (decoding costs;
-// a web link is written with "://", or at most with its colon escaped). The check and the
-// look-ahead both read a line's link here, so that they always agree on it.
-std::optional<QString> LineLink(const QString& line, bool webOnly)
+BrokenReason ReasonOf(ProbeFailure failure)
 {
-    const std::optional<QString> rawLink = FirstHrefValue(line);
+    switch (failure) {
+    case ProbeFailure::None:
+        return BrokenReason::None;
+    case ProbeFailure::HttpStatus:
+        return BrokenReason::HttpStatus;
+    case ProbeFailure::Timeout:
+        return BrokenReason::Timeout;
+    case ProbeFailure::Refused:
+        return BrokenReason::Refused;
+    case ProbeFailure::NameNotFound:
+        return BrokenReason::NameNotFound;
+    case ProbeFailure::Certificate:
+        return BrokenReason::Certificate;
+    case ProbeFailure::Tls:
+        return BrokenReason::Tls;
+    case ProbeFailure::Connection:
+        return BrokenReason::Connection;
+    case ProbeFailure::BadAnswer:
+        return BrokenReason::BadAnswer;
+    case ProbeFailure::BadAddress:
+        return BrokenReason::BadAddress;
+    case ProbeFailure::Unknown:
+        break;
+    }
+    return BrokenReason::Unknown;
+}
+
+// The line's first href="...": as written, and decoded.
+struct LineLinkText {
+    QString written;
+    QString decoded;
+};
+
+// The link of the line's first href="...", or nullopt when the line has none. With webOnly, a
+// link that cannot be a web link is passed over before it is decoded (decoding costs; a web link
+// is written with "://", or at most with its colon escaped). The check and the look-ahead both
+// read a line's link here, so that they always agree on it.
+std::optional<LineLinkText> LineLink(const QString& line, bool webOnly)
+{
+    std::optional<QString> rawLink = FirstHrefValue(line);
     if (!rawLink)
         return std::nullopt;
     if (webOnly && !rawLink->contains(QLatin1String("://")) && !rawLink->contains(QLatin1String("%3")))
         return std::nullopt;
-    return DecodeLink(*rawLink);
+    QString decoded = DecodeLink(*rawLink);
+    return LineLinkText{*std::move(rawLink), std::move(decoded)};
 }
 
 QString toNativeSeparators(const QString& path)
@@ -82,16 +115,66 @@ QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet
     return sheet->sheetFolder + link;
 }
 
+// The link path with its names as they stand on disk: the names of linkPath ("/"-separated),
+// from the last one back, replaced by those of spelled (separated by the platform's separator);
+// "." and ".." are passed over on both sides.
+QString LinkAsSpelledOnDisk(const QString& linkPath, const QString& spelled)
+{
+    QStringList link = linkPath.split(u'/');
+    const QStringList disk = spelled.split(PathDelim);
+    const auto isName = [](const QString& name) { return !name.isEmpty() && name != u"." && name != u".."; };
+    qsizetype d = disk.size();
+    for (qsizetype l = link.size(); l-- > 0;) {
+        if (!isName(link[l]))
+            continue;
+        while (d > 0 && !isName(disk[d - 1]))
+            --d;
+        if (d == 0)
+            break;
+        link[l] = disk[--d];
+    }
+    return link.join(u'/');
+}
+
+// Checks a local link that was resolved to fileName. Problems go to the log; returns the path of
+// the file the link reaches (as spelled on disk), or nothing when it reaches none.
+std::optional<QString> CheckLocalTarget(const QString& fileName, const QString& link, const QString& linkPath,
+                                        LogFacts facts, BillJob& job)
+{
+    const bool exists = job.existence.FileExists(fileName);
+    QString reached = fileName;
+    // A web server tells names apart by case, so a link must name its file exactly. Where the
+    // file system ignores case the file is found anyway, so every link is spelled out; elsewhere
+    // only a link whose file is missing can be one that differs in case.
+    if ((kFileNamesIgnoreCase || !exists) && fileName.startsWith(job.documentFolder)) {
+        const QString relative = fileName.mid(job.documentFolder.size());
+        const std::optional<QString> spelled = SpellingOnDisk(job.documentFolder, relative, job.folderNames);
+        if (spelled && *spelled != relative && job.existence.FileExists(job.documentFolder + *spelled)) {
+            reached = job.documentFolder + *spelled;
+            facts.kind = LogKind::CaseMismatch;
+            facts.target = DisplayPath(reached);
+            job.LogProblem(messages::CaseMismatch(link, LinkAsSpelledOnDisk(linkPath, *spelled)), facts);
+            return reached;
+        }
+    }
+    if (!exists) {
+        facts.kind = LogKind::Broken;
+        facts.reason = BrokenReason::NotFound;
+        job.LogProblem(messages::BrokenLink(link), facts);
+        return std::nullopt;
+    }
+    return reached;
+}
+
 std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetPlace* sheet)
 {
     // After a stop the job only finishes writing its document.
     if (job.host.StopRequested())
         return std::nullopt;
-    const std::optional<QString> decoded = LineLink(line, false);
-    if (!decoded)
+    const std::optional<LineLinkText> text = LineLink(line, false);
+    if (!text)
         return std::nullopt;
-    const QString& link = *decoded;
-    const QString written = FirstHrefValue(line).value_or(QString()); // for the log's masking
+    const QString& link = text->decoded;
 
     if (link.startsWith(u'#'))
         return std::nullopt;
@@ -100,39 +183,57 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     if (isOwnFilesFolder(link, job.documentName))
         return std::nullopt;
 
-    RunLog& log = job.host.Log();
+    const QString shown = MaskedLinkForLog(text->written, link);
+    LogFacts facts;
+    facts.link = MaskLinkPassword(text->written);
     if (IsWebLink(link)) {
         job.host.LinkChecked();
-        log.Add(kWebNotice);
+        facts.target = shown;
+        facts.kind = LogKind::WebNotice;
+        job.Log(messages::WebCheckNotice(), facts);
         job.host.ProcessMessages();
         if (job.host.StopRequested())
             return std::nullopt;
-        const bool answered = job.host.Probe().Get(link);
+        const ProbeVerdict verdict = job.host.Probe().Check(link);
         // Files may have changed while window messages ran and the probe waited.
         job.existence.Clear();
+        job.folderNames.Clear();
         // A probe given up by a stop has no verdict to report.
         if (job.host.StopRequested())
             return std::nullopt;
-        if (!answered)
-            log.AddError(kBroken + MaskedLinkForLog(written, link));
+        if (!verdict.answered()) {
+            facts.kind = LogKind::Broken;
+            facts.reason = ReasonOf(verdict.failure);
+            facts.httpStatus = verdict.failure == ProbeFailure::HttpStatus ? verdict.httpStatus : 0;
+            job.LogProblem(messages::BrokenLink(shown), facts);
+        }
+        return std::nullopt;
+    }
+    if (IsLocalDiskLink(link)) {
+        job.host.LinkChecked();
+        facts.kind = LogKind::LocalPath;
+        job.LogProblem(messages::LocalDiskPath(shown), facts);
         return std::nullopt;
     }
     if (HasOtherUrlScheme(link))
         return std::nullopt;
 
-    // The query and fragment name no part of the file.
-    const QString fileName = toNativeSeparators(resolve(LocalLinkPath(link), job, sheet));
+    // The query and fragment name no part of the file; "\" separates folders as "/" does.
+    const QString linkPath = LocalLinkPath(link);
+    const QString fileName = toNativeSeparators(resolve(linkPath, job, sheet));
     job.host.LinkChecked();
-    if (!job.existence.FileExists(fileName)) {
-        log.AddError(kBroken + MaskedLinkForLog(written, link));
+    facts.target = DisplayPath(fileName);
+    const std::optional<QString> reached = CheckLocalTarget(fileName, shown, linkPath, facts, job);
+    if (!reached)
+        return std::nullopt;
+    if (reached->contains(u'\u3000')) {
+        facts.kind = LogKind::FullWidthSpace;
+        facts.target = DisplayPath(*reached);
+        job.LogProblem(messages::FullWidthSpace(shown), facts);
         return std::nullopt;
     }
-    if (fileName.contains(u'\u3000')) {
-        log.AddError(kFullWidthSpace + MaskedLinkForLog(written, link));
-        return std::nullopt;
-    }
-    if (liesUnderWorkbookFolder(fileName, job))
-        return ExtractFileNameOnly(fileName);
+    if (liesUnderWorkbookFolder(*reached, job))
+        return ExtractFileNameOnly(*reached);
     return std::nullopt;
 }
 
@@ -151,9 +252,9 @@ std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& she
 void PrefetchWebLink(const QString& line, WebProbe& probe)
 {
     try {
-        const std::optional<QString> link = LineLink(line, true);
-        if (link && IsWebLink(*link))
-            probe.Prefetch(*link);
+        const std::optional<LineLinkText> link = LineLink(line, true);
+        if (link && IsWebLink(link->decoded))
+            probe.Prefetch(link->decoded);
     } catch (const Exception&) {
         // The check itself will meet the malformed link and report it.
     }

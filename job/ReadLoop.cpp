@@ -191,6 +191,29 @@ private:
     bool currentExact_ = false;
 };
 
+// Checking only: the rules still decide which lines are kept and link-checked, but their output
+// goes nowhere and nothing is written beside the document or over it.
+class DiscardTarget : public LineRewriteTarget {
+public:
+    explicit DiscardTarget(DocumentLinkChecker& links) : links_(links) {}
+    void AddLine(const QString&) override {}
+    void KeepLine(const QString&) override {}
+    void CheckLink(const QString& line) override { links_.Check(line); }
+
+private:
+    DocumentLinkChecker& links_;
+};
+
+void CheckOnlyLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
+{
+    DocumentLinkChecker links(job, fileName);
+    DiscardTarget target(links);
+    LineRewriter rewriter(job.host, target);
+    while (!reader.AtEnd())
+        rewriter.Handle(reader.ReadLine());
+    reader.Close();
+}
+
 void PlainLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
 {
     DocumentLinkChecker links(job, fileName);
@@ -270,7 +293,9 @@ void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice 
     reader.Open(fileName);
     try {
         const AnsiExactCodes* codes = AnsiExactCodes::System();
-        if (loop == ReadLoopChoice::Bytes && reader.encoding() == DocumentEncoding::Ansi && codes)
+        if (job.checkOnly)
+            CheckOnlyLoop(job, reader, fileName);
+        else if (loop == ReadLoopChoice::Bytes && reader.encoding() == DocumentEncoding::Ansi && codes)
             ByteLoop(job, reader, *codes, fileName);
         else
             PlainLoop(job, reader, fileName);

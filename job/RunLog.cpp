@@ -9,14 +9,14 @@ void RunLogModel::Add(const QString& s)
     // Only a CR LF pair ends a line inside an appended text.
     const int first = lineCount();
     if (!s.contains(QLatin1String("\r\n"))) {
-        lines_.append(Line{s, false});
+        lines_.append(Line{s, false, {}});
         if (listener_.linesAdded)
             listener_.linesAdded(first, 1);
         return;
     }
     const QStringList parts = s.split(QStringLiteral("\r\n"));
     for (const QString& part : parts)
-        lines_.append(Line{part, false});
+        lines_.append(Line{part, false, {}});
     if (listener_.linesAdded)
         listener_.linesAdded(first, int(parts.size()));
 }
@@ -35,6 +35,12 @@ void RunLogModel::MarkLastLineAsError()
     lines_.last().error = true;
     if (listener_.lineMarked)
         listener_.lineMarked(lineCount() - 1);
+}
+
+void RunLogModel::DescribeLastLine(const LogFacts& facts)
+{
+    if (!lines_.isEmpty())
+        lines_.last().facts = facts;
 }
 
 } // namespace tarvelo

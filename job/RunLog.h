@@ -2,6 +2,8 @@
 // The run log: one line per event, problems marked red. The window's pane and the headless
 // command both hold a RunLogModel; a view listens to it.
 
+#include "job/LogFacts.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -16,11 +18,26 @@ public:
     // Marks the last line (and its line break) as an error.
     virtual void MarkLastLineAsError() = 0;
 
+    // Records what the last line is about (its kind, document, link, ...). A log that shows only
+    // text may ignore it.
+    virtual void DescribeLastLine(const LogFacts& facts) { (void)facts; }
+
     // Adds s as Add does and marks its last line as an error: a problem, shown in red.
     void AddError(const QString& s)
     {
         Add(s);
         MarkLastLineAsError();
+    }
+    // The same two with what the line is about.
+    void Add(const QString& s, const LogFacts& facts)
+    {
+        Add(s);
+        DescribeLastLine(facts);
+    }
+    void AddError(const QString& s, const LogFacts& facts)
+    {
+        AddError(s);
+        DescribeLastLine(facts);
     }
 };
 
@@ -29,6 +46,7 @@ public:
     struct Line {
         QString text;
         bool error = false;
+        LogFacts facts;
     };
 
     // Told of every change, so that a view can follow: lines [first, first + count) were added,
@@ -40,10 +58,12 @@ public:
     };
 
     RunLogModel() = default;
-    explicit RunLogModel(const QString& initialLine) { lines_.append(Line{initialLine, false}); }
+    explicit RunLogModel(const QString& initialLine) { lines_.append(Line{initialLine, false, {}}); }
 
     void Add(const QString& s) override;
+    using RunLog::Add;
     void MarkLastLineAsError() override;
+    void DescribeLastLine(const LogFacts& facts) override;
 
     // Removes every line (the window's "clear the log"); never called while a job runs.
     void Clear();

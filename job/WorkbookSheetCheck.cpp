@@ -6,6 +6,7 @@
 #include "files/PathUtils.h"
 #include "job/BillJob.h"
 #include "job/LinkCheck.h"
+#include "job/Messages.h"
 #include "job/RunLog.h"
 #include "text/TextUtils.h"
 #include "web/WebProbe.h"
@@ -14,7 +15,7 @@ namespace tarvelo {
 
 namespace {
 
-const QString kFormMarker = QStringLiteral("様式");
+const QString kFormMarker = QString::fromUtf16(messages::kFormMarker);
 // A form number is looked for on the "様式" line and the five lines after it.
 constexpr int kFormNumberWindow = 6;
 
@@ -36,13 +37,13 @@ bool formNumberOnLine(const QString& line, int& number)
     return true;
 }
 
-void logFormNumber(const LineList& sheet, int first, RunLog& log)
+void logFormNumber(const LineList& sheet, int first, BillJob& job)
 {
     const int last = std::min(first + kFormNumberWindow - 1, sheet.Count() - 1);
     for (int j = first; j <= last; ++j) {
         int number = 0;
         if (formNumberOnLine(sheet[j], number)) {
-            log.Add(kFormMarker + IntToStr(number));
+            job.Log(messages::FormNumber(number), LogKind::FormNumber);
             return;
         }
     }
@@ -85,9 +86,7 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
     if (!DirectoryExists(place.sheetFolder.chopped(1))) // without its last separator
         return;
 
-    RunLog& log = job.host.Log();
-    log.Add(isBudget(job, workbookFolder) ? QStringLiteral("予算書のリンクチェックを開始します。")
-                                          : QStringLiteral("決算書のリンクチェックを開始します。"));
+    job.Log(messages::WorkbookCheckStarted(isBudget(job, workbookFolder)), LogKind::WorkbookStart);
 
     LineList sheet;
     for (int fileNo = 1;; ++fileNo) {
@@ -102,21 +101,20 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
             sheet.LoadFromFile(sheetName);
         } catch (const ENotRegularFile& e) {
             // A device or a pipe named like a sheet page is passed over; the next page is read.
-            log.AddError(e.message());
+            job.LogProblem(e.message(), LogKind::Error);
             continue;
         }
         const int formNumberLine = FormNumberLine(sheet);
         PrefetchSheetLinks(sheet, formNumberLine, job.host.Probe());
         for (int ii = 0; ii < sheet.Count(); ++ii) {
             if (ii == formNumberLine)
-                logFormNumber(sheet, ii, log);
+                logFormNumber(sheet, ii, job);
             else if (std::optional<QString> workbook = CheckSheetLink(sheet[ii], place, job))
                 job.linkedWorkbook = *std::move(workbook);
         }
     }
 
-    log.Add(isBudget(job, workbookFolder) ? QStringLiteral("予算書のリンクチェックを完了しました。")
-                                          : QStringLiteral("決算書のリンクチェックを完了しました。"));
+    job.Log(messages::WorkbookCheckDone(isBudget(job, workbookFolder)), LogKind::WorkbookDone);
 }
 
 } // namespace tarvelo

@@ -311,5 +311,54 @@ TEST_F(FormatBillDocumentTest, WorkbookCheckErrorEndsOnlyThatCheck)
                      bad, QStringLiteral("決算書のリンクチェックを開始します。"), bad, QStringLiteral(" ")}));
 }
 
+// Checking only: whatever the document holds, nothing is written over it or beside it, and the
+// log tells each step's kind as a real run's log does.
+TEST_F(FormatBillDocumentTest, CheckOnlyNeverWritesAndLogsWhatItDid)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QList<LogKind> kinds;
+        QString ruleWidth = QStringLiteral("1748");
+    };
+    const Row rows[] = {
+        {"code page 932",
+         CrLfLines({QStringLiteral("<hr size=2"), QStringLiteral("align=center>"),
+                    QStringLiteral("<a href=\"x.htm\">")}),
+         {LogKind::Start, LogKind::Broken, LogKind::Done, LogKind::End}},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF<a href=\"x.htm\">\n<table cellspacing=3 x>\n",
+         {LogKind::Start, LogKind::Broken, LogKind::Done, LogKind::End}},
+        {"bytes that are no character",
+         "<a href=\"x.htm\">\r\n\x81\x20\r\n<a href=\"y.htm\">\r\n",
+         {LogKind::Start, LogKind::Broken, LogKind::Refused, LogKind::End}},
+        {"a rule setting that is not a number",
+         CrLfLines({QStringLiteral("<hr size=2>")}),
+         {LogKind::Start, LogKind::Refused, LogKind::End},
+         QStringLiteral("12a")},
+    };
+    host.checkOnly = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.log = RunLogModel();
+        host.settings.set(Setting::RuleWidth, row.ruleWidth);
+        const QString path = dir.write(QStringLiteral("check/gian.htm"), row.bytes);
+
+        FormatBillDocument(host, path, false);
+
+        EXPECT_EQ(dir.read(QStringLiteral("check/gian.htm")), row.bytes);
+        EXPECT_EQ(TempDir::Entries(dir.path(QStringLiteral("check"))),
+                  QStringList{QStringLiteral("gian.htm")});
+        QList<LogKind> kinds;
+        for (const RunLogModel::Line& line : host.log.lines()) {
+            kinds.append(line.facts.kind);
+            EXPECT_EQ(line.facts.document, path);
+        }
+        EXPECT_EQ(kinds, row.kinds);
+        EXPECT_EQ(host.log.lines().first().text,
+                  path + QStringLiteral("のチェックを開始します（書き換えはしません）。"));
+    }
+}
+
 } // namespace
 } // namespace tarvelo

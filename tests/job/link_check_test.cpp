@@ -4,6 +4,8 @@
 #include "text/Errors.h"
 #include "web/LinkText.h"
 
+#include <QFile>
+
 using namespace tarvelo;
 using namespace tarvelo::test;
 
@@ -160,21 +162,154 @@ TEST_F(LinkCheckTest, ReturnsTheLinkedWorkbook)
     EXPECT_EQ(returned, "r05");
 }
 
+// Checks that the web server needs: names spelled exactly, "\" read as "/", nothing on the
+// author's own disk.
+TEST_F(LinkCheckTest, PublishingChecksOfLocalLinks)
+{
+    dir.write("gikai/Shiryou.htm", "");
+    dir.write("gikai/Sub/page.htm", "");
+    dir.write("gikai/sub2/Page.HTM", "");
+    const QString mismatch = QStringLiteral("! 大文字・小文字が異なるため公開先ではリンク切れになります：");
+    const QString local = QStringLiteral("! 公開先では参照できないローカルのパスです：");
+    struct Row {
+        const char* link;
+        From from;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"shiryou.htm", From::Document, {mismatch + "shiryou.htm（実際のファイル名：Shiryou.htm）"}},
+        {"SHIRYOU.htm#top", From::Document, {mismatch + "SHIRYOU.htm#top（実際のファイル名：Shiryou.htm）"}},
+        {"sub/page.htm", From::Document, {mismatch + "sub/page.htm（実際のファイル名：Sub/page.htm）"}},
+        {"sub2\\page.htm", From::Document, {mismatch + "sub2\\page.htm（実際のファイル名：sub2/Page.HTM）"}},
+        {"../../shiryou.htm", From::Sheet, {mismatch + "../../shiryou.htm（実際のファイル名：../../Shiryou.htm）"}},
+        {"SHEET002.htm", From::Sheet, {mismatch + "SHEET002.htm（実際のファイル名：sheet002.htm）"}},
+        {"Shiryou.htm", From::Document, {}},
+        {"Sub\\page.htm", From::Document, {}},
+        {"..\\r05.htm", From::Sheet, {}},
+        {"Sub\\gone.htm", From::Document, {"! " + kBroken + "Sub\\gone.htm"}},
+        {"shiryou2.htm", From::Document, {"! " + kBroken + "shiryou2.htm"}},
+        {"file:///C:/gikai/Shiryou.htm", From::Document, {local + "file:///C:/gikai/Shiryou.htm"}},
+        {"C:\\Users\\taro\\Desktop\\gikai\\Shiryou.htm",
+         From::Document,
+         {local + "C:\\Users\\taro\\Desktop\\gikai\\Shiryou.htm"}},
+        {"c:/gikai/Shiryou.htm", From::Document, {local + "c:/gikai/Shiryou.htm"}},
+        {"/Users/taro/Shiryou.htm", From::Document, {local + "/Users/taro/Shiryou.htm"}},
+        {"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png",
+         From::Document,
+         {local + "../../AppData/Roaming/Microsoft/Word/gian.files/image001.png"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.link);
+        EXPECT_EQ(check(QStringLiteral("<a href=\"%1\">").arg(row.link), row.from), row.expected);
+    }
+}
+
+TEST_F(LinkCheckTest, ACaseMismatchStillFindsTheLinkedWorkbook)
+{
+    dir.write("gikai/yosan/R05.files/sheet001.htm", "");
+    QFile::remove(dir.path("gikai/yosan/r05.htm"));
+    dir.write("gikai/yosan/R05.htm", "");
+    check("<a href=\"yosan/r05.htm\">");
+    EXPECT_EQ(returned, "R05");
+}
+
+TEST_F(LinkCheckTest, LinesCarryKindLinkTargetAndReason)
+{
+    job.documentPath = dir.path("gikai/gian.htm");
+    dir.write("gikai/Shiryou.htm", "");
+    host.probe.failures["http://dead.test/"] = ProbeVerdict::Failed(ProbeFailure::HttpStatus, 404);
+    host.probe.failures["http://u:pw@gone.test/"] = ProbeVerdict::Failed(ProbeFailure::NameNotFound);
+    host.log = RunLogModel();
+    for (const char* line :
+         {"<a href=\"missing%20one.htm\">", "<a href=\"shiryou.htm\">", "<a href=\"C:/a.htm\">",
+          "<a href=\"http://dead.test/\">", "<a href=\"http://u:pw@gone.test/\">", "<a href=\"notes.htm\">",
+          "<a href=\"#top\">", "<a href=\"mailto:a@b.jp\">"})
+        CheckDocumentLink(line, job);
+
+    struct Row {
+        LogKind kind;
+        QString link;
+        QString target;
+        BrokenReason reason;
+        int status;
+    };
+    const QString folder = dir.path("gikai/");
+    const Row expected[] = {
+        {LogKind::Broken, "missing%20one.htm", folder + "missing one.htm", BrokenReason::NotFound, 0},
+        {LogKind::CaseMismatch, "shiryou.htm", folder + "Shiryou.htm", BrokenReason::None, 0},
+        {LogKind::LocalPath, "C:/a.htm", "", BrokenReason::None, 0},
+        {LogKind::WebNotice, "http://dead.test/", "http://dead.test/", BrokenReason::None, 0},
+        {LogKind::Broken, "http://dead.test/", "http://dead.test/", BrokenReason::HttpStatus, 404},
+        {LogKind::WebNotice, "http://u:***@gone.test/", "http://u:***@gone.test/", BrokenReason::None, 0},
+        {LogKind::Broken, "http://u:***@gone.test/", "http://u:***@gone.test/", BrokenReason::NameNotFound,
+         0},
+    };
+    const QList<RunLogModel::Line>& lines = host.log.lines();
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].text.toStdString());
+        const LogFacts& facts = lines[i].facts;
+        EXPECT_EQ(facts.kind, expected[i].kind);
+        EXPECT_EQ(facts.document, job.documentPath);
+        EXPECT_EQ(facts.link, expected[i].link);
+        EXPECT_EQ(facts.target, expected[i].target);
+        EXPECT_EQ(facts.reason, expected[i].reason);
+        EXPECT_EQ(facts.httpStatus, expected[i].status);
+    }
+    // The anchor and the other scheme are passed over; every other link was checked.
+    EXPECT_EQ(host.linksChecked, 6);
+}
+
 TEST(LinkTextTest, ClassifiesLinks)
 {
     struct Row {
         const char* link;
         bool web;
         bool otherScheme;
+        bool localDisk;
     };
-    for (const Row& row :
-         {Row{"http://a/", true, false}, Row{"HtTpS://a/", true, false}, Row{"http.htm", false, false},
-          Row{"http:foo", false, true}, Row{"mailto:x@y", false, true}, Row{"C:/x.htm", false, false},
-          Row{"a1+.-:x", false, true}, Row{"1a:x", false, false}, Row{"ab", false, false}}) {
+    const Row rows[] = {
+        {"http://a/", true, false, false},
+        {"HtTpS://a/", true, false, false},
+        {"http.htm", false, false, false},
+        {"http:foo", false, true, false},
+        {"mailto:x@y", false, true, false},
+        {"a1+.-:x", false, true, false},
+        {"1a:x", false, false, false},
+        {"ab", false, false, false},
+        // The author's own disk.
+        {"file:///C:/gikai/a.htm", false, true, true},
+        {"FILE://server/share/a.htm", false, true, true},
+        {"C:/x.htm", false, false, true},
+        {"c:\\Users\\taro\\a.htm", false, false, true},
+        {"D:a.htm", false, false, true},
+        {"\\\\server\\share\\a.htm", false, false, true},
+        {"/Users/taro/Desktop/a.htm", false, false, true},
+        {"\\home\\taro\\a.htm", false, false, true},
+        {"../../Documents and Settings/taro/a.htm", false, false, true},
+        {"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png", false, false, true},
+        {"./../users/taro/a.htm", false, false, true},
+        // Names that only look like a user's folders: inside the document's folder, or the last name.
+        {"Users/taro/a.htm", false, false, false},
+        {"home/index.htm", false, false, false},
+        {"../home.htm", false, false, false},
+        {"/index.htm", false, false, false},
+        {"../shiryou/Users/a.htm", false, false, false},
+        {"//example.jp/a.htm", false, false, false},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.link);
         EXPECT_EQ(IsWebLink(row.link), row.web);
         EXPECT_EQ(HasOtherUrlScheme(row.link), row.otherScheme);
+        EXPECT_EQ(IsLocalDiskLink(row.link), row.localDisk);
     }
+}
+
+TEST(LinkTextTest, LocalLinkPathEndsBeforeQueryAndFragmentAndUsesSlashes)
+{
+    EXPECT_EQ(LocalLinkPath("sub\\page.htm?a\\b#c"), "sub/page.htm");
+    EXPECT_EQ(LocalLinkPath("a.htm#x?y"), "a.htm");
+    EXPECT_EQ(LocalLinkPath("..\\..\\gian.htm"), "../../gian.htm");
 }
 
 } // namespace

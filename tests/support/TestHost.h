@@ -14,16 +14,21 @@
 
 namespace tarvelo::test {
 
-// Answers from a table; an address not in it is dead. Records every address asked.
+// Answers from a table; an address not in it is dead (for a reason in failures, if any).
+// Records every address asked.
 class CannedProbe : public WebProbe {
 public:
     QHash<QString, bool> verdicts;
+    QHash<QString, ProbeVerdict> failures;
     QStringList asked;
     QStringList prefetched;
-    bool Get(const QString& link) override
+    bool Get(const QString& link) override { return Check(link).answered(); }
+    ProbeVerdict Check(const QString& link) override
     {
         asked.append(link);
-        return verdicts.value(link, false);
+        if (verdicts.value(link, false))
+            return ProbeVerdict::Success();
+        return failures.value(link, ProbeVerdict::Failed(ProbeFailure::Unknown));
     }
     void Prefetch(const QString& link) override { prefetched.append(link); }
     bool WantsPrefetch() const override { return true; }
@@ -36,6 +41,8 @@ public:
     CannedProbe probe;
     std::function<void()> onProcessMessages;
     WebProbe* probeOverride = nullptr;
+    bool checkOnly = false;
+    int linksChecked = 0;
 
     QString SettingText(Setting s) const override { return settings.text(s); }
     RunLog& Log() override { return log; }
@@ -45,6 +52,8 @@ public:
             onProcessMessages();
     }
     WebProbe& Probe() override { return probeOverride ? *probeOverride : probe; }
+    bool CheckOnly() const override { return checkOnly; }
+    void LinkChecked() override { ++linksChecked; }
 
     // The log as plain lines, errors prefixed with "! ".
     QStringList logLines() const

@@ -1,0 +1,55 @@
+#pragma once
+// What a line of the run log is about, beside its text: for readers other than people (the
+// headless command's JSON lines) and for the window's tool tips.
+
+#include <QString>
+
+namespace tarvelo {
+
+enum class LogKind {
+    Note,           // any other line (the window's prompt line)
+    Start,          // a document's job begins
+    Done,           // the document was rewritten (or, checking only, read through)
+    Refused,        // the read phase failed: the document was not rewritten
+    Broken,         // a link whose target is missing or does not answer
+    FullWidthSpace, // an existing local target whose path holds a full-width space
+    CaseMismatch,   // a local target found only with other upper/lower case
+    LocalPath,      // a link to the clerk's own disk, which no published page can reach
+    WebNotice,      // a web link is about to be probed
+    WorkbookStart,  // the sheet walk of a budget or settlement workbook begins
+    WorkbookDone,   // ... and ends
+    FormNumber,     // the form number of a sheet page
+    Error,          // an error that ended a workbook's sheet walk
+    End,            // the blank line that closes a document's section
+};
+
+// Why a link is broken.
+enum class BrokenReason {
+    None,         // not a broken link
+    NotFound,     // no such local file
+    HttpStatus,   // the server answered with a status other than success (the status is kept)
+    Timeout,      // the server went silent, or connecting timed out
+    Refused,      // the server refused the connection
+    NameNotFound, // the host name does not resolve
+    Certificate,  // the server's certificate is not trusted or does not name the host
+    Tls,          // the TLS handshake failed otherwise
+    Connection,   // the connection failed or broke for another reason
+    BadAnswer,    // the answer was not a readable HTTP answer
+    BadAddress,   // the link cannot be asked of a server (no host, a bad port, ...)
+    Unknown,      // the probe gave no reason
+};
+
+struct LogFacts {
+    LogKind kind = LogKind::Note;
+    QString document; // the document's full path, for every line of a job
+    QString link;     // the link as written in the document (not decoded), any password masked
+    QString target;   // the file or address the link resolved to (for a case mismatch: as on disk)
+    BrokenReason reason = BrokenReason::None;
+    int httpStatus = 0; // for BrokenReason::HttpStatus
+};
+
+// Names for machine readers: "start", "full_width_space", "name_not_found", ...
+const char* LogKindName(LogKind kind);
+const char* BrokenReasonName(BrokenReason reason);
+
+} // namespace tarvelo

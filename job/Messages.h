@@ -1,0 +1,35 @@
+#pragma once
+// Every text that the jobs write to the run log, in one place.
+
+#include "job/LogFacts.h"
+
+#include <QString>
+
+namespace tarvelo::messages {
+
+// fileName is the document's full path as the job was given it.
+QString FormattingStarted(const QString& fileName); // "...の整形を開始します。"
+QString FormattingDone(const QString& fileName);    // "...の整形が完了しました。"
+// The same two for a run that only checks and never rewrites.
+QString CheckingStarted(const QString& fileName);
+QString CheckingDone(const QString& fileName);
+QString JobEnd(); // one blank: the line that closes a document's section
+
+QString WebCheckNotice(); // "外部リンクチェック中…"
+QString BrokenLink(const QString& link);
+QString FullWidthSpace(const QString& link);
+// A link that reaches its file only when upper and lower case are not told apart; actualName is
+// the link as the names stand on disk.
+QString CaseMismatch(const QString& link, const QString& actualName);
+// A link to the clerk's own disk ("file:", a drive letter, a user's folders).
+QString LocalDiskPath(const QString& link);
+
+QString WorkbookCheckStarted(bool budget);
+QString WorkbookCheckDone(bool budget);
+QString FormNumber(int number); // "様式12"
+inline constexpr char16_t kFormMarker[] = u"様式";
+
+// Why a link is broken, in words for the window's tool tip ("HTTP 404 が返されました").
+QString BrokenReasonText(BrokenReason reason, int httpStatus);
+
+} // namespace tarvelo::messages
