@@ -1,4 +1,4 @@
-// The headless command: tarvelo-cli [--ini FILE] [--json] PATH...
+// The headless command: tarvelo-cli [OPTION]... PATH... (see kHelp for the options).
 //
 // The PATHs are handled as one drop of those items onto the window, by the same intake,
 // formatting job and checks. Every line the jobs append to the run log is printed once it is
@@ -19,9 +19,13 @@
 #include "web/StandardProbe.h"
 #include "web/WebProbe.h"
 
+#include "TarveloVersion.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -30,18 +34,67 @@ namespace tarvelo {
 
 namespace {
 
-constexpr const char* kUsage = "usage: tarvelo-cli [--ini FILE] [--json] PATH...";
+constexpr const char* kUsage = "usage: tarvelo-cli [OPTION]... PATH... (tarvelo-cli --help tells more)";
+
+constexpr const char* kHelp = R"(usage: tarvelo-cli [OPTION]... PATH...
+
+Formats bill documents ("gian.htm") in place for publishing and checks their links and the
+sheet pages of their budget and settlement workbooks. The PATHs are taken as one drop of those
+items onto the Tarvelo window: a lone file is formatted whatever its name; among several items
+only files named exactly "gian.htm" are; folders are walked recursively.
+
+Options:
+  --ini FILE      read the settings from FILE (the format of set.ini)
+  --check-only    check the links and workbook sheets only: no document is rewritten
+  --json          print each log line as one JSON object (fields: see the README)
+  -q, --quiet     print only the lines of problems (and the summary)
+  --color[=WHEN]  show problems in red: auto (the default: only on a terminal, and not when
+                  NO_COLOR is set to anything or TERM is "dumb"), always, or never;
+                  --color alone is --color=always
+  -h, --help      print this help and exit
+  --version       print the program's name and version and exit
+  --              what follows is a PATH, even when it begins with "-"
+
+Settings come from the --ini FILE, else from the set.ini beside this program, else the
+defaults; the command never writes them.
+
+The run log goes to standard output in UTF-8, one line per log line; at the end a summary
+(documents formatted, not rewritten, links checked, problems, time) goes to standard error.
+
+Exit status:
+  0  no problem
+  1  at least one problem (a line shown in red), or an error that ended the run
+  2  a usage error
+)";
 
 struct UsageError {
     QString message;
 };
 
+enum class ColourChoice { Auto, Always, Never };
+
 struct CliOptions {
+    bool help = false;
+    bool version = false;
     bool iniGiven = false;
     QString iniFile;
     bool json = false;
+    bool quiet = false;
+    bool checkOnly = false;
+    ColourChoice colour = ColourChoice::Auto;
     QStringList paths;
 };
+
+ColourChoice ParseColourChoice(const QString& when)
+{
+    if (when == u"auto")
+        return ColourChoice::Auto;
+    if (when == u"always")
+        return ColourChoice::Always;
+    if (when == u"never")
+        return ColourChoice::Never;
+    throw UsageError{QStringLiteral("--color takes auto, always or never, not '") + when + u'\''};
+}
 
 // Made absolute against currentDir without looking at the file system, so links stay as
 // given: only "." segments, doubled and trailing separators go.
@@ -69,8 +122,24 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
         const QString& arg = args[i];
         if (!optionsEnded && arg == u"--") {
             optionsEnded = true;
+        } else if (!optionsEnded && (arg == u"--help" || arg == u"-h")) {
+            // Asked for help, nothing else counts.
+            options.help = true;
+            return options;
+        } else if (!optionsEnded && arg == u"--version") {
+            options.version = true;
+            return options;
         } else if (!optionsEnded && arg == u"--json") {
             options.json = true;
+        } else if (!optionsEnded && (arg == u"--quiet" || arg == u"-q")) {
+            options.quiet = true;
+        } else if (!optionsEnded && arg == u"--check-only") {
+            options.checkOnly = true;
+        } else if (!optionsEnded && arg.startsWith(u"--color=")) {
+            options.colour = ParseColourChoice(arg.mid(8));
+        } else if (!optionsEnded && arg == u"--color") {
+            // WHEN only ever follows "=", so that a PATH after a bare --color stays a PATH.
+            options.colour = ColourChoice::Always;
         } else if (!optionsEnded && arg == u"--ini") {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("--ini needs a FILE")};
@@ -149,17 +218,61 @@ void AppendJsonString(std::string& out, const QString& text)
     out += '"';
 }
 
-// Prints the log's lines as they become final and remembers whether any was an error. Every
-// line goes out at once, to a terminal, a pipe or a file alike, so that a run that is killed
-// has printed all it did. Output that can no longer be written (the reader of a pipe is gone)
-// is remembered, so that the run can end after the current document.
+// A JSON line: "text" and "error" always, then what the line is about where it applies.
+std::string JsonLine(const RunLogModel::Line& line)
+{
+    std::string text = "{\"text\": ";
+    AppendJsonString(text, line.text);
+    text += line.error ? ", \"error\": true" : ", \"error\": false";
+    const LogFacts& facts = line.facts;
+    text += ", \"kind\": \"";
+    text += LogKindName(facts.kind);
+    text += '"';
+    const auto field = [&text](const char* name, const QString& value) {
+        if (value.isEmpty())
+            return;
+        text += ", \"";
+        text += name;
+        text += "\": ";
+        AppendJsonString(text, value);
+    };
+    field("document", facts.document);
+    field("link", facts.link);
+    field("target", facts.target);
+    if (facts.reason != BrokenReason::None) {
+        text += ", \"reason\": \"";
+        text += BrokenReasonName(facts.reason);
+        text += '"';
+    }
+    if (facts.httpStatus > 0)
+        text += ", \"status\": " + std::to_string(facts.httpStatus);
+    text += '}';
+    return text;
+}
+
+struct PrinterOptions {
+    bool json = false;
+    bool colour = false;
+    bool quiet = false; // only the lines of problems
+};
+
+// What a run did, counted from its log.
+struct RunCounts {
+    int documentsDone = 0;
+    int documentsRefused = 0;
+    int problems = 0;
+};
+
+// Prints the log's lines as they become final and counts what they tell. Every line goes out at
+// once, to a terminal, a pipe or a file alike, so that a run that is killed has printed all it
+// did. Output that can no longer be written (the reader of a pipe is gone) is remembered, so that
+// the run can end after the current document.
 class LogPrinter {
 public:
-    LogPrinter(const RunLogModel& log, std::ostream& out, bool json, bool colour)
+    LogPrinter(const RunLogModel& log, std::ostream& out, PrinterOptions options)
         : log_(log)
         , out_(out)
-        , json_(json)
-        , colour_(colour)
+        , options_(options)
     {
     }
     void Flush()
@@ -171,7 +284,7 @@ public:
     // All lines but the last: a later mark can only touch the last line.
     void PrintFinal() { PrintUpTo(log_.lineCount() - 1); }
     void PrintAll() { PrintUpTo(log_.lineCount()); }
-    bool anyError() const { return anyError_; }
+    const RunCounts& counts() const { return counts_; }
     bool outputLost() const { return outputLost_; }
 
 private:
@@ -186,13 +299,13 @@ private:
 
     void Print(const RunLogModel::Line& line)
     {
-        anyError_ = anyError_ || line.error;
+        Count(line);
+        if (options_.quiet && !line.error)
+            return;
         std::string text;
-        if (json_) {
-            text = "{\"text\": ";
-            AppendJsonString(text, line.text);
-            text += line.error ? ", \"error\": true}" : ", \"error\": false}";
-        } else if (line.error && colour_) {
+        if (options_.json) {
+            text = JsonLine(line);
+        } else if (line.error && options_.colour) {
             text = "\x1b[31m" + PrintableLine(line.text).toStdString() + "\x1b[0m";
         } else {
             text = PrintableLine(line.text).toStdString();
@@ -201,18 +314,32 @@ private:
         out_ << text;
     }
 
+    void Count(const RunLogModel::Line& line)
+    {
+        if (line.error)
+            ++counts_.problems;
+        if (line.facts.kind == LogKind::Done)
+            ++counts_.documentsDone;
+        else if (line.facts.kind == LogKind::Refused)
+            ++counts_.documentsRefused;
+    }
+
     const RunLogModel& log_;
     std::ostream& out_;
-    const bool json_;
-    const bool colour_;
+    const PrinterOptions options_;
     int printed_ = 0;
-    bool anyError_ = false;
+    RunCounts counts_;
     bool outputLost_ = false;
 };
 
 class CliHost : public JobHost {
 public:
-    CliHost(SettingsValues settings, WebProbe& probe) : settings_(std::move(settings)), probe_(probe) {}
+    CliHost(SettingsValues settings, WebProbe& probe, bool checkOnly)
+        : settings_(std::move(settings))
+        , probe_(probe)
+        , checkOnly_(checkOnly)
+    {
+    }
 
     QString SettingText(Setting setting) const override { return settings_.text(setting); }
     RunLog& Log() override { return log_; }
@@ -224,8 +351,11 @@ public:
     }
     WebProbe& Probe() override { return probe_; }
     bool StopRequested() const override { return stopRequested && stopRequested(); }
+    bool CheckOnly() const override { return checkOnly_; }
+    void LinkChecked() override { ++linksChecked_; }
 
     RunLogModel& log() { return log_; }
+    int linksChecked() const { return linksChecked_; }
     std::function<void()> beforeWait;
     std::function<bool()> stopRequested;
 
@@ -233,7 +363,35 @@ private:
     SettingsValues settings_;
     RunLogModel log_;
     WebProbe& probe_;
+    const bool checkOnly_;
+    int linksChecked_ = 0;
 };
+
+bool UseColour(ColourChoice choice, const CliEnvironment& env)
+{
+    switch (choice) {
+    case ColourChoice::Always:
+        return true;
+    case ColourChoice::Never:
+        return false;
+    case ColourChoice::Auto:
+        break;
+    }
+    // NO_COLOR counts when it holds anything; set but empty it does not.
+    return env.terminal && env.noColor.isEmpty() && env.term != "dumb";
+}
+
+// The summary line on standard error, so that standard output stays the log alone.
+std::string Summary(const RunCounts& counts, int linksChecked, bool checkOnly, double seconds)
+{
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f", seconds);
+    return std::string("tarvelo-cli: ") + (checkOnly ? "documents checked: " : "documents formatted: ")
+        + std::to_string(counts.documentsDone) + ", not rewritten: " + std::to_string(counts.documentsRefused)
+        + ", links checked: " + std::to_string(linksChecked)
+        + ", problems: " + std::to_string(counts.problems) + ", time: " + time + " s\n";
+}
+
 
 // Why a settings file given with --ini cannot be used, in the user's words.
 QString SettingsFileError(const QString& iniFile, int error)
@@ -255,6 +413,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     std::ostream& out = *env.out;
     std::ostream& err = *env.err;
 
+    const auto started = std::chrono::steady_clock::now();
     CliOptions options;
     try {
         options = ParseArguments(args, env.currentDir);
@@ -262,6 +421,17 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
         err << "tarvelo-cli: " << usage.message.toStdString() << " (" << kUsage << ")\n";
         return 2;
     }
+    if (options.help) {
+        out << kHelp;
+        out.flush();
+        return 0;
+    }
+    if (options.version) {
+        out << "tarvelo-cli (Tarvelo) " TARVELO_VERSION "\n";
+        out.flush();
+        return 0;
+    }
+
 
     const QString iniFile
         = options.iniGiven ? options.iniFile : QDir(env.executableDir).filePath(QStringLiteral("set.ini"));
@@ -284,26 +454,37 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
         probe = ownProbe.get();
     }
 
-    CliHost host(std::move(settings), *probe);
-    LogPrinter printer(host.log(), out, options.json, env.colour);
+    CliHost host(std::move(settings), *probe, options.checkOnly);
+    PrinterOptions printing;
+    printing.json = options.json;
+    printing.colour = UseColour(options.colour, env);
+    printing.quiet = options.quiet;
+    LogPrinter printer(host.log(), out, printing);
     // A line is final once the next one comes or once it is marked (only the last line can be).
     host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, [&printer](int) { printer.PrintAll(); }, {}});
     host.beforeWait = [&printer] { printer.PrintAll(); };
     host.stopRequested = [&printer] { return printer.outputLost(); };
 
+    const auto finish = [&] {
+        printer.PrintAll();
+        printer.Flush();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+        err << Summary(printer.counts(), host.linksChecked(), options.checkOnly, elapsed.count());
+        err.flush();
+    };
     try {
         ReceiveDropFiles(host, options.paths);
     } catch (const std::exception& e) {
         printer.PrintAll();
         printer.Flush();
         err << ErrorBoxText(ErrorMessage(e)).toStdString() << '\n';
-        return 1;
+        finish();
+        return printer.outputLost() ? kOutputLostStatus : 1;
     }
-    printer.PrintAll();
-    printer.Flush();
+    finish();
     if (printer.outputLost())
         return kOutputLostStatus;
-    return printer.anyError() ? 1 : 0;
+    return printer.counts().problems > 0 ? 1 : 0;
 }
 
 } // namespace tarvelo

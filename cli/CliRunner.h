@@ -1,6 +1,7 @@
 #pragma once
 // The headless command, as a function over swappable streams so tests can run it in-process.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <iosfwd>
@@ -14,7 +15,11 @@ struct CliEnvironment {
     QString executableDir; // where the default "set.ini" lies
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
-    bool colour = false;       // mark error lines in red (standard output is a terminal)
+    bool terminal = false; // standard output is a terminal
+    // The environment's NO_COLOR and TERM (empty when unset). With --color=auto, problems are red
+    // only on a terminal, unless NO_COLOR holds something or TERM is "dumb".
+    QByteArray noColor;
+    QByteArray term;
     WebProbe* probe = nullptr; // null: the real web probe
 };
 
@@ -23,8 +28,9 @@ struct CliEnvironment {
 // process ended by SIGPIPE does.
 inline constexpr int kOutputLostStatus = 141;
 
-// args without the program name. Returns the exit status: 0 no error line, 1 some, 2 usage,
-// or kOutputLostStatus.
+// args without the program name. Returns the exit status: 0 no error line, 1 some (or a job let
+// an error out), 2 a usage error, or kOutputLostStatus. --help and --version print to out and
+// return 0.
 int RunCli(const QStringList& args, const CliEnvironment& env);
 
 } // namespace tarvelo

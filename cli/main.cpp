@@ -66,7 +66,9 @@ int Run(int argc, char** argv)
     env.executableDir = QCoreApplication::applicationDirPath();
     env.out = &std::cout;
     env.err = &std::cerr;
-    env.colour = StdoutIsTerminal();
+    env.terminal = StdoutIsTerminal();
+    env.noColor = qgetenv("NO_COLOR");
+    env.term = qgetenv("TERM");
     return tarvelo::RunCli(Arguments(argc, argv), env);
 }
 

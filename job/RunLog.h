@@ -34,10 +34,12 @@ public:
         Add(s);
         DescribeLastLine(facts);
     }
+    // Described before it is marked: a mark may be what makes the line final to a reader.
     void AddError(const QString& s, const LogFacts& facts)
     {
-        AddError(s);
+        Add(s);
         DescribeLastLine(facts);
+        MarkLastLineAsError();
     }
 };
 

@@ -3,12 +3,18 @@
 #include "support/TempDir.h"
 #include "support/TestHost.h"
 
+#include "TarveloVersion.h"
+
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <sstream>
 #include <csignal>
 #include <sys/stat.h>
@@ -24,6 +30,13 @@ using test::TempDir;
 const QString kStarted = QStringLiteral("の整形を開始します。");
 const QString kDone = QStringLiteral("の整形が完了しました。");
 
+// What the run's colour choice sees of the environment.
+struct Terminal {
+    bool terminal;
+    QByteArray noColor;
+    QByteArray term;
+};
+
 struct CliResult {
     int status = -1;
     QString out;
@@ -36,7 +49,8 @@ protected:
     TempDir exeDir; // holds no set.ini unless a test writes one
     CannedProbe probe;
 
-    CliResult run(const QStringList& args, bool colour = false)
+    CliResult run(const QStringList& args) { return run(args, Terminal{false, "", "xterm"}); }
+    CliResult run(const QStringList& args, const Terminal& terminal)
     {
         std::ostringstream out;
         std::ostringstream err;
@@ -45,7 +59,9 @@ protected:
         env.executableDir = exeDir.path();
         env.out = &out;
         env.err = &err;
-        env.colour = colour;
+        env.terminal = terminal.terminal;
+        env.noColor = terminal.noColor;
+        env.term = terminal.term;
         env.probe = &probe;
         CliResult result;
         result.status = RunCli(args, env);
@@ -98,7 +114,6 @@ TEST_F(CliRunnerTest, PrintsEveryLogLineAndExitsByErrors)
     EXPECT_EQ(bad.out,
               broken + kStarted + QStringLiteral("\nリンク切れ：nothing.htm\n") + broken + kDone
                   + QStringLiteral("\n \n"));
-    EXPECT_TRUE(bad.err.isEmpty());
 }
 
 // A link written with an escape character must not reach the terminal as a command.
@@ -109,34 +124,185 @@ TEST_F(CliRunnerTest, ErrorLinesAreRedOnlyWithColour)
     const QString red = QStringLiteral("\x1b[31mリンク切れ：nothing.htm\x1b[0m\n");
     const QString shown = QStringLiteral("\x1b[31mリンク切れ：x\uFFFD[2J\x1b[0m\n");
     EXPECT_FALSE(run({gian}).out.contains(u'\x1b'));
-    const CliResult coloured = run({gian}, true);
+    const CliResult coloured = run({gian}, Terminal{true, "", "xterm"});
     EXPECT_EQ(coloured.out.count(u'\x1b'), 4);
     EXPECT_TRUE(coloured.out.contains(red + shown));
 }
 
-// Folder names with a quote and a backslash reach the printed paths, so escaping shows.
-TEST_F(CliRunnerTest, JsonLinesCarryTextAndErrorMark)
+TEST_F(CliRunnerTest, ColourFollowsTheTerminalTheEnvironmentAndTheOption)
 {
-    const QString gian = billWithBrokenLink(QStringLiteral("q\"b\\s\tx"));
+    const QString gian = dir.write(QStringLiteral("bill/gian.htm"), "<a href=\"nothing.htm\">\r\n");
+    struct Row {
+        const char* name;
+        QStringList options;
+        Terminal terminal;
+        bool red;
+    };
+    const Row rows[] = {
+        {"a terminal", {}, {true, "", "xterm"}, true},
+        {"a pipe", {}, {false, "", "xterm"}, false},
+        {"NO_COLOR set", {}, {true, "1", "xterm"}, false},
+        {"NO_COLOR set to 0", {}, {true, "0", "xterm"}, false},
+        {"NO_COLOR empty", {}, {true, "", "xterm"}, true},
+        {"TERM=dumb", {}, {true, "", "dumb"}, false},
+        {"no TERM", {}, {true, "", ""}, true},
+        {"--color=auto", {"--color=auto"}, {true, "", "xterm"}, true},
+        {"--color=always into a pipe", {"--color=always"}, {false, "", "xterm"}, true},
+        {"--color=always beats NO_COLOR and TERM=dumb", {"--color=always"}, {false, "1", "dumb"}, true},
+        {"--color alone is always", {"--color"}, {false, "", "xterm"}, true},
+        {"--color=never on a terminal", {"--color=never"}, {true, "", "xterm"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliResult result = run(row.options + QStringList{gian}, row.terminal);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out.contains(QStringLiteral("\x1b[31mリンク切れ：nothing.htm\x1b[0m\n")), row.red);
+        EXPECT_EQ(result.out.contains(u'\x1b'), row.red);
+    }
+    const CliResult wrong = run({QStringLiteral("--color=sometimes"), gian});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("sometimes")));
+}
+
+TEST_F(CliRunnerTest, HelpAndVersionPrintAndExitWithZero)
+{
+    const QString gian = dir.write(QStringLiteral("gian.htm"), "<hr size=2 align=center>\r\n");
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        SCOPED_TRACE(option.toStdString());
+        const CliResult help = run({option, gian});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.err.isEmpty());
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: tarvelo-cli [OPTION]... PATH...\n")));
+        for (const char* told : {"--ini FILE", "--check-only", "--json", "--quiet", "--color[=WHEN]",
+                                 "NO_COLOR", "--help", "--version", "set.ini", "Exit status", "0  no problem",
+                                 "1  at least one problem", "2  a usage error", "standard error"})
+            EXPECT_TRUE(help.out.contains(QLatin1String(told))) << told;
+    }
+    const CliResult version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringLiteral("tarvelo-cli (Tarvelo) " TARVELO_VERSION "\n"));
+    EXPECT_TRUE(version.err.isEmpty());
+    // Nothing was formatted on the way.
+    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), "<hr size=2 align=center>\r\n");
+    // After "--" they are PATHs like any other.
+    EXPECT_EQ(run({QStringLiteral("--"), QStringLiteral("--help")}).status, 1);
+}
+
+TEST_F(CliRunnerTest, SummaryGoesToStandardErrorAndQuietLeavesOnlyProblems)
+{
+    const QString good = dir.write(QStringLiteral("a/gian.htm"), "<a href=\"notes.htm\">\r\n");
+    dir.write(QStringLiteral("a/notes.htm"), "");
+    const QString bad
+        = dir.write(QStringLiteral("b/gian.htm"), "<a href=\"x.htm\">\r\n<a href=\"y.htm\">\r\n");
+    const QString refused = dir.write(QStringLiteral("c/gian.htm"), "<a href=\"%ZZ\">\r\n");
+    const QRegularExpression summary(QStringLiteral("^tarvelo-cli: documents formatted: 2, not rewritten: 1, "
+                                                    "links checked: 3, problems: 3, time: \\d+\\.\\d s\n$"));
+
+    const CliResult all = run({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_TRUE(summary.match(all.err).hasMatch()) << all.err.toStdString();
+    EXPECT_TRUE(all.out.contains(good + kDone));
+
+    const CliResult quiet
+        = run({QStringLiteral("-q"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_EQ(quiet.status, 1);
+    const QStringList quietLines = quiet.out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList allLines = all.out.split(u'\n');
+    ASSERT_EQ(quietLines.size(), 3);
+    EXPECT_EQ(quietLines[0], QStringLiteral("リンク切れ：x.htm"));
+    EXPECT_EQ(quietLines[1], QStringLiteral("リンク切れ：y.htm"));
+    EXPECT_EQ(quietLines[2], allLines.value(allLines.indexOf(refused + kStarted) + 1));
+    EXPECT_TRUE(summary.match(quiet.err).hasMatch()) << quiet.err.toStdString();
+    EXPECT_FALSE(all.out.contains(QStringLiteral("tarvelo-cli:")));
+    (void)bad;
+}
+
+// Folder names with a quote and a backslash reach the printed paths, so escaping shows.
+TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
+{
+    const QString gian = dir.write(QStringLiteral("q\"b\\s\tx/gian.htm"),
+                                   "<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n"
+                                   "<a href=\"http://127.0.0.1:9/gone\">\r\n");
+    const QString folder = gian.chopped(8);
+    probe.failures[QStringLiteral("http://127.0.0.1:9/gone")]
+        = ProbeVerdict::Failed(ProbeFailure::HttpStatus, 410);
     const CliResult result = run({QStringLiteral("--json"), gian});
     EXPECT_EQ(result.status, 1);
 
+    const auto object = [&](const QString& text, bool error, const char* kind) {
+        return QJsonObject{{"text", text}, {"error", error}, {"kind", kind}, {"document", gian}};
+    };
+    QJsonObject broken = object(QStringLiteral("リンク切れ：nothing.htm"), true, "broken");
+    broken.insert("link", QStringLiteral("nothing.htm"));
+    broken.insert("target", folder + QStringLiteral("nothing.htm"));
+    broken.insert("reason", QStringLiteral("not_found"));
+    QJsonObject notice = object(QStringLiteral("外部リンクチェック中…"), false, "web_notice");
+    notice.insert("link", QStringLiteral("http://127.0.0.1:9/gone"));
+    notice.insert("target", QStringLiteral("http://127.0.0.1:9/gone"));
+    QJsonObject gone = notice;
+    gone.insert("text", QStringLiteral("リンク切れ：http://127.0.0.1:9/gone"));
+    gone.insert("error", true);
+    gone.insert("kind", QStringLiteral("broken"));
+    gone.insert("reason", QStringLiteral("http_status"));
+    gone.insert("status", 410);
+    const QList<QJsonObject> expected = {
+        object(gian + kStarted, false, "start"),  broken, notice, gone, object(gian + kDone, false, "done"),
+        object(QStringLiteral(" "), false, "end")};
+
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
-    const QList<std::pair<QString, bool>> expected = {{gian + kStarted, false},
-                                                      {QStringLiteral("リンク切れ：nothing.htm"), true},
-                                                      {gian + kDone, false},
-                                                      {QStringLiteral(" "), false}};
     ASSERT_EQ(lines.size(), expected.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i].toStdString());
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(lines[i].toUtf8(), &error);
         ASSERT_EQ(error.error, QJsonParseError::NoError);
-        const QJsonObject object = doc.object();
-        EXPECT_EQ(object.keys(), QStringList({QStringLiteral("error"), QStringLiteral("text")}));
-        EXPECT_EQ(object.value(QStringLiteral("text")).toString(), expected[i].first);
-        EXPECT_EQ(object.value(QStringLiteral("error")).toBool(), expected[i].second);
+        EXPECT_EQ(doc.object(), expected[i]);
+        // The fields that readers before these knew come first, as they always did.
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("{\"text\": ")));
     }
+}
+
+// The line rules decide which lines are link-checked in a check as in a real run: the rest of a
+// replaced rule tag is dropped unchecked, a cell-spacing line is rewritten unchecked.
+TEST_F(CliRunnerTest, CheckOnlyChecksAsARunDoesButNeverTouchesTheDocument)
+{
+    const QByteArray document = "<hr size=2 width=\"100%\"\r\n"
+                                "<a href=\"in-rule.htm\">\r\n"
+                                "<table cellspacing=3 <a href=\"in-spacing.htm\"> x\r\n"
+                                "<a href=\"kept.htm\">\r\n"
+                                "<a href=\"yosan/r05.htm\">\r\n";
+    const QString gian = dir.write(QStringLiteral("bill/gian.htm"), document);
+    dir.write(QStringLiteral("bill/yosan/r05.htm"), "");
+    dir.write(QStringLiteral("bill/yosan/r05.files/sheet001.htm"), "<a href=\"gone.htm\">\r\n");
+    const QString file = dir.path(QStringLiteral("bill/gian.htm"));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    const CliResult checked = run({QStringLiteral("--check-only"), gian});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(dir.read(QStringLiteral("bill/gian.htm")), document);
+    EXPECT_EQ(QFileInfo(file).lastModified().toUTC(), old);
+    EXPECT_EQ(QDir(dir.path(QStringLiteral("bill"))).entryList(QDir::Files), QStringList{"gian.htm"});
+    EXPECT_TRUE(checked.err.startsWith(QStringLiteral(
+        "tarvelo-cli: documents checked: 1, not rewritten: 0, links checked: 3, problems: 2, time: ")))
+        << checked.err.toStdString();
+
+    const CliResult formatted = run({gian});
+    EXPECT_NE(dir.read(QStringLiteral("bill/gian.htm")), document);
+    QStringList checkedLines = checked.out.split(u'\n');
+    QStringList formattedLines = formatted.out.split(u'\n');
+    EXPECT_EQ(checkedLines.takeFirst(),
+              gian + QStringLiteral("のチェックを開始します（書き換えはしません）。"));
+    EXPECT_EQ(formattedLines.takeFirst(), gian + kStarted);
+    const qsizetype done = checkedLines.indexOf(gian + QStringLiteral("のチェックが完了しました。"));
+    ASSERT_GE(done, 0);
+    checkedLines[done] = gian + kDone;
+    EXPECT_EQ(checkedLines, formattedLines);
+    EXPECT_EQ(checkedLines.mid(0, 2), (QStringList{QStringLiteral("リンク切れ：kept.htm"), gian + kDone}));
 }
 
 TEST_F(CliRunnerTest, RelativePathsAreMadeAbsoluteWithoutResolvingLinks)
@@ -258,12 +424,24 @@ TEST(CliBinaryTest, RunsAsAProgram)
 
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 1);
+    const QString document = QStringLiteral(", \"document\": \"") + gian + QStringLiteral("\"}\n");
     EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()),
               QStringLiteral("{\"text\": \"") + gian + kStarted
-                  + QStringLiteral("\", \"error\": false}\n"
-                                   "{\"text\": \"'12a' は整数ではありません\", \"error\": true}\n"
-                                   "{\"text\": \" \", \"error\": false}\n"));
+                  + QStringLiteral("\", \"error\": false, \"kind\": \"start\"") + document
+                  + QStringLiteral(
+                      "{\"text\": \"'12a' は整数ではありません\", \"error\": true, \"kind\": \"refused\"")
+                  + document + QStringLiteral("{\"text\": \" \", \"error\": false, \"kind\": \"end\"")
+                  + document);
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
+                    .startsWith(QStringLiteral(
+                        "tarvelo-cli: documents formatted: 0, not rewritten: 1, links checked: 0, "
+                        "problems: 1, time: ")));
     EXPECT_EQ(dir.read(QStringLiteral("bill/gian.htm")), "<hr size=2\r\nalign=center>\r\n");
+
+    cli.start(QStringLiteral(TARVELO_CLI_BINARY), {QStringLiteral("--version")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.readAllStandardOutput(), "tarvelo-cli (Tarvelo) " TARVELO_VERSION "\n");
 }
 
 } // namespace
