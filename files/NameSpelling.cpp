@@ -3,62 +3,78 @@
 #include "files/PathUtils.h"
 
 #include <QDir>
+#include <QStringList>
 #include <algorithm>
 
 namespace tarvelo {
 
-bool SameNameIgnoringCase(const QString& a, const QString& b)
+QString NameIgnoringCase(const QString& name)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper())
-            return false;
-    }
-    return true;
+    QString upper = name;
+    for (QChar& c : upper)
+        c = c.toUpper();
+    return upper;
 }
 
-const QStringList& FolderNamesCache::Names(const QString& folder)
+const NameSpellingCache::Folder& NameSpellingCache::Listing(const QString& folder)
 {
-    auto known = names_.constFind(folder);
-    if (known != names_.constEnd())
+    const auto known = folders_.constFind(folder);
+    if (known != folders_.constEnd())
         return *known;
     QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     std::sort(names.begin(), names.end());
-    return *names_.insert(folder, std::move(names));
+    Folder listing;
+    for (const QString& name : names) {
+        listing.names.insert(name);
+        const QString folded = NameIgnoringCase(name);
+        if (!listing.byNameIgnoringCase.contains(folded)) // the first in code unit order wins
+            listing.byNameIgnoringCase.insert(folded, name);
+    }
+    return *folders_.insert(folder, std::move(listing));
 }
 
-std::optional<QString> SpellingOnDisk(const QString& base, const QString& relative, FolderNamesCache& folders)
+std::optional<QString> NameSpellingCache::SpellingOnDisk(const QString& base, const QString& relative)
 {
+    const QString key = base + relative;
+    const auto known = spellings_.constFind(key);
+    if (known != spellings_.constEnd())
+        return *known;
+
     const QString delim(PathDelim);
     QString folder = base;
     QStringList spelled;
     const QStringList names = relative.split(PathDelim);
-    for (qsizetype i = 0; i < names.size(); ++i) {
+    std::optional<QString> result;
+    for (qsizetype i = 0;; ++i) {
+        if (i == names.size()) {
+            result = spelled.join(delim);
+            break;
+        }
         const QString& name = names[i];
         if (name.isEmpty() || name == u"." || name == u"..") {
             spelled.append(name);
         } else {
-            const QStringList& listed = folders.Names(folder);
-            const QString* found = nullptr;
-            for (const QString& candidate : listed) {
-                if (candidate == name) {
-                    found = &candidate;
+            const Folder& listing = Listing(folder);
+            if (listing.names.contains(name)) {
+                spelled.append(name);
+            } else {
+                const auto match = listing.byNameIgnoringCase.constFind(NameIgnoringCase(name));
+                if (match == listing.byNameIgnoringCase.constEnd())
                     break;
-                }
-                if (!found && SameNameIgnoringCase(candidate, name))
-                    found = &candidate;
+                spelled.append(*match);
             }
-            if (!found)
-                return std::nullopt;
-            spelled.append(*found);
         }
-        folder += spelled.back();
-        if (i + 1 < names.size())
-            folder += delim;
+        folder += spelled.back() + delim;
     }
-    return spelled.join(delim);
+    spellings_.insert(key, result);
+    return result;
+}
+
+void NameSpellingCache::Clear()
+{
+    folders_.clear();
+    spellings_.clear();
 }
 
 } // namespace tarvelo

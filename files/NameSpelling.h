@@ -3,8 +3,8 @@
 // Windows does not tell upper from lower case (a web server does).
 
 #include <QHash>
+#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace tarvelo {
@@ -16,28 +16,30 @@ inline constexpr bool kFileNamesIgnoreCase = true;
 inline constexpr bool kFileNamesIgnoreCase = false;
 #endif
 
-// The same name to a file system that ignores case: equal code unit by code unit once each is
-// upper-cased ("ordinal, ignoring case").
-bool SameNameIgnoringCase(const QString& a, const QString& b);
+// A name as a file system that ignores case sees it: each code unit upper-cased ("ordinal,
+// ignoring case"). Two names are the same there when these are equal.
+QString NameIgnoringCase(const QString& name);
 
-// The names in folders, each folder listed once until Clear. The owner clears it whenever files
-// may have changed meanwhile.
-class FolderNamesCache {
+// Looks up how paths are spelled on disk. Each folder is listed once and each path looked up once
+// until Clear; the owner clears it whenever files may have changed meanwhile.
+class NameSpellingCache {
 public:
-    // The names in the folder (hidden ones included, "." and ".." not), sorted by code unit;
-    // empty when it cannot be listed.
-    const QStringList& Names(const QString& folder);
-    void Clear() { names_.clear(); }
+    // relative (names joined by the platform's separator) as spelled on disk under base (a
+    // folder ending with the separator): each name that is not found exactly is replaced by the
+    // first (in code unit order) that is the same ignoring case; "." and ".." stay. nullopt when
+    // some name has no match at all. base itself is taken as it is.
+    std::optional<QString> SpellingOnDisk(const QString& base, const QString& relative);
+    void Clear();
 
 private:
-    QHash<QString, QStringList> names_;
-};
+    struct Folder {
+        QSet<QString> names;
+        QHash<QString, QString> byNameIgnoringCase; // to the first name in code unit order
+    };
+    const Folder& Listing(const QString& folder);
 
-// relative (names joined by the platform's separator) as spelled on disk under base (a folder
-// ending with the separator): each name that is not found exactly is replaced by the first
-// (in code unit order) that is the same ignoring case; "." and ".." stay. nullopt when some name
-// has no match at all. base itself is taken as it is.
-std::optional<QString> SpellingOnDisk(const QString& base, const QString& relative,
-                                      FolderNamesCache& folders);
+    QHash<QString, Folder> folders_;
+    QHash<QString, std::optional<QString>> spellings_; // by base + relative
+};
 
 } // namespace tarvelo

@@ -28,7 +28,7 @@ struct BillJob {
     FileExistsCache existence;
     // The folder listings that tell how the names of local links are spelled on disk; cleared
     // with the existence tests.
-    FolderNamesCache folderNames;
+    NameSpellingCache spellings;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const QString& text, LogFacts facts)

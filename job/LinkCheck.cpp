@@ -148,7 +148,7 @@ std::optional<QString> CheckLocalTarget(const QString& fileName, const QString& 
     // only a link whose file is missing can be one that differs in case.
     if ((kFileNamesIgnoreCase || !exists) && fileName.startsWith(job.documentFolder)) {
         const QString relative = fileName.mid(job.documentFolder.size());
-        const std::optional<QString> spelled = SpellingOnDisk(job.documentFolder, relative, job.folderNames);
+        const std::optional<QString> spelled = job.spellings.SpellingOnDisk(job.documentFolder, relative);
         if (spelled && *spelled != relative && job.existence.FileExists(job.documentFolder + *spelled)) {
             reached = job.documentFolder + *spelled;
             facts.kind = LogKind::CaseMismatch;
@@ -197,7 +197,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
         const ProbeVerdict verdict = job.host.Probe().Check(link);
         // Files may have changed while window messages ran and the probe waited.
         job.existence.Clear();
-        job.folderNames.Clear();
+        job.spellings.Clear();
         // A probe given up by a stop has no verdict to report.
         if (job.host.StopRequested())
             return std::nullopt;
