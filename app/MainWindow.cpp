@@ -15,6 +15,7 @@
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -151,6 +152,7 @@ MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent
     setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelo.png")));
     setFont(tarvelo::app::UiFont());
     CreateControls();
+    CreateCheckOnlyBox();
     resize(kDesignedWidth, kDesignedHeight);
 
     // Any edit of a settings box is a change to ask about on close.
@@ -292,6 +294,19 @@ void MainWindow::CreateControls()
     for (qsizetype i = 1; i < tabStops.size(); ++i)
         QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
     ruleWidthEdit->setFocus(); // the first focus once the window is activated
+}
+
+// At the left of the publisher's link, where the designed controls leave room (the backup note
+// above it may move left); it moves with the bottom edge as they do. Reached by the mouse only, so
+// the tab stops stay the designed ones.
+void MainWindow::CreateCheckOnlyBox()
+{
+    checkOnlyBox = new QCheckBox(QStringLiteral("チェックのみ（書き換えない）"), this);
+    checkOnlyBox->setObjectName(QStringLiteral("checkOnlyBox"));
+    checkOnlyBox->setFocusPolicy(Qt::NoFocus);
+    checkOnlyBox->move(8, 394 + kStatusRowHeight);
+    checkOnlyBox->adjustSize();
+    anchors_.Add(checkOnlyBox, Anchor::Left | Anchor::Bottom);
 }
 
 // The status line under the log pane with the stop button at its right end.
@@ -511,6 +526,11 @@ void MainWindow::SheetPageStarted(const QString& fileName)
 {
     run_.currentSheet = fileName;
     KeepAnswering(false);
+}
+
+bool MainWindow::CheckOnly() const
+{
+    return checkOnlyBox->isChecked();
 }
 
 tarvelo::WebProbe& MainWindow::Probe()

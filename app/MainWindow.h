@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -78,6 +79,8 @@ public:
     QLabel* publisherLink;
     QLabel* statusLine;
     QPushButton* stopButton;
+    // Checking only: documents are checked but never rewritten. Off at start, never saved.
+    QCheckBox* checkOnlyBox;
 
     // Set by any edit of a settings box, cleared only when the settings have been loaded.
     bool settingsChanged = false;
@@ -103,6 +106,7 @@ public:
     void ProcessMessages() override;
     tarvelo::WebProbe& Probe() override;
     bool StopRequested() const override { return stopRequested_; }
+    bool CheckOnly() const override;
     void DocumentStarted(const QString& fileName) override;
     void DocumentFinished(const QString& fileName, bool rewritten) override;
     void SheetPageStarted(const QString& fileName) override;
@@ -150,6 +154,7 @@ private:
 
     void CreateControls();
     void PlaceStatusRow();
+    void CreateCheckOnlyBox();
     void LoadSettings();
     void RunPendingDrops();
     void RunDrop(const QStringList& paths);

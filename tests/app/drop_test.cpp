@@ -9,6 +9,7 @@
 
 #include "web/WebProbe.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -152,6 +153,33 @@ TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndStopsTheJob)
     EXPECT_GE(IndexOf(QDir::toNativeSeparators(doc) + kDone), 0);
     EXPECT_EQ(Lines().mid(Lines().size() - 2), (QStringList{MainWindow::kStoppedLine, QStringLiteral(" ")}));
     EXPECT_FALSE(form.isVisible());
+}
+
+// The check box: off at start; when on, a drop checks without rewriting; it is no setting, so
+// ticking it neither marks the settings changed nor reaches set.ini.
+TEST_F(DropTest, CheckOnlyBoxChecksWithoutRewritingAndIsNoSetting)
+{
+    EXPECT_FALSE(form.checkOnlyBox->isChecked());
+    const QByteArray document
+        = Document({QStringLiteral("missing.htm")}) + "<hr size=2 width=\"100%\"\r\nalign=center>\r\n";
+    const QString gian = docs.write(QStringLiteral("gian.htm"), document);
+
+    form.checkOnlyBox->click();
+    EXPECT_FALSE(form.settingsChanged);
+    DropPaths(form, {gian});
+    EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), document);
+    const QString path = NativePath(QStringLiteral("gian.htm"));
+    EXPECT_GE(IndexOf(path + QStringLiteral("のチェックを開始します（書き換えはしません）。")), 0);
+    EXPECT_GE(IndexOf(path + QStringLiteral("のチェックが完了しました。")), 0);
+    EXPECT_GE(IndexOf(QStringLiteral("リンク切れ：missing.htm")), 0);
+
+    form.checkOnlyBox->click();
+    DropPaths(form, {gian});
+    EXPECT_NE(docs.read(QStringLiteral("gian.htm")), document);
+    EXPECT_GE(IndexOf(path + kDone), 0);
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(QFileInfo::exists(settings.path(QStringLiteral("set.ini"))));
 }
 
 } // namespace
