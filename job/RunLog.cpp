@@ -1,5 +1,7 @@
 #include "job/RunLog.h"
 
+#include "job/Messages.h"
+
 #include <QStringList>
 
 namespace tarvelo {
@@ -41,6 +43,14 @@ void RunLogModel::DescribeLastLine(const LogFacts& facts)
 {
     if (!lines_.isEmpty())
         lines_.last().facts = facts;
+}
+
+QString RunLogModel::reason(int index) const
+{
+    if (index < 0 || index >= lines_.size())
+        return QString();
+    const LogFacts& facts = lines_.at(index).facts;
+    return messages::BrokenReasonText(facts.reason, facts.httpStatus);
 }
 
 } // namespace tarvelo

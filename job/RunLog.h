@@ -71,15 +71,9 @@ public:
     void Clear();
 
     const QList<Line>& lines() const { return lines_; }
-    // Why a red broken-link line is broken, in words for the user ("HTTP 404", "応答なし", ...), as
-    // the command reports it; empty when the log does not know. The link check does not hand a
-    // reason to the log yet, so this is empty for now; the window shows it as the line's tooltip
-    // as soon as it is not.
-    QString reason(int index) const
-    {
-        (void)index;
-        return QString();
-    }
+    // Why a broken-link line is broken, in words for the user ("HTTP 404 が返されました", ...), from
+    // the same reason the command reports; empty for every other line.
+    QString reason(int index) const;
     int lineCount() const { return int(lines_.size()); }
     void setListener(Listener listener) { listener_ = std::move(listener); }
 

@@ -71,5 +71,26 @@ TEST(RunLogModelTest, ClearEmptiesTheLogAndTellsTheListener)
     EXPECT_EQ(cleared, 1);
 }
 
+TEST(RunLogModelTest, ABrokenLinkLineCarriesItsReasonInWords)
+{
+    RunLogModel log(QStringLiteral("prompt"));
+    LogFacts http;
+    http.kind = LogKind::Broken;
+    http.reason = BrokenReason::HttpStatus;
+    http.httpStatus = 404;
+    log.AddError(QStringLiteral("リンク切れ：http://127.0.0.1/a"), http);
+    LogFacts missing;
+    missing.kind = LogKind::Broken;
+    missing.reason = BrokenReason::NotFound;
+    log.AddError(QStringLiteral("リンク切れ：b.htm"), missing);
+    log.Add(QStringLiteral("様式12"));
+
+    EXPECT_EQ(log.reason(1), QStringLiteral("HTTP 404 が返されました"));
+    EXPECT_EQ(log.reason(2), QStringLiteral("ファイルが見つかりません"));
+    EXPECT_EQ(log.reason(0), QString());
+    EXPECT_EQ(log.reason(3), QString());
+    EXPECT_EQ(log.reason(99), QString());
+}
+
 } // namespace
 } // namespace tarvelo
