@@ -1,7 +1,9 @@
 #pragma once
 // The system ANSI code page: 932 (Windows Shift_JIS with the NEC and IBM extensions) on every
 // platform but Windows, where it is what the system reports. Conversions go through ICU's
-// "windows-31j" converter, which decodes and encodes as Windows does for code page 932.
+// "windows-31j" converter, which decodes and encodes as Windows does for code page 932
+// (CodePage_posix.cpp); on Windows through the system's own MultiByteToWideChar and
+// WideCharToMultiByte (CodePage_win.cpp), which define that behaviour.
 
 #include <QByteArray>
 #include <QByteArrayView>

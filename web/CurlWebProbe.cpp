@@ -1,10 +1,10 @@
 #include "web/CurlWebProbe.h"
 
+#include "web/CurlTrust.h"
 #include "web/ProbeAnswer.h"
 #include "web/WebLink.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +13,7 @@
 
 #ifdef _WIN32
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #else
 #include <cerrno>
 #include <sys/socket.h>
@@ -85,15 +86,6 @@ int RememberSocket(void* userData, curl_socket_t socket, curlsocktype)
     return CURL_SOCKOPT_OK;
 }
 
-// Trust what OpenSSL trusts by default, so SSL_CERT_FILE and SSL_CERT_DIR apply as OpenSSL
-// documents them, rather than the bundle path compiled into libcurl.
-CURLcode UseDefaultVerifyPaths(CURL*, void* sslContext, void*)
-{
-    return SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext)) == 1
-        ? CURLE_OK
-        : CURLE_SSL_CACERT_BADFILE;
-}
-
 bool SocketConnected(curl_socket_t socket)
 {
     if (socket == CURL_SOCKET_BAD)
@@ -108,7 +100,7 @@ bool SocketConnected(curl_socket_t socket)
 }
 
 bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Transfer& transfer,
-               std::chrono::milliseconds connectWait)
+               std::chrono::milliseconds connectWait, const QByteArray& extraCaFile)
 {
     const QByteArray url = (request.tls ? QByteArray("https://") : QByteArray("http://"))
         + request.connectHost + ':' + QByteArray::number(request.port) + '/';
@@ -136,11 +128,8 @@ bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Trans
     set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
     set(CURLOPT_SSL_SESSIONID_CACHE, 0L);
-    set(CURLOPT_SSL_CTX_FUNCTION, UseDefaultVerifyPaths);
+    ok = ok && curl_trust::Configure(easy, extraCaFile);
 
     set(CURLOPT_HEADERFUNCTION, OnHeaderLine);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
@@ -229,7 +218,9 @@ CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : CurlWebProbe(
 {
 }
 
-CurlWebProbe::CurlWebProbe(Limits limits) : limits_(limits)
+CurlWebProbe::CurlWebProbe(Limits limits, const QString& extraCaFile)
+    : limits_(limits)
+    , extraCaFile_(extraCaFile.toLocal8Bit())
 {
 }
 
@@ -252,7 +243,8 @@ ProbeVerdict CurlWebProbe::Check(const QString& link)
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     const milliseconds connectWait = std::min(limits_.answerWait, limits_.wholeProbe);
-    if (!headers || !easy || !multi || !Configure(easy.get(), *request, headers.get(), transfer, connectWait))
+    if (!headers || !easy || !multi
+        || !Configure(easy.get(), *request, headers.get(), transfer, connectWait, extraCaFile_))
         return kFailed;
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
         return kFailed;

@@ -1,5 +1,5 @@
 #pragma once
-// The web probe on libcurl, with OpenSSL for https.
+// The web probe on libcurl, with OpenSSL for https (Schannel on Windows).
 //
 // One Get is one HTTP/1.1 GET on a connection of its own, with exactly these header lines after
 // the request line: Host, Accept, Accept-Encoding ("identity") and User-Agent. No proxy whatever
@@ -7,11 +7,15 @@
 // literal. Success is a 2xx answer whose body arrives (a Content-Length body cut short by the
 // server's close still counts), or a 401 offering Basic to a link that carries a user name and
 // a password. https needs TLS 1.2 or later, a chain that OpenSSL's default verify locations trust
-// (so SSL_CERT_FILE and SSL_CERT_DIR apply) and a certificate naming the host.
+// (so SSL_CERT_FILE and SSL_CERT_DIR apply; on Windows the system's certificate store) and a
+// certificate naming the host.
 //
 // Get keeps no state between calls: one object may serve several threads at once.
 
 #include "web/WebProbe.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -36,7 +40,9 @@ public:
     };
 
     explicit CurlWebProbe(std::chrono::milliseconds answerWait = kDefaultAnswerWait);
-    explicit CurlWebProbe(Limits limits);
+    // extraCaFile: a PEM file of certificates trusted as well (on Windows: instead of the system
+    // store, which Schannel does not let a program extend). Only tests give one.
+    explicit CurlWebProbe(Limits limits, const QString& extraCaFile = {});
 
     bool Get(const QString& link) override { return Check(link).answered(); }
     // A Timeout when the connection attempt, a silence or the whole probe ran out of time.
@@ -50,6 +56,7 @@ public:
 private:
     Limits limits_;
     std::atomic<unsigned> cancelEpoch_{0};
+    QByteArray extraCaFile_;
 };
 
 } // namespace tarvelo

@@ -1,3 +1,5 @@
+// The system ANSI code page through ICU (Linux and other POSIX systems).
+
 #include "text/CodePage.h"
 
 #include <unicode/ucnv.h>
@@ -7,10 +9,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace tarvelo {
 
@@ -24,14 +22,10 @@ constexpr char kDefaultChar = '?';
 // Room for decoding kept per thread between calls (a long line's worth).
 constexpr size_t kScratchKept = 1 << 20;
 
+// The code page of the Japanese Windows systems the documents come from.
 int SystemAnsiCodePage()
 {
-#ifdef _WIN32
-    static const int codePage = int(GetACP());
-    return codePage;
-#else
     return 932;
-#endif
 }
 
 // Single bytes that ICU's table of code page 932 leaves out but Windows maps to characters of

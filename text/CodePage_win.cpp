@@ -1,0 +1,167 @@
+// The system ANSI code page on Windows: the system's own conversion calls, which are what code
+// page 932 means there (its substitute, best-fit and default characters included).
+
+#include "text/CodePage.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace tarvelo {
+
+namespace {
+
+// Read once: the code page the system reports when the program starts holds for the whole run.
+UINT SystemAnsiCodePage()
+{
+    static const UINT codePage = GetACP();
+    return codePage;
+}
+
+const CPINFO& CodePageInfo()
+{
+    static const CPINFO info = [] {
+        CPINFO i{};
+        if (!GetCPInfo(SystemAnsiCodePage(), &i))
+            i.MaxCharSize = 1;
+        return i;
+    }();
+    return info;
+}
+
+bool IsAscii(const char* p, qsizetype n)
+{
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= quint8(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+// Bytes to UTF-16 with the given flags; -1 when the system refuses (with MB_ERR_INVALID_CHARS:
+// the bytes hold a sequence that is no character of the code page).
+qsizetype Decode(UINT codePage, DWORD flags, QByteArrayView bytes, QString& text)
+{
+    // Code page 932 and the other ANSI code pages give at most one UTF-16 unit per byte.
+    text.resize(bytes.size());
+    const int len = MultiByteToWideChar(codePage, flags, bytes.data(), int(bytes.size()),
+                                        reinterpret_cast<wchar_t*>(text.data()), int(text.size()));
+    if (len <= 0)
+        return -1;
+    text.resize(len);
+    return len;
+}
+
+void AppendEncoded(QByteArray& out, const char16_t* p, qsizetype n)
+{
+    const UINT codePage = SystemAnsiCodePage();
+    const auto* wide = reinterpret_cast<const wchar_t*>(p);
+    const int room = WideCharToMultiByte(codePage, 0, wide, int(n), nullptr, 0, nullptr, nullptr);
+    if (room <= 0)
+        return;
+    const qsizetype at = out.size();
+    out.resize(at + room);
+    const int len = WideCharToMultiByte(codePage, 0, wide, int(n), out.data() + at, room, nullptr, nullptr);
+    out.resize(at + qMax(len, 0));
+}
+
+} // namespace
+
+AnsiDecoded AnsiDecode(QByteArrayView bytes)
+{
+    if (IsAscii(bytes.data(), bytes.size()))
+        return {QString::fromLatin1(bytes), true};
+    const UINT codePage = SystemAnsiCodePage();
+    AnsiDecoded decoded;
+    // Strictly first, which tells whether every sequence is a character; then, for a line that
+    // holds one that is not, with the system's substitutes.
+    if (Decode(codePage, MB_ERR_INVALID_CHARS, bytes, decoded.text) >= 0)
+        return decoded;
+    decoded.valid = false;
+    if (Decode(codePage, 0, bytes, decoded.text) < 0)
+        decoded.text.clear();
+    return decoded;
+}
+
+void AppendTextAsAnsi(QByteArray& out, QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && p[j] < 0x80)
+            ++j;
+        if (j > i) {
+            const qsizetype at = out.size();
+            out.resize(at + (j - i));
+            for (qsizetype k = i; k < j; ++k)
+                out[at + (k - i)] = char(p[k]);
+        }
+        qsizetype k = j;
+        while (k < n && p[k] >= 0x80)
+            ++k;
+        if (k > j)
+            AppendEncoded(out, p + j, k - j);
+        i = k;
+    }
+}
+
+QByteArray TextToAnsi(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    AppendTextAsAnsi(out, text);
+    return out;
+}
+
+QString AnsiRoundTrip(QStringView text)
+{
+    return AnsiDecode(TextToAnsi(text)).text;
+}
+
+QString AnsiRoundTrip(const QString& text)
+{
+    // ASCII units are written as their own bytes and those bytes decode to the same units.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return AnsiRoundTrip(QStringView(text));
+    }
+    return text;
+}
+
+std::array<bool, 256> AnsiLeadBytes()
+{
+    std::array<bool, 256> leads{};
+    const CPINFO& info = CodePageInfo();
+    // Pairs of inclusive ranges, ended by a pair of zeros.
+    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+        for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b)
+            leads[std::size_t(b)] = true;
+    }
+    return leads;
+}
+
+int AnsiMaxCharSize()
+{
+    return int(CodePageInfo().MaxCharSize);
+}
+
+std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
+{
+    if (IsAscii(bytes.data(), bytes.size()))
+        return QString::fromLatin1(bytes);
+    QString text;
+    // The system refuses ill-formed UTF-8 with this flag: stray continuations, truncated and
+    // overlong sequences, encoded surrogates.
+    if (Decode(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, text) < 0)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace tarvelo
