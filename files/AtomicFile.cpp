@@ -1,6 +1,7 @@
 #include "files/AtomicFile.h"
 
 #include "files/AtomicFilePlatform.h"
+#include "files/PathUtils.h"
 
 #include <QRandomGenerator>
 
@@ -16,7 +17,8 @@ namespace tarvelo {
 QString atomic_file::TemporaryName(const QString& folder)
 {
     const quint64 r = QRandomGenerator::global()->generate64();
-    return folder + QStringLiteral("/.tarvelo-%1.tmp").arg(r, 16, 16, QLatin1Char('0'));
+    // The system's own separator: a Windows path of the "\\?\" form takes no "/".
+    return folder + PathDelim + QStringLiteral(".tarvelo-%1.tmp").arg(r, 16, 16, QLatin1Char('0'));
 }
 
 using atomic_file::Replace;
