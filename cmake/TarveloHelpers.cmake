@@ -51,7 +51,7 @@ endfunction()
 # One GoogleTest executable per area: every *_test.cpp of tests/<area>/ goes in.
 # LIBS names the layers under test (the shared fixtures bring the job layer and all below it).
 function(tarvelo_add_test_area area)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;FIXTURES" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   tarvelo_keep_platform_sources(sources)
   if(NOT sources)
@@ -69,9 +69,13 @@ function(tarvelo_add_test_area area)
     # Listed when ctest runs, through the emulator (Wine), so that building needs no Wine prefix.
     set(discovery_mode DISCOVERY_MODE PRE_TEST)
   endif()
+  if(ARG_FIXTURES)
+    # Peers that ctest starts before these tests and ends after them.
+    set(fixtures FIXTURES_REQUIRED ${ARG_FIXTURES})
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 120 ${discovery_mode}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}" ${fixtures})
 endfunction()
 
 # Drops from the list the sources of the other platform: files whose name ends in _posix (or

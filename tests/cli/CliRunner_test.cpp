@@ -16,10 +16,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <sstream>
+#ifndef _WIN32
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tarvelo {
 namespace {
@@ -220,7 +222,12 @@ TEST_F(CliRunnerTest, SummaryGoesToStandardErrorAndQuietLeavesOnlyProblems)
 // Folder names with a quote and a backslash reach the printed paths, so escaping shows.
 TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
 {
+#ifdef _WIN32
+    // Windows names take neither a quote nor a tab; its paths bring the backslashes themselves.
+    const QString gian = dir.write(QStringLiteral("q'b s/gian.htm"),
+#else
     const QString gian = dir.write(QStringLiteral("q\"b\\s\tx/gian.htm"),
+#endif
                                    "<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n"
                                    "<a href=\"http://127.0.0.1:9/gone\">\r\n");
     const QString folder = gian.chopped(8);
@@ -305,6 +312,8 @@ TEST_F(CliRunnerTest, CheckOnlyChecksAsARunDoesButNeverTouchesTheDocument)
     EXPECT_EQ(checkedLines.mid(0, 2), (QStringList{QStringLiteral("リンク切れ：kept.htm"), gian + kDone}));
 }
 
+// Linux only: the link is made with symlink(), which needs a privilege on Windows.
+#ifndef _WIN32
 TEST_F(CliRunnerTest, RelativePathsAreMadeAbsoluteWithoutResolvingLinks)
 {
     dir.write(QStringLiteral("bill/gian.htm"), "<p>\r\n");
@@ -314,6 +323,7 @@ TEST_F(CliRunnerTest, RelativePathsAreMadeAbsoluteWithoutResolvingLinks)
 
     EXPECT_TRUE(result.out.startsWith(dir.path(QStringLiteral("alias/gian.htm")) + kStarted + u'\n'));
 }
+#endif
 
 TEST_F(CliRunnerTest, SettingsComeFromIniOrBesideTheExecutable)
 {
@@ -333,6 +343,8 @@ TEST_F(CliRunnerTest, SettingsComeFromIniOrBesideTheExecutable)
     EXPECT_EQ(exeDir.read(QStringLiteral("set.ini")), "[line]\r\nsize=3\r\n");
 }
 
+// Linux only: the cases are a FIFO and a file without read permission, POSIX means.
+#ifndef _WIN32
 // A settings file given with --ini that cannot be read is a usage error: formatting with the
 // defaults instead would rewrite every document wrongly.
 TEST_F(CliRunnerTest, AnUnreadableSettingsFileIsAUsageError)
@@ -362,7 +374,10 @@ TEST_F(CliRunnerTest, AnUnreadableSettingsFileIsAUsageError)
     }
     EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), "<hr size=2\r\nalign=center>\r\n");
 }
+#endif
 
+// Linux only: fork(), a pipe and SIGPIPE; Wine cannot run this test as a child of its own.
+#ifndef _WIN32
 // Into a pipe every line goes out at once, so that a run that is killed has shown all it did;
 // a reader that goes away ends the run quietly after the document in hand, which stays whole,
 // and no temporary file is left.
@@ -408,6 +423,7 @@ TEST(CliBinaryTest, LinesGoOutAtOnceAndAGoneReaderEndsTheRunQuietly)
     }
     EXPECT_LT(formatted, 200); // it stopped early
 }
+#endif
 
 TEST(CliBinaryTest, RunsAsAProgram)
 {
@@ -424,9 +440,11 @@ TEST(CliBinaryTest, RunsAsAProgram)
 
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 1);
-    const QString document = QStringLiteral(", \"document\": \"") + gian + QStringLiteral("\"}\n");
+    // In JSON a backslash of a Windows path is written twice.
+    const QString jsonGian = QString(gian).replace(u'\\', QStringLiteral("\\\\"));
+    const QString document = QStringLiteral(", \"document\": \"") + jsonGian + QStringLiteral("\"}\n");
     EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()),
-              QStringLiteral("{\"text\": \"") + gian + kStarted
+              QStringLiteral("{\"text\": \"") + jsonGian + kStarted
                   + QStringLiteral("\", \"error\": false, \"kind\": \"start\"") + document
                   + QStringLiteral(
                       "{\"text\": \"'12a' は整数ではありません\", \"error\": true, \"kind\": \"refused\"")

@@ -1,6 +1,8 @@
 #include "files/DocumentLineReader.h"
 #include "files/LineList.h"
+#ifndef _WIN32
 #include "support/ChildProcess.h"
+#endif
 #include "support/TempDir.h"
 #include "text/Errors.h"
 
@@ -9,11 +11,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 using namespace tarvelo;
 using namespace Qt::Literals::StringLiterals;
-using tarvelo::test::InChildWithFileSizeLimit;
 using tarvelo::test::TempDir;
 
 namespace {
@@ -224,7 +224,7 @@ TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
     list.Add(u"新しい行"_s);
 
     const QString readOnly = dir.write("gian.htm", "old\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
     EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(readOnly); }),
               u"ファイル \""_s + readOnly + u"\" を作成できません。アクセスが拒否されました"_s);
     EXPECT_EQ(dir.read("gian.htm"), "old\r\n");
@@ -235,6 +235,9 @@ TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
+// A file-size limit set in a child process stands in for a full disk; Windows has neither the
+// limit nor fork, and a full disk there would need a volume of its own.
+#ifndef _WIN32
 TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
 {
     TempDir dir;
@@ -244,12 +247,13 @@ TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
     for (int i = 0; i < 1000; ++i)
         list.Add(u"<p>議案</p>"_s);
 
-    EXPECT_TRUE(InChildWithFileSizeLimit(4096, [&] {
+    EXPECT_TRUE(test::InChildWithFileSizeLimit(4096, [&] {
         return MessageOf<EWriteError>([&] { list.SaveToFile(path); }) == u"ストリームへの書き込みエラー"_s;
     }));
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
+#endif
 
 TEST(LineListLoad, MarksLineEndsAndTheEndOfText)
 {

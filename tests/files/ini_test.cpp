@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <ostream>
-#include <sys/stat.h>
 
 static void PrintTo(const QString& s, std::ostream* os)
 {
@@ -161,7 +160,9 @@ TEST(IniWrite, UpdatesKeysInPlaceAndKeepsEveryOtherByte)
           "[dir]\r\n"
           "yosan=old";
     const QString path = dir.write("set.ini", before);
-    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QFile::Permissions permissions
+        = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
 
     IniFile ini(path);
     ini.WriteStrings({{"line", "width", "1748"},
@@ -194,9 +195,8 @@ TEST(IniWrite, UpdatesKeysInPlaceAndKeepsEveryOtherByte)
     EXPECT_EQ(ini.ReadString("dir", "yosan", ""), u"予算"_s);
     EXPECT_EQ(ini.ReadString("other", "keep", ""), "me");
 
-    struct stat st {};
-    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QFile::permissions(path), QFile::permissions(dir.path("set.ini")));
+    EXPECT_EQ(QFile::permissions(path) & permissions, permissions);
 }
 
 TEST(IniWrite, QuotedValueRoundTripsWithoutItsQuotes)
@@ -216,7 +216,7 @@ TEST(IniWrite, FailureLeavesTheFileWhole)
 
     // The file is read-only.
     const QString readOnly = dir.write("ro/set.ini", old);
-    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
     IniFile roIni(readOnly);
     ExpectWriteFails(roIni, EightSettings());
     EXPECT_EQ(dir.read("ro/set.ini"), old);

@@ -17,7 +17,8 @@ TempDir::TempDir()
 
 QString TempDir::path(const QString& relative) const
 {
-    return relative.isEmpty() ? dir_.path() : dir_.path() + QLatin1Char('/') + relative;
+    // In the system's own spelling ("\" on Windows), as a drop or a command line gives paths.
+    return QDir::toNativeSeparators(relative.isEmpty() ? dir_.path() : dir_.path() + QLatin1Char('/') + relative);
 }
 
 QString TempDir::write(const QString& relative, const QByteArray& bytes) const

@@ -11,7 +11,8 @@ namespace tarvelo::test {
 class TempDir {
 public:
     TempDir();
-    // Full path of a name inside the folder ("a/b.htm" uses "/" on every platform here).
+    // Full path of a name inside the folder, in the system's own spelling ("\\" separators on
+    // Windows); the relative name may use "/" on every platform.
     QString path(const QString& relative = QString()) const;
     // Writes bytes to a file inside the folder, creating its folders.
     QString write(const QString& relative, const QByteArray& bytes) const;

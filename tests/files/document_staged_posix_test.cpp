@@ -1,3 +1,6 @@
+// Linux only: these cases rest on POSIX means (permission bits, symlink(), a file-size limit in
+// a child process) and on staging into the temporary file, which Windows does in memory.
+
 #include "files/AtomicFile.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"

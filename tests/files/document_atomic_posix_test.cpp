@@ -1,3 +1,7 @@
+// Linux only: these cases rest on POSIX means (permission bits and owners, symlink(), signals
+// and fork(), a file-size limit standing in for a full disk). The replacement on Windows has its
+// own cases in document_win_test.cpp (attributes, read-only, files held by another program).
+
 #include "files/AtomicFile.h"
 #include "files/FileIdentity.h"
 #include "files/InterruptCleanup.h"

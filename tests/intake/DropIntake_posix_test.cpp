@@ -1,3 +1,7 @@
+// Linux only: the walk's cases are built with POSIX means (symlink(), folders without the
+// search bit, names that are not UTF-8, the listing order of readdir). On Windows the walk is
+// run by the samples comparison (SamplesGiveTheSameResultsAsOnLinux) and the window's drop tests.
+
 #include "intake/DropIntake.h"
 
 #include "support/TempDir.h"
