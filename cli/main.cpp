@@ -12,6 +12,7 @@
 #include <iostream>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
 {
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8); // the log lines are printed in UTF-8
+    // Byte for byte what the command prints elsewhere: lines end in LF, not CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
 #else
     // A reader that goes away (| head) shows as a failed write: the run then ends after the
     // document in hand, whole, instead of being killed in the middle of it.

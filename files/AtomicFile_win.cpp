@@ -86,6 +86,17 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return Fail(Stage::Create, ERROR_ACCESS_DENIED);
 
+    if (exists) {
+        // A document another program holds open (an editor, a viewer without write sharing) is
+        // refused before anything is written beside it.
+        HANDLE held = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE)
+            return Fail(Stage::Create, GetLastError());
+        CloseHandle(held);
+    }
+
     const size_t slash = target.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : target.substr(0, slash);
 
@@ -128,10 +139,12 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     if (unchangedSince && !StillUnchanged(fileName.toStdWString(), target, *unchangedSince))
         return abandon(Stage::Changed, 0);
     if (exists) {
-        // ReplaceFileW keeps the document's attributes and security description.
+        // ReplaceFileW keeps the document's attributes and security description; the attributes
+        // are set again all the same, for the systems whose ReplaceFileW forgets some of them.
         if (!ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                           nullptr))
             return abandon(Stage::Create, GetLastError());
+        SetFileAttributesW(target.c_str(), attributes);
     } else if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return abandon(Stage::Create, GetLastError());
     }

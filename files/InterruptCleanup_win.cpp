@@ -3,6 +3,8 @@
 
 #include "files/InterruptCleanup.h"
 
+#include <QString>
+
 #include <atomic>
 #include <cstring>
 #include <windows.h>
