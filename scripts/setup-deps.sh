@@ -15,7 +15,7 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-    wine64 dpkg-dev zip unzip
+    wine64 dpkg-dev zip unzip locales
   )
 fi
 
@@ -33,4 +33,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Wine takes the ANSI code page (932) and the encoding of file names from the locale: without the
+# ja_JP.UTF-8 locale itself, Japanese file names cannot reach the Linux file system.
+if [ "${1:-}" = "--windows" ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  echo "Generating the ja_JP.UTF-8 locale" >&2
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
