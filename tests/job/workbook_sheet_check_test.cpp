@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "job/WorkbookSheetCheck.h"
 #include "text/Errors.h"
@@ -66,6 +68,8 @@ TEST_F(WorkbookSheetCheckTest, StopsAtTheFirstMissingSheet)
     EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! リンク切れ：a.htm", kBudgetDone}));
 }
 
+// Linux only: the page that is no regular file is a FIFO, made with mkfifo().
+#ifndef _WIN32
 // A pipe named like a sheet page is passed over in red, without waiting on it; the walk goes
 // on with the next page.
 TEST_F(WorkbookSheetCheckTest, ASheetPageThatIsNoRegularFileIsPassedOver)
@@ -78,6 +82,7 @@ TEST_F(WorkbookSheetCheckTest, ASheetPageThatIsNoRegularFileIsPassedOver)
                                    "! " + pipe + " は通常のファイルではないため、処理しませんでした",
                                    "! リンク切れ：c.htm", kBudgetDone}));
 }
+#endif
 
 TEST_F(WorkbookSheetCheckTest, FormNumberWindowIsSixLinesAndEndsAtTheSheet)
 {

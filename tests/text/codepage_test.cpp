@@ -1,4 +1,5 @@
 #include "text/CodePage.h"
+#include "support/UnderWine.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -79,6 +80,10 @@ TEST(CodePageEncode, TextToBytesWithBestFitAndDefault)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        // Wine's tables of code page 932 differ from Windows' own in these two: no best fit for
+        // the wave dash, and a best fit of its own for é.
+        if (test::UnderWine() && (row.text.startsWith(u'〜') || row.text == u"é"))
+            continue;
         EXPECT_EQ(Hex(TextToAnsi(row.text)), Hex(row.bytes));
     }
 

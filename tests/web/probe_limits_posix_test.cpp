@@ -1,3 +1,5 @@
+// Linux only for now: the misbehaving peers are raw BSD-socket servers written for POSIX (the
+// limits themselves are libcurl's and the probe's own, the same code on Windows).
 // What bounds a probe whatever the peer does: the whole probe, the body of an accepted answer,
 // and a host that did not answer in time, which is not asked again in the same drop. Peers are
 // small raw servers on 127.0.0.1 that misbehave on purpose.

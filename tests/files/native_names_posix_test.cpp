@@ -1,3 +1,5 @@
+// Linux only: names that are not UTF-8 exist only on POSIX file systems; Windows names are
+// UTF-16 and reach the program whole (document_win_test.cpp covers Japanese names there).
 // Names that are not valid UTF-8 (a Japanese archive unpacked on Linux leaves code page 932
 // names): held in text without losing a byte, and shown readably.
 

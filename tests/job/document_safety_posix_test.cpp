@@ -1,3 +1,5 @@
+// Linux only: devices, FIFOs and the identity checks are made with POSIX means (mknod, mkfifo,
+// rename behind the job's back while it runs in a child).
 // What a job must never do to a document: overwrite one that changed while it ran, put a plain
 // file in the place of a device or a pipe (or wait on one for ever), or change the bytes of a
 // line that no rule changes.
