@@ -4,6 +4,7 @@
 #include "files/FileExistsCache.h"
 #include "files/NameSpelling.h"
 #include "job/JobHost.h"
+#include "job/LinkTextCache.h"
 #include "job/RunLog.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ struct BillJob {
     // The folder listings that tell how the names of local links are spelled on disk; cleared
     // with the existence tests.
     NameSpellingCache spellings;
+    // What the link check read from each written link; the files it names are asked anew.
+    LinkTextCache linkTexts;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const QString& text, LogFacts facts)

@@ -3,6 +3,7 @@
 #include "files/NameSpelling.h"
 #include "files/PathUtils.h"
 #include "job/BillJob.h"
+#include "job/LinkTextCache.h"
 #include "job/Messages.h"
 #include "job/RunLog.h"
 #include "text/Errors.h"
@@ -166,70 +167,106 @@ std::optional<QString> CheckLocalTarget(const QString& fileName, const QString& 
     return reached;
 }
 
+// What the check reads from a written link, worked out once per job and link (DecodeLink throws
+// for a malformed link, which is then never kept).
+const LinkReading& ReadLink(const QString& written, BillJob& job)
+{
+    if (const LinkReading* known = job.linkTexts.Find(written))
+        return *known;
+    LinkReading reading;
+    reading.decoded = DecodeLink(written);
+    const QString& link = reading.decoded;
+    if (link.startsWith(u'#')) {
+        reading.kind = LinkReading::Kind::Fragment;
+    } else if (isOwnFilesFolder(link, job.documentName)) {
+        // Links into the document's own folder of supporting files (the count of 10 is the
+        // length of "gian.files", whatever the document's name).
+        reading.kind = LinkReading::Kind::OwnFiles;
+    } else {
+        reading.shown = MaskedLinkForLog(written, link);
+        reading.masked = MaskLinkPassword(written);
+        if (IsWebLink(link)) {
+            reading.kind = LinkReading::Kind::Web;
+        } else if (IsLocalDiskLink(link)) {
+            reading.kind = LinkReading::Kind::LocalDisk;
+        } else if (HasOtherUrlScheme(link)) {
+            reading.kind = LinkReading::Kind::OtherScheme;
+        } else {
+            // The query and fragment name no part of the file; "\" separates folders as "/" does.
+            reading.kind = LinkReading::Kind::Local;
+            reading.path = LocalLinkPath(link);
+            reading.documentTarget = toNativeSeparators(resolve(reading.path, job, nullptr));
+            reading.documentTargetShown = DisplayPath(reading.documentTarget);
+        }
+    }
+    return job.linkTexts.Keep(written, std::move(reading));
+}
+
+std::optional<QString> CheckWebLink(const QString& link, const QString& shown, LogFacts facts, BillJob& job)
+{
+    job.host.LinkChecked();
+    facts.target = shown;
+    facts.kind = LogKind::WebNotice;
+    job.Log(messages::WebCheckNotice(), facts);
+    job.host.ProcessMessages();
+    if (job.host.StopRequested())
+        return std::nullopt;
+    const ProbeVerdict verdict = job.host.Probe().Check(link);
+    // Files may have changed while window messages ran and the probe waited.
+    job.existence.Clear();
+    job.spellings.Clear();
+    // A probe given up by a stop has no verdict to report.
+    if (job.host.StopRequested())
+        return std::nullopt;
+    if (!verdict.answered()) {
+        facts.kind = LogKind::Broken;
+        facts.reason = ReasonOf(verdict.failure);
+        facts.httpStatus = verdict.failure == ProbeFailure::HttpStatus ? verdict.httpStatus : 0;
+        job.LogProblem(messages::BrokenLink(shown), facts);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetPlace* sheet)
 {
     // After a stop the job only finishes writing its document.
     if (job.host.StopRequested())
         return std::nullopt;
-    const std::optional<LineLinkText> text = LineLink(line, false);
-    if (!text)
+    const std::optional<QString> written = FirstHrefValue(line);
+    if (!written)
         return std::nullopt;
-    const QString& link = text->decoded;
+    const LinkReading& reading = ReadLink(*written, job);
 
-    if (link.startsWith(u'#'))
-        return std::nullopt;
-    // Links into the document's own folder of supporting files (the count of 10 is the length of
-    // "gian.files", whatever the document's name).
-    if (isOwnFilesFolder(link, job.documentName))
-        return std::nullopt;
-
-    const QString shown = MaskedLinkForLog(text->written, link);
     LogFacts facts;
-    facts.link = MaskLinkPassword(text->written);
-    if (IsWebLink(link)) {
-        job.host.LinkChecked();
-        facts.target = shown;
-        facts.kind = LogKind::WebNotice;
-        job.Log(messages::WebCheckNotice(), facts);
-        job.host.ProcessMessages();
-        if (job.host.StopRequested())
-            return std::nullopt;
-        const ProbeVerdict verdict = job.host.Probe().Check(link);
-        // Files may have changed while window messages ran and the probe waited.
-        job.existence.Clear();
-        job.spellings.Clear();
-        // A probe given up by a stop has no verdict to report.
-        if (job.host.StopRequested())
-            return std::nullopt;
-        if (!verdict.answered()) {
-            facts.kind = LogKind::Broken;
-            facts.reason = ReasonOf(verdict.failure);
-            facts.httpStatus = verdict.failure == ProbeFailure::HttpStatus ? verdict.httpStatus : 0;
-            job.LogProblem(messages::BrokenLink(shown), facts);
-        }
+    facts.link = reading.masked;
+    switch (reading.kind) {
+    case LinkReading::Kind::Fragment:
+    case LinkReading::Kind::OwnFiles:
+    case LinkReading::Kind::OtherScheme:
         return std::nullopt;
-    }
-    if (IsLocalDiskLink(link)) {
+    case LinkReading::Kind::Web:
+        // Copies: window messages run while the probe waits.
+        return CheckWebLink(QString(reading.decoded), QString(reading.shown), facts, job);
+    case LinkReading::Kind::LocalDisk:
         job.host.LinkChecked();
         facts.kind = LogKind::LocalPath;
-        job.LogProblem(messages::LocalDiskPath(shown), facts);
+        job.LogProblem(messages::LocalDiskPath(reading.shown), facts);
         return std::nullopt;
+    case LinkReading::Kind::Local:
+        break;
     }
-    if (HasOtherUrlScheme(link))
-        return std::nullopt;
 
-    // The query and fragment name no part of the file; "\" separates folders as "/" does.
-    const QString linkPath = LocalLinkPath(link);
-    const QString fileName = toNativeSeparators(resolve(linkPath, job, sheet));
+    const QString fileName
+        = sheet ? toNativeSeparators(resolve(reading.path, job, sheet)) : reading.documentTarget;
     job.host.LinkChecked();
-    facts.target = DisplayPath(fileName);
-    const std::optional<QString> reached = CheckLocalTarget(fileName, shown, linkPath, facts, job);
+    facts.target = sheet ? DisplayPath(fileName) : reading.documentTargetShown;
+    const std::optional<QString> reached = CheckLocalTarget(fileName, reading.shown, reading.path, facts, job);
     if (!reached)
         return std::nullopt;
     if (reached->contains(u'\u3000')) {
         facts.kind = LogKind::FullWidthSpace;
         facts.target = DisplayPath(*reached);
-        job.LogProblem(messages::FullWidthSpace(shown), facts);
+        job.LogProblem(messages::FullWidthSpace(reading.shown), facts);
         return std::nullopt;
     }
     if (liesUnderWorkbookFolder(*reached, job))

@@ -1,0 +1,55 @@
+#pragma once
+// What the link check reads from a link as written, kept per written link for the length of a
+// job: a document links to the same few files tens of thousands of times, and decoding a link,
+// masking its password and telling its kind cost far more than looking the answer up. Only
+// readings that depend on nothing but the link's text (and the job's own document) are kept; the
+// existence of files, the settings and the web are asked every time as before.
+
+#include <QHash>
+#include <QString>
+
+namespace tarvelo {
+
+struct LinkReading {
+    enum class Kind {
+        Fragment,    // "#..." within the page
+        OwnFiles,    // into the document's own folder of supporting files
+        Web,         // http:// or https://
+        LocalDisk,   // a path on the author's own disk
+        OtherScheme, // mailto:, ftp:, ...
+        Local,       // a relative or rooted link to a file
+    };
+
+    Kind kind = Kind::Local;
+    QString decoded;
+    QString shown;  // the decoded link with its password masked, as the log names it
+    QString masked; // the link as written with its password masked
+    QString path;   // a local link's file part ("/"-separated)
+    // For a local link of the document's own lines: the file it resolves to, and as shown.
+    QString documentTarget;
+    QString documentTargetShown;
+};
+
+class LinkTextCache {
+public:
+    // The reading of a written link, or nullptr when it was not kept.
+    const LinkReading* Find(const QString& written) const
+    {
+        const auto it = readings_.constFind(written);
+        return it == readings_.cend() ? nullptr : &it.value();
+    }
+    // Keeps a reading; a document with a great many different links starts over now and then, so
+    // memory stays bounded. The reference is valid until the next Keep.
+    const LinkReading& Keep(const QString& written, LinkReading reading)
+    {
+        if (readings_.size() >= kMaxReadings)
+            readings_.clear();
+        return readings_.insert(written, std::move(reading)).value();
+    }
+
+private:
+    static constexpr qsizetype kMaxReadings = 4096;
+    QHash<QString, LinkReading> readings_;
+};
+
+} // namespace tarvelo
