@@ -111,6 +111,7 @@ void DocumentLineReader::Open(const QString& fileName)
     d->pos = d->len = 0;
     d->identity.reset();
     d->left = -1;
+    d->lineStart = -1;
 
     d->OpenFile(fileName);
 
@@ -144,6 +145,7 @@ QByteArrayView DocumentLineReader::ReadRawLine()
 {
     if (!d->open)
         RaiseIoError(103, d->path);
+    d->lineStart = -1;
     bool spansBuffers = false; // the line's first bytes are in pending
     while (d->pos < d->len || d->Fill()) {
         const char* start = d->buffer.get() + d->pos;
@@ -158,9 +160,12 @@ QByteArrayView DocumentLineReader::ReadRawLine()
             continue;
         }
         const qsizetype lineLength = lf - start;
-        d->pos += lineLength + 1;
-        if (!spansBuffers)
+        if (!spansBuffers) {
+            d->lineStart = d->pos;
+            d->pos += lineLength + 1;
             return QByteArrayView(start, lineLength); // the usual case: no copy
+        }
+        d->pos += lineLength + 1;
         d->pending.append(start, lineLength);
         break;
     }
@@ -171,6 +176,13 @@ QByteArrayView DocumentLineReader::ReadRawLine()
 QString DocumentLineReader::DecodeRawLine(QByteArrayView raw)
 {
     return d->Decode(raw);
+}
+
+QByteArrayView DocumentLineReader::LineAndReadAhead() const
+{
+    if (d->lineStart < 0)
+        return {};
+    return QByteArrayView(d->buffer.get() + d->lineStart, d->len - d->lineStart);
 }
 
 void DocumentLineReader::Close()

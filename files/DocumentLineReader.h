@@ -38,6 +38,11 @@ public:
     // The text of a raw line as ReadLine gives it: every CR dropped, then decoded; raises the same
     // encoding error for bytes that are no character.
     QString DecodeRawLine(QByteArrayView raw);
+    // The last line that ReadRawLine gave followed by the rest of the reader's buffer, its LF first,
+    // when that line stands whole in the buffer; a null view when it does not (a line that ran over
+    // the end of a buffer, a last line without LF). Valid as long as ReadRawLine's bytes are. A
+    // caller may search the bytes ahead once for what it would otherwise look for in every line.
+    QByteArrayView LineAndReadAhead() const;
 
     bool isOpen() const;
     // Known after Open: how the document is encoded, and so how it must be written back.

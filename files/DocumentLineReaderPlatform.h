@@ -42,6 +42,7 @@ struct DocumentLineReader::Impl {
     qsizetype pos = 0;
     qsizetype len = 0;
     QByteArray pending; // a line that runs over the end of the buffer
+    qsizetype lineStart = -1; // where the last raw line starts in the buffer; -1: not in it
     QByteArray withoutCr;
 
     // Reads the next piece of the file into the buffer, appended after `keep` bytes already

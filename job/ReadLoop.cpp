@@ -9,9 +9,11 @@
 #include "job/LinkCheck.h"
 #include "job/LinkLookAhead.h"
 #include "text/AnsiExactCodes.h"
+#include "text/ByteSearch.h"
 #include "text/CodePage.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace tarvelo {
@@ -204,6 +206,87 @@ private:
     DocumentLinkChecker& links_;
 };
 
+// The byte loop's tests of a line, made over the reader's buffer: each text that the rules or
+// the link check look for is searched once from a line on to its next occurrence among the bytes
+// read ahead, and so is the next byte that is not exact, instead of searching every line apart.
+// A line that ends before all of them is exact and holds none of the texts. The answers are the
+// ones the line's own bytes give, or err toward finding a text (the rules then look at the text).
+class ReadAheadScan {
+public:
+    explicit ReadAheadScan(const AnsiExactCodes& codes) : codes_(codes) {}
+
+    // Starts on a line: the first lineSize bytes of ahead (see DocumentLineReader::LineAndReadAhead).
+    void Begin(QByteArrayView ahead, qsizetype lineSize)
+    {
+        // Marks found in an earlier buffer mean nothing in this one: a line that does not start
+        // where the last one ended (after its LF) starts everything over.
+        if (ahead.data() != expected_)
+            href_ = search_ = cellSpacing_ = tempFolder_ = exactEnd_ = nullptr;
+        ahead_ = ahead;
+        lineEnd_ = ahead.data() + lineSize;
+        expected_ = lineEnd_ + 1;
+    }
+
+    // Whether the line's first bodySize bytes (the line less a CR before its LF) are exact.
+    bool IsExact(qsizetype bodySize)
+    {
+        if (Before(exactEnd_, ahead_.data()))
+            exactEnd_ = ahead_.data() + codes_.ExactLinesPrefix(ahead_);
+        return !Before(exactEnd_, ahead_.data() + bodySize);
+    }
+
+    // The search setting in the code page; searched anew from the next line on.
+    void SetSearch(QByteArrayView searchBytes)
+    {
+        searchBytes_ = searchBytes;
+        search_ = nullptr;
+    }
+
+    // The triggers of an exact line outside tag-skip mode.
+    LineRewriter::Triggers Find()
+    {
+        LineRewriter::Triggers found;
+        found.href = InLine(href_, kHrefBytes);
+        found.search = InLine(search_, searchBytes_);
+        found.cellSpacing = InLine(cellSpacing_, kCellSpacingBytes);
+        found.tempFolder = InLine(tempFolder_, kTempFolderBytes);
+        found.tagEnd = false;
+        return found;
+    }
+
+    // The href=" test alone, for a line in tag-skip mode.
+    bool HoldsHref() { return InLine(href_, kHrefBytes); }
+
+private:
+    static constexpr QByteArrayView kHrefBytes = "href=\"";
+    static constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
+    static constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
+
+    static bool Before(const char* a, const char* b) { return std::less<const char*>()(a, b); }
+
+    // Whether the text stands next (at or after the line's start) before the line's end. An
+    // occurrence that starts in the line and runs past its end holds the LF, which no line does.
+    bool InLine(const char*& mark, QByteArrayView text)
+    {
+        if (Before(mark, ahead_.data())) {
+            const qsizetype at = FindBytes(text, ahead_);
+            mark = ahead_.data() + (at >= 0 ? at : ahead_.size());
+        }
+        return Before(mark, lineEnd_);
+    }
+
+    const AnsiExactCodes& codes_;
+    QByteArrayView ahead_;
+    const char* lineEnd_ = nullptr;
+    const char* expected_ = nullptr;
+    QByteArrayView searchBytes_;
+    const char* href_ = nullptr;
+    const char* search_ = nullptr;
+    const char* cellSpacing_ = nullptr;
+    const char* tempFolder_ = nullptr;
+    const char* exactEnd_ = nullptr;
+};
+
 void CheckOnlyLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
 {
     DocumentLinkChecker links(job, fileName);
@@ -238,17 +321,25 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     LineRewriter rewriter(job.host, target);
     JobHost& host = job.host;
 
+    ReadAheadScan scan(codes);
     QString search;
     QByteArray searchBytes;
     QString text;
     while (!reader.AtEnd()) {
         const QByteArrayView raw = reader.ReadRawLine();
+        const QByteArrayView ahead = reader.LineAndReadAhead();
         // A CR before the LF, or at the very end of the file, belongs to the line end; any other
         // CR is dropped when the line is decoded, so such a line cannot be copied.
         QByteArrayView body = raw;
         if (!body.isEmpty() && body.back() == '\r')
             body.chop(1);
-        const bool exact = !body.contains('\r') && codes.IsExact(body);
+        bool exact;
+        if (ahead.data()) {
+            scan.Begin(ahead, raw.size());
+            exact = scan.IsExact(body.size());
+        } else {
+            exact = !body.contains('\r') && codes.IsExact(body);
+        }
         if (!exact) {
             // Decoded as the plain loop does, with the same encoding error for bytes that are no
             // character, raised before anything of this line is done. Kept, it is still written
@@ -268,9 +359,20 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             if (!SameText(now, search)) {
                 searchBytes = TextToAnsi(now);
                 search = std::move(now);
+                scan.SetSearch(searchBytes);
             }
         }
-        const LineRewriter::Triggers found = rewriter.FindTriggers(body, searchBytes);
+        LineRewriter::Triggers found;
+        if (!ahead.data()) {
+            found = rewriter.FindTriggers(body, searchBytes);
+        } else if (tagSkip) {
+            found = LineRewriter::Triggers{};
+            found.href = scan.HoldsHref();
+            found.search = found.cellSpacing = found.tempFolder = false;
+            found.tagEnd = body.contains('>');
+        } else {
+            found = scan.Find();
+        }
         if (!found.Any()) {
             target.AddBytes(body);
             continue;

@@ -42,6 +42,23 @@ qsizetype SkipAscii(const unsigned char* p, qsizetype i, qsizetype n)
     return i;
 }
 
+// The index of the first byte of 0x80 or above or CR at or after i, or n.
+qsizetype SkipAsciiUpToCr(const unsigned char* p, qsizetype i, qsizetype n)
+{
+#ifdef TARVELO_HAVE_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int stop = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, cr));
+        if (stop != 0)
+            return i + std::countr_zero(unsigned(stop));
+    }
+#endif
+    while (i < n && p[i] < 0x80 && p[i] != '\r')
+        ++i;
+    return i;
+}
+
 } // namespace
 
 const AnsiExactCodes* AnsiExactCodes::System()
@@ -91,26 +108,49 @@ inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trai
     return entry != 0 ? entry : LearnPair(lead, trail);
 }
 
-qsizetype AnsiExactCodes::ExactPrefix(QByteArrayView bytes) const
+template <bool kWholeLines>
+qsizetype AnsiExactCodes::Prefix(QByteArrayView bytes) const
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        if constexpr (kWholeLines) {
+            if (p[i] == '\r') {
+                if (i + 1 >= n || p[i + 1] != '\n')
+                    break; // a CR that is no line end, or whose next byte is not here
+                if (asciiExact_) {
+                    i += 2;
+                    continue;
+                }
+            }
+        }
         if (p[i] < 0x80 && asciiExact_) {
-            i = SkipAscii(p, i + 1, n); // runs of ASCII, sixteen or eight bytes at a time
+            // Runs of ASCII, sixteen or eight bytes at a time.
+            i = kWholeLines ? SkipAsciiUpToCr(p, i + 1, n) : SkipAscii(p, i + 1, n);
             continue;
         }
         const std::uint32_t entry = single_[p[i]];
         if (entry & kExact) {
             ++i;
-        } else if ((entry & kLead) && i + 1 < n && (Pair(p[i], p[i + 1]) & kExact)) {
+        } else if ((entry & kLead) && i + 1 < n && (!kWholeLines || (p[i + 1] != '\r' && p[i + 1] != '\n'))
+                   && (Pair(p[i], p[i + 1]) & kExact)) {
             i += 2;
         } else {
             break;
         }
     }
     return i;
+}
+
+qsizetype AnsiExactCodes::ExactPrefix(QByteArrayView bytes) const
+{
+    return Prefix<false>(bytes);
+}
+
+qsizetype AnsiExactCodes::ExactLinesPrefix(QByteArrayView bytes) const
+{
+    return Prefix<true>(bytes);
 }
 
 void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) const

@@ -30,6 +30,11 @@ public:
     // valid and encodes back to exactly its own bytes.
     qsizetype ExactPrefix(QByteArrayView bytes) const;
     bool IsExact(QByteArrayView bytes) const { return ExactPrefix(bytes) == bytes.size(); }
+    // The same over several lines at once, begun at the start of a line: a CR counts only when an
+    // LF follows it (a lone CR is dropped from its line, so that line is not kept as its bytes),
+    // and no two-byte code ends in CR or LF. A line whose CR-less text lies wholly before the
+    // result is then exact on its own, as IsExact would find it.
+    qsizetype ExactLinesPrefix(QByteArrayView bytes) const;
 
     // Appends the text of bytes for which IsExact holds (the text AnsiDecode gives for them).
     void AppendDecoded(QByteArrayView exactBytes, QString& out) const;
@@ -47,6 +52,8 @@ private:
     // zero-filled static storage, so only the pages of the codes met are ever touched).
     static std::uint32_t Pair(unsigned char lead, unsigned char trail);
     static std::uint32_t LearnPair(unsigned char lead, unsigned char trail);
+    template <bool kWholeLines>
+    qsizetype Prefix(QByteArrayView bytes) const;
 
     std::array<std::uint32_t, 256> single_{};
     bool asciiExact_ = false; // every byte below 0x80 is exact and decodes to itself

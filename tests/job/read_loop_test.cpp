@@ -212,6 +212,55 @@ TEST_F(ReadLoopTest, LargeDocumentsAreWrittenAsThePlainLoopWritesThem)
     }
 }
 
+// The byte loop looks for its texts over the reader's 64 KiB buffer rather than line by line:
+// each piece here stands at every place where it starts, ends or breaks at that buffer's end (a
+// CR LF split, half a two-byte character, a pattern cut in two), in a line that goes on and in a
+// last line without a line end, after Japanese text that fills the buffer.
+TEST_F(ReadLoopTest, PiecesAcrossTheReadBufferEndAreTreatedAsInTheirLines)
+{
+    constexpr qsizetype kBuffer = 64 * 1024;
+    const QByteArray filler = Sjis(QStringLiteral("<p class=MsoNormal>　議会の議決を求める。</p>\r\n"));
+    const QByteArray after = Sjis(QStringLiteral("</p>\r\n<p><a href=\"missing.htm\">旧資料</a></p>\r\n"
+                                                 "<hr size=2>\r\n<table cellspacing=3 x>\r\n"));
+    const QList<QByteArray> pieces = {
+        "<a href=\"missing.htm\">",
+        "<a href=\"exists.htm\">",
+        "<table cellspacing=3 x>",
+        "<img src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\">",
+        "<hr size=2 noshade",
+        "\r\n",
+        "\r\r\n",
+        "\r",
+        "\n",
+        ">",
+        Sjis(QStringLiteral("議案")),
+        "\x82\x68ref=\"exists.htm\"",
+        "\x81",     // a lead byte with an ASCII byte after it: no character
+        "\x85\x40", // no character in the code page
+        QByteArray(kBuffer + 100, 'a') + "<a href=\"exists.htm\">", // a line longer than the buffer
+    };
+    for (const QByteArray& piece : pieces) {
+        const qsizetype n = piece.size();
+        for (const qsizetype start : {kBuffer - n - 1, kBuffer - n, kBuffer - n + 1, kBuffer - n / 2, kBuffer - 1,
+                                      kBuffer, kBuffer + 1}) {
+            for (const bool lastLine : {false, true}) {
+                QByteArray document;
+                while (document.size() + filler.size() + 16 <= start)
+                    document += filler;
+                document += "<p>" + QByteArray(start - document.size() - 3, 'x'); // up to start exactly
+                document += piece;
+                if (!lastLine)
+                    document += after;
+                SCOPED_TRACE(testing::Message() << "piece " << piece.left(40).toHex(' ').toStdString() << " at "
+                                                << start << (lastLine ? ", last" : ""));
+                ExpectSameOutcome(document, QStringLiteral("<hr"), -1);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
 // A bill as the word processor exports it: Japanese text on most lines, rule tags over two lines,
 // tables with cell spacings, images in the temporary folder, a link on one line in ten of which a
 // quarter are broken. Large enough to be staged while it is read.

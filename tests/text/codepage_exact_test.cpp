@@ -61,3 +61,30 @@ TEST(CodePageExact, PrefixStopsAtTheFirstCodeThatIsNotExact)
         EXPECT_EQ(codes->ExactPrefix(row.bytes), row.prefix);
     }
 }
+
+// Over several lines a CR counts only as the first half of a line end, and no two-byte code takes
+// a line end as its second byte.
+TEST(CodePageExact, LinesPrefixStopsAtALoneCrAndAtACutCode)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        qsizetype prefix;
+    };
+    const Row rows[] = {
+        {"lines ending in CR LF and in LF", "ab\r\ncd\nef", 9},
+        {"a CR inside a line", "ab\rcd\r\n", 2},
+        {"a CR as the last byte", "ab\r", 2},
+        {"CR CR LF", "ab\r\r\n", 2},
+        {"a lead byte before CR LF", "\x8B\x63\x81\r\nx", 2},
+        {"a lead byte before LF", "\x81\nx", 0},
+        {"long ASCII runs with a line end and a lone CR",
+         QByteArray(20, 'a') + "\r\n" + QByteArray(20, 'b') + "\rc", 42},
+        {"Japanese lines then a bad code", "\x8B\x63\r\n\x88\xC4\r\n\x85\x40", 8},
+    };
+    const AnsiExactCodes* codes = AnsiExactCodes::System();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(codes->ExactLinesPrefix(row.bytes), row.prefix);
+    }
+}
