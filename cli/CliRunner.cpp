@@ -177,13 +177,21 @@ QString PrintableLine(const QString& text)
     return printable;
 }
 
+// Bytes that need no escape are appended in runs: a log line is mostly plain text.
 void AppendJsonString(std::string& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
     out += '"';
-    for (const char c : text.toStdString()) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
+    for (const char* p = run; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(run, size_t(p - run));
+        run = p + 1;
+        switch (byte) {
         case '"':
             out += "\\\"";
             break;
@@ -206,22 +214,21 @@ void AppendJsonString(std::string& out, const QString& text)
             out += "\\t";
             break;
         default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += hex[byte >> 4];
-                out += hex[byte & 0xf];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
         }
     }
+    out.append(run, size_t(end - run));
     out += '"';
 }
 
 // A JSON line: "text" and "error" always, then what the line is about where it applies.
 std::string JsonLine(const RunLogModel::Line& line)
 {
-    std::string text = "{\"text\": ";
+    std::string text;
+    text.reserve(320);
+    text = "{\"text\": ";
     AppendJsonString(text, line.text);
     text += line.error ? ", \"error\": true" : ", \"error\": false";
     const LogFacts& facts = line.facts;
