@@ -133,12 +133,21 @@ qsizetype AnsiExactCodes::Prefix(QByteArrayView bytes) const
         const std::uint32_t entry = single_[p[i]];
         if (entry & kExact) {
             ++i;
-        } else if ((entry & kLead) && i + 1 < n && (!kWholeLines || (p[i + 1] != '\r' && p[i + 1] != '\n'))
-                   && (Pair(p[i], p[i + 1]) & kExact)) {
-            i += 2;
-        } else {
-            break;
+            continue;
         }
+        if (!(entry & kLead))
+            break;
+        // A run of two-byte codes, as Japanese text mostly is.
+        do {
+            if (i + 1 >= n)
+                return i;
+            const unsigned char trail = p[i + 1];
+            if (kWholeLines && (trail == '\r' || trail == '\n'))
+                return i;
+            if (!(Pair(p[i], trail) & kExact))
+                return i;
+            i += 2;
+        } while (i < n && (single_[p[i]] & kLead));
     }
     return i;
 }
@@ -162,8 +171,18 @@ void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) cons
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
     char16_t* const begin = dst;
     for (qsizetype i = 0; i < n;) {
-        if (asciiExact_) {
-            // Runs of ASCII, eight bytes at a time: each byte is its own unit.
+        if (asciiExact_ && p[i] < 0x80) {
+            // Runs of ASCII, sixteen or eight bytes at a time: each byte is its own unit.
+#ifdef TARVELO_HAVE_SSE2
+            for (; i + 16 <= n; i += 16, dst += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (_mm_movemask_epi8(bytes) != 0)
+                    break;
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(bytes, zero));
+            }
+#endif
             std::uint64_t word;
             while (i + 8 <= n && (std::memcpy(&word, p + i, 8), !HasHighByte(word))) {
                 for (int k = 0; k < 8; ++k)
