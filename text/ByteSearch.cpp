@@ -58,4 +58,50 @@ qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes)
     return -1;
 }
 
+qsizetype FindUnits(QStringView pattern, QStringView text)
+{
+    const qsizetype m = pattern.size();
+    const qsizetype n = text.size();
+    if (m == 0 || n < m)
+        return -1;
+    const char16_t* h = text.utf16();
+    const char16_t* p = pattern.utf16();
+    // The units between the first and the last, once both agree.
+    const auto middleAgrees = [&](qsizetype at) {
+        return m < 3 || std::memcmp(h + at + 1, p + 1, size_t(m - 2) * sizeof(char16_t)) == 0;
+    };
+
+    const qsizetype lastStart = n - m;
+    qsizetype i = 0;
+#ifdef TARVELO_HAVE_SSE2
+    // Eight starts at a time, as FindBytes does sixteen: each unit gives two bits of the mask.
+    const __m128i first = _mm_set1_epi16(short(p[0]));
+    const __m128i last = _mm_set1_epi16(short(p[m - 1]));
+    auto block = [&](qsizetype at) -> qsizetype {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + m - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(
+                            _mm_and_si128(_mm_cmpeq_epi16(atFirst, first), _mm_cmpeq_epi16(atLast, last))))
+            & 0x5555u;
+        for (; mask != 0; mask &= mask - 1) {
+            const qsizetype start = at + std::countr_zero(mask) / 2;
+            if (middleAgrees(start))
+                return start;
+        }
+        return -1;
+    };
+    for (; i + 7 <= lastStart; i += 8) {
+        if (const qsizetype found = block(i); found >= 0)
+            return found;
+    }
+    if (i <= lastStart && lastStart >= 7)
+        return block(lastStart - 7);
+#endif
+    for (; i <= lastStart; ++i) {
+        if (h[i] == p[0] && h[i + m - 1] == p[m - 1] && middleAgrees(i))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace tarvelo

@@ -4,10 +4,14 @@
 // byte, and only where both agree is the pattern compared in full.
 
 #include <QByteArrayView>
+#include <QStringView>
 
 namespace tarvelo {
 
 // 0-based index of the first occurrence of pattern in bytes, or -1 (also for an empty pattern).
 qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes);
+
+// The same for UTF-16 text, unit by unit (eight starts at a time on x86-64).
+qsizetype FindUnits(QStringView pattern, QStringView text);
 
 } // namespace tarvelo

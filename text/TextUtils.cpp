@@ -1,5 +1,6 @@
 #include "text/TextUtils.h"
 
+#include "text/ByteSearch.h"
 #include "text/Errors.h"
 
 #include <QChar>
@@ -12,21 +13,15 @@ namespace {
 
 // 0-based index of the first occurrence of needle in haystack at or after from, or -1.
 // An exact code-unit comparison. The searches of the jobs run on short lines, many per document:
-// the first unit of the needle is found with Qt's vectorised character scan and only there is
-// the rest compared, which beats a general substring search on such lines.
+// eight starts are tested at once by the needle's first and last unit, which beats both a
+// general substring search and a scan for the first unit alone on such lines.
 qsizetype FindExact(QStringView needle, QStringView haystack, qsizetype from = 0)
 {
     const qsizetype n = needle.size();
     if (n == 0 || haystack.isEmpty() || from < 0 || haystack.size() - from < n)
         return -1;
-    const QStringView starts = haystack.first(haystack.size() - n + 1);
-    const QChar first = needle.front();
-    const QStringView rest = needle.sliced(1);
-    for (qsizetype at = starts.indexOf(first, from); at >= 0; at = starts.indexOf(first, at + 1)) {
-        if (haystack.sliced(at + 1, n - 1) == rest)
-            return at;
-    }
-    return -1;
+    const qsizetype at = FindUnits(needle, haystack.sliced(from));
+    return at < 0 ? -1 : from + at;
 }
 
 // The upper case of one code unit, as one code unit: surrogates and units whose simple upper

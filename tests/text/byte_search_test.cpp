@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <string_view>
 
 using tarvelo::FindBytes;
@@ -57,4 +58,29 @@ TEST(ByteSearch, AgreesWithTheStandardSearch)
         ASSERT_EQ(FindBytes(pattern, bytes), expected == std::string_view::npos ? -1 : qsizetype(expected))
             << pattern.constData() << " in " << bytes.constData();
     }
+}
+
+// The UTF-16 search against the standard one, over units that share one of their bytes with
+// another ('a' is 0x0061, U+6100 and U+0161 hold 0x61 too), where a test of bytes instead of
+// whole units would go wrong.
+TEST(ByteSearch, UnitSearchAgreesWithTheStandardSearch)
+{
+    const char16_t alphabet[] = {u'a', u'b', u'\u6100', u'\u0161', u'\u3042'};
+    std::mt19937 rng(54321);
+    std::uniform_int_distribution<int> letter(0, 4);
+    auto text = [&](int n) {
+        std::u16string s;
+        for (int i = 0; i < n; ++i)
+            s += alphabet[letter(rng)];
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::u16string units = text(i % 40);
+        const std::u16string pattern = text(1 + i % 5);
+        const size_t expected = units.find(pattern);
+        ASSERT_EQ(tarvelo::FindUnits(QStringView(pattern), QStringView(units)),
+                  expected == std::u16string::npos ? -1 : qsizetype(expected))
+            << i;
+    }
+    EXPECT_EQ(tarvelo::FindUnits(QStringView(), QStringView(u"abc")), -1);
 }
