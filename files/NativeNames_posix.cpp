@@ -4,6 +4,8 @@
 
 #include "text/CodePage.h"
 
+#include <algorithm>
+
 namespace tarvelo {
 
 namespace {
@@ -107,6 +109,11 @@ QString DisplayName(QStringView name)
 
 QByteArray NativePath(const QString& path)
 {
+    // Names without surrogates, nearly all of them, are plain UTF-8.
+    const char16_t* units = reinterpret_cast<const char16_t*>(path.utf16());
+    if (std::none_of(units, units + path.size(), [](char16_t u) { return QChar::isSurrogate(u); }))
+        return path.toUtf8();
+
     QByteArray out;
     out.reserve(path.size());
     const char16_t* p = reinterpret_cast<const char16_t*>(path.utf16());
