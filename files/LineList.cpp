@@ -5,6 +5,7 @@
 #include "files/SystemErrors.h"
 #include "files/WholeFile.h"
 #include "text/AnsiExactCodes.h"
+#include "text/ByteSearch.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
 
@@ -68,18 +69,6 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
     return text;
 }
 
-qsizetype CountLineFeeds(QByteArrayView bytes)
-{
-    qsizetype count = 0;
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))))) {
-        ++count;
-        ++p;
-    }
-    return count;
-}
-
 // A page in the ANSI code page. Most pages decode exactly, code by code, and the table decodes
 // them without the converter; the others go through the converter, substitutes and all.
 QString DecodeAnsiPage(QByteArrayView bytes)
@@ -92,26 +81,22 @@ QString DecodeAnsiPage(QByteArrayView bytes)
     return AnsiDecode(bytes).text;
 }
 
-// expectedLines is a hint for the list's room.
-QStringList SplitLines(QStringView text, qsizetype expectedLines)
+// Calls take(start, length) for each line of text, in order.
+template <typename Take>
+void ForEachLine(QStringView text, Take take)
 {
-    QStringList lines;
-    lines.reserve(expectedLines);
     const QChar* p = text.data();
     const qsizetype n = text.size();
+    const auto nextBreak = [&](qsizetype from) { return FindEitherUnit(text, from, u'\r', u'\n'); };
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+    for (qsizetype i = nextBreak(0); i < n; i = nextBreak(i + 1)) {
+        take(start, i - start);
+        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(text.mid(start).toString());
-    return lines;
+        take(start, n - start);
 }
 
 } // namespace
@@ -140,7 +125,7 @@ void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure)
                             .arg(FullPath(fileName), SystemErrorDescription(failure.systemError)));
 }
 
-void LineList::LoadFromFile(const QString& fileName)
+QString LoadTextFile(const QString& fileName)
 {
     int error = 0;
     const std::optional<QByteArray> bytes = ReadWholeFile(fileName, error);
@@ -167,9 +152,23 @@ void LineList::LoadFromFile(const QString& fileName)
     } else {
         text = DecodeAnsiPage(all);
     }
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text.truncate(nul);
+    return text;
+}
 
-    const qsizetype nul = text.indexOf(QChar(0));
-    lines = SplitLines(nul < 0 ? QStringView(text) : QStringView(text).left(nul), CountLineFeeds(all) + 1);
+void SplitLineViews(QStringView text, QList<QStringView>& lines)
+{
+    lines.resize(0);
+    ForEachLine(text, [&](qsizetype start, qsizetype length) { lines.append(text.sliced(start, length)); });
+}
+
+void LineList::LoadFromFile(const QString& fileName)
+{
+    const QString text = LoadTextFile(fileName);
+    QStringList split;
+    ForEachLine(text, [&](qsizetype start, qsizetype length) { split.append(text.sliced(start, length)); });
+    lines = std::move(split);
 }
 
 } // namespace tarvelo

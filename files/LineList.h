@@ -5,8 +5,10 @@
 #include "files/DocumentEncoding.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace tarvelo {
 
@@ -33,6 +35,13 @@ public:
     // on failure the list is left as it was.
     void LoadFromFile(const QString& fileName);
 };
+
+// The text LoadFromFile splits into lines: the whole file decoded as it decodes it, up to the
+// first U+0000, with the same errors.
+QString LoadTextFile(const QString& fileName);
+// The lines of such a text as LoadFromFile makes them, as views into the text (lines is cleared
+// first, and keeps its room for the next text).
+void SplitLineViews(QStringView text, QList<QStringView>& lines);
 
 // Replaces the file's content with bytes made ready elsewhere, the way SaveToFile writes its
 // lines: in one step, with the same errors.

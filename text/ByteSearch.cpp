@@ -104,4 +104,25 @@ qsizetype FindUnits(QStringView pattern, QStringView text)
     return -1;
 }
 
+qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t b)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#ifdef TARVELO_HAVE_SSE2
+    const __m128i wantA = _mm_set1_epi16(short(a));
+    const __m128i wantB = _mm_set1_epi16(short(b));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned mask
+            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB))));
+        if (mask != 0)
+            return i + std::countr_zero(mask) / 2;
+    }
+#endif
+    while (i < n && p[i] != a && p[i] != b)
+        ++i;
+    return i;
+}
+
 } // namespace tarvelo

@@ -14,4 +14,8 @@ qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes);
 // The same for UTF-16 text, unit by unit (eight starts at a time on x86-64).
 qsizetype FindUnits(QStringView pattern, QStringView text);
 
+// The index of the first unit a or b in text at or after from, or text.size(): a line break
+// (CR, LF), or either of two characters that must be there for a longer search to succeed.
+qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t b);
+
 } // namespace tarvelo

@@ -274,6 +274,9 @@ TEST(LineListLoad, MarksLineEndsAndTheEndOfText)
         {"UTF-16BE mark", QByteArray("\xFE\xFF\0a\0\r\x8B\x70", 8), {"a", u"議"_s}},
         {"lone CR ends a line", "a\rb\r\rc", {"a", "b", "", "c"}},
         {"mixed line ends, the last starts no line", "a\r\nb\nc\r", {"a", "b", "c"}},
+        {"line ends among longer lines", "abcdefghij\r\nklmnopqrstu\rvwxyz0123456\n7",
+         {"abcdefghij", "klmnopqrstu", "vwxyz0123456", "7"}},
+        {"CR LF across eight units", "abcdefg\r\nhijklmnopq\r\r\n", {"abcdefg", "hijklmnopq", ""}},
         {"U+0000 ends the text", QByteArray("a\r\nb\0c\r\nd", 10), {"a", "b"}},
         {"0x1A is ordinary",
          "a\x1A"

@@ -84,3 +84,20 @@ TEST(ByteSearch, UnitSearchAgreesWithTheStandardSearch)
     }
     EXPECT_EQ(tarvelo::FindUnits(QStringView(), QStringView(u"abc")), -1);
 }
+
+TEST(ByteSearch, EitherUnitIsTheFirstOfTwo)
+{
+    const char16_t alphabet[] = {u'a', u'\r', u'\n', u'\u0d0a', u'\u0a0d'};
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> letter(0, 4);
+    for (int i = 0; i < 5000; ++i) {
+        std::u16string units;
+        for (int k = 0; k < i % 30; ++k)
+            units += alphabet[letter(rng)];
+        const qsizetype from = units.empty() ? 0 : i % qsizetype(units.size() + 1);
+        const size_t expected = units.find_first_of(u"\r\n", size_t(from));
+        ASSERT_EQ(tarvelo::FindEitherUnit(QStringView(units), from, u'\r', u'\n'),
+                  expected == std::u16string::npos ? qsizetype(units.size()) : qsizetype(expected))
+            << i;
+    }
+}
