@@ -6,6 +6,7 @@
 #include "job/LinkTextCache.h"
 #include "job/Messages.h"
 #include "job/RunLog.h"
+#include "text/ByteSearch.h"
 #include "text/Errors.h"
 #include "text/TextUtils.h"
 #include "text/UrlDecode.h"
@@ -286,8 +287,27 @@ std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& she
     return CheckLink(line, job, &sheet);
 }
 
+namespace {
+
+// A web link holds "://" or "%3" (see LineLink), so its line holds ":" or "%": most lines of a
+// sheet page hold neither and are passed over without looking for their link.
+bool MayHoldWebLink(QStringView line)
+{
+    return FindEitherUnit(line, 0, u':', u'%') < line.size();
+}
+
+} // namespace
+
+void PrefetchWebLink(QStringView line, WebProbe& probe)
+{
+    if (MayHoldWebLink(line))
+        PrefetchWebLink(line.toString(), probe);
+}
+
 void PrefetchWebLink(const QString& line, WebProbe& probe)
 {
+    if (!MayHoldWebLink(line))
+        return;
     try {
         const std::optional<LineLinkText> link = LineLink(line, true);
         if (link && IsWebLink(link->decoded))

@@ -6,6 +6,7 @@
 // the job's log in red; a malformed percent escape is thrown.
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace tarvelo {
@@ -31,5 +32,7 @@ std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& she
 
 // Tells the probe ahead about the web link that the check of this line would probe, if any.
 void PrefetchWebLink(const QString& line, WebProbe& probe);
+// The same for a line seen in place (made a text only when it may hold a web link).
+void PrefetchWebLink(QStringView line, WebProbe& probe);
 
 } // namespace tarvelo

@@ -37,12 +37,12 @@ bool formNumberOnLine(const QString& line, int& number)
     return true;
 }
 
-void logFormNumber(const LineList& sheet, int first, BillJob& job)
+void logFormNumber(const QList<QStringView>& sheet, int first, BillJob& job)
 {
-    const int last = std::min(first + kFormNumberWindow - 1, sheet.Count() - 1);
+    const int last = std::min(first + kFormNumberWindow - 1, int(sheet.size()) - 1);
     for (int j = first; j <= last; ++j) {
         int number = 0;
-        if (formNumberOnLine(sheet[j], number)) {
+        if (formNumberOnLine(sheet[j].toString(), number)) {
             job.Log(messages::FormNumber(number), LogKind::FormNumber);
             return;
         }
@@ -51,9 +51,9 @@ void logFormNumber(const LineList& sheet, int first, BillJob& job)
 
 // The sheet's form-number line: its first line holding "様式", or -1. Every other line is
 // link-checked.
-int FormNumberLine(const LineList& sheet)
+int FormNumberLine(const QList<QStringView>& sheet)
 {
-    for (int ii = 0; ii < sheet.Count(); ++ii) {
+    for (int ii = 0; ii < int(sheet.size()); ++ii) {
         if (AnsiPos(kFormMarker, sheet[ii]) > 0)
             return ii;
     }
@@ -61,11 +61,11 @@ int FormNumberLine(const LineList& sheet)
 }
 
 // Starts the probes of the web links that the walk will check on this sheet, ahead.
-void PrefetchSheetLinks(const LineList& sheet, int formNumberLine, WebProbe& probe)
+void PrefetchSheetLinks(const QList<QStringView>& sheet, int formNumberLine, WebProbe& probe)
 {
     if (!probe.WantsPrefetch())
         return;
-    for (int ii = 0; ii < sheet.Count(); ++ii) {
+    for (int ii = 0; ii < int(sheet.size()); ++ii) {
         if (ii != formNumberLine)
             PrefetchWebLink(sheet[ii], probe);
     }
@@ -88,7 +88,12 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
 
     job.Log(messages::WorkbookCheckStarted(isBudget(job, workbookFolder)), LogKind::WorkbookStart);
 
-    LineList sheet;
+    // A page is read whole and its lines are looked at in place; the line being checked is
+    // copied into the same text each time, so a page of many short lines costs no allocation per
+    // line.
+    QString page;
+    QList<QStringView> sheet;
+    QString line;
     for (int fileNo = 1;; ++fileNo) {
         const QString sheetName = place.sheetFolder + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
         if (!FileExists(sheetName))
@@ -98,18 +103,23 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         if (job.host.StopRequested())
             return;
         try {
-            sheet.LoadFromFile(sheetName);
+            page = LoadTextFile(sheetName);
         } catch (const ENotRegularFile& e) {
             // A device or a pipe named like a sheet page is passed over; the next page is read.
             job.LogProblem(e.message(), LogKind::Error);
             continue;
         }
+        SplitLineViews(page, sheet);
         const int formNumberLine = FormNumberLine(sheet);
         PrefetchSheetLinks(sheet, formNumberLine, job.host.Probe());
-        for (int ii = 0; ii < sheet.Count(); ++ii) {
-            if (ii == formNumberLine)
+        for (int ii = 0; ii < int(sheet.size()); ++ii) {
+            if (ii == formNumberLine) {
                 logFormNumber(sheet, ii, job);
-            else if (std::optional<QString> workbook = CheckSheetLink(sheet[ii], place, job))
+                continue;
+            }
+            line.resize(0);
+            line.append(sheet[ii]);
+            if (std::optional<QString> workbook = CheckSheetLink(line, place, job))
                 job.linkedWorkbook = *std::move(workbook);
         }
     }
