@@ -65,6 +65,9 @@ TEST(CodePageEncode, TextToBytesWithBestFitAndDefault)
     };
     const Row rows[] = {
         {"ascii", u"<td cellspacing=0>"_s, "<td cellspacing=0>"},
+        {"long ASCII runs around kanji whose low byte is ASCII (U+8B70, U+6848)",
+         u"<table cellspacing=3>議案<td width=1748>議x"_s,
+         "<table cellspacing=3>\x8B\x63\x88\xC4<td width=1748>\x8B\x63x"},
         {"kanji and kana", u"議案ｱ"_s, "\x8B\x63\x88\xC4\xB1"},
         {"control codes beside kanji", u"\x1A\x1C\x7F議"_s, "\x1A\x1C\x7F\x8B\x63"},
         {"duplicate kanji take the IBM code", u"纊"_s, "\xFA\x5C"},
