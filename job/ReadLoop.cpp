@@ -29,17 +29,6 @@ bool SameText(const QString& a, const QString& b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// Whether the line holds "://", found by its colons: asked of every line that is link-checked
-// until the first one does, and a search for the whole text costs more.
-bool HoldsSchemeSeparator(QStringView line)
-{
-    for (qsizetype colon = line.indexOf(u':'); colon >= 0; colon = line.indexOf(u':', colon + 1)) {
-        if (line.sliced(colon + 1).startsWith(u"//"))
-            return true;
-    }
-    return false;
-}
-
 // The link check of the document's lines. The first line that holds a web address starts the
 // look-ahead over the whole document, so a document without web links pays nothing for it.
 class DocumentLinkChecker {
@@ -48,7 +37,7 @@ public:
 
     void Check(const QString& line)
     {
-        if (!lookedAhead_ && HoldsSchemeSeparator(line)) {
+        if (!lookedAhead_ && FindUnits(u"://", line) >= 0) {
             lookedAhead_ = true;
             PrefetchDocumentWebLinks(job_, fileName_);
         }

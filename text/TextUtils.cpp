@@ -292,12 +292,11 @@ int SearchPos(const QString& subStr, const QString& str, int startPos)
 
     // The searched text ends at the first U+0000 at or after the start.
     QStringView searched(str);
-    if (const qsizetype nul = searched.indexOf(QChar(u'\0'), from); nul >= 0)
-        searched = searched.first(nul);
+    searched = searched.first(FindEitherUnit(searched, from, u'\0', u'\0'));
     if (from >= searched.size())
         return 0;
 
-    const qsizetype found = searched.indexOf(QStringView(subStr), from, Qt::CaseSensitive);
+    const qsizetype found = FindExact(subStr, searched, from);
     return found < 0 ? 0 : int(found + 1);
 }
 
