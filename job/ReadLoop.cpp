@@ -208,13 +208,18 @@ public:
     void Begin(QByteArrayView ahead, qsizetype lineSize)
     {
         // Marks found in an earlier buffer mean nothing in this one: a line that does not start
-        // where the last one ended (after its LF) starts everything over.
+        // where the last one ended (after its LF) starts everything over. The buffer is filled
+        // again only after a line that ended at its very end (the next starts at its start) or
+        // one that ran over it (Forget).
         if (ahead.data() != expected_)
             href_ = search_ = cellSpacing_ = tempFolder_ = exactEnd_ = nullptr;
         ahead_ = ahead;
         lineEnd_ = ahead.data() + lineSize;
         expected_ = lineEnd_ + 1;
     }
+
+    // After a line that was not in the buffer: nothing found before holds any more.
+    void Forget() { expected_ = nullptr; }
 
     // Whether the line's first bodySize bytes (the line less a CR before its LF) are exact.
     bool IsExact(qsizetype bodySize)
@@ -327,6 +332,9 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             scan.Begin(ahead, raw.size());
             exact = scan.IsExact(body.size());
         } else {
+            // A line that ran over the end of the buffer: the buffer was filled again since the
+            // last line, and the next line may start where that one ended in it before.
+            scan.Forget();
             exact = !body.contains('\r') && codes.IsExact(body);
         }
         if (!exact) {

@@ -261,6 +261,22 @@ TEST_F(ReadLoopTest, PiecesAcrossTheReadBufferEndAreTreatedAsInTheirLines)
     }
 }
 
+// A line of one byte less than the buffer, LF aside, that starts after the first line ends just
+// where the first line ended in the buffer before: the lines after it must not be taken for
+// lines of the buffer before.
+TEST_F(ReadLoopTest, ALineAsLongAsTheBufferIsFollowedByFreshSearches)
+{
+    constexpr qsizetype kBuffer = 64 * 1024;
+    for (const qsizetype firstLine : {1, 40, 1000}) {
+        QByteArray document = "<p>" + QByteArray(firstLine - 1, 'x') + "\n";
+        document += QByteArray(kBuffer - 2, 'a') + "\r\n";
+        for (int i = 0; i < 3; ++i)
+            document += "<p><a href=\"missing.htm\">x</a><table cellspacing=3 x></p>\r\n";
+        SCOPED_TRACE(firstLine);
+        ExpectSameOutcome(document, QStringLiteral("<hr"), -1);
+    }
+}
+
 // A bill as the word processor exports it: Japanese text on most lines, rule tags over two lines,
 // tables with cell spacings, images in the temporary folder, a link on one line in ten of which a
 // quarter are broken. Large enough to be staged while it is read.
