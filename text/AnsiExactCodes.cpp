@@ -95,7 +95,10 @@ std::uint32_t AnsiExactCodes::LearnPair(unsigned char lead, unsigned char trail)
     const QByteArrayView bytes(raw, 2);
     const AnsiDecoded decoded = AnsiDecode(bytes);
     std::uint32_t entry = kKnown;
-    if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes)
+    // No code ends in a line break (none does in the code pages served here): a scan over whole
+    // lines may then take every exact pair as lying within one line.
+    const bool endsInLineBreak = trail == '\r' || trail == '\n';
+    if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes && !endsInLineBreak)
         entry |= kExact | decoded.text.front().unicode();
     std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).store(entry, std::memory_order_relaxed);
     return entry;
@@ -105,6 +108,8 @@ inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trai
 {
     const std::uint32_t entry
         = std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
+    if (entry & kExact) [[likely]]
+        return entry;
     return entry != 0 ? entry : LearnPair(lead, trail);
 }
 
@@ -139,12 +144,7 @@ qsizetype AnsiExactCodes::Prefix(QByteArrayView bytes) const
             break;
         // A run of two-byte codes, as Japanese text mostly is.
         do {
-            if (i + 1 >= n)
-                return i;
-            const unsigned char trail = p[i + 1];
-            if (kWholeLines && (trail == '\r' || trail == '\n'))
-                return i;
-            if (!(Pair(p[i], trail) & kExact))
+            if (i + 1 >= n || !(Pair(p[i], p[i + 1]) & kExact))
                 return i;
             i += 2;
         } while (i < n && (single_[p[i]] & kLead));

@@ -32,7 +32,7 @@ public:
     bool IsExact(QByteArrayView bytes) const { return ExactPrefix(bytes) == bytes.size(); }
     // The same over several lines at once, begun at the start of a line: a CR counts only when an
     // LF follows it (a lone CR is dropped from its line, so that line is not kept as its bytes),
-    // and no two-byte code ends in CR or LF. A line whose CR-less text lies wholly before the
+    // and no two-byte code ending in CR or LF is exact (for ExactPrefix neither). A line whose CR-less text lies wholly before the
     // result is then exact on its own, as IsExact would find it.
     qsizetype ExactLinesPrefix(QByteArrayView bytes) const;
 
