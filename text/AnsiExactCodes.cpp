@@ -174,13 +174,19 @@ void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) cons
         if (asciiExact_ && p[i] < 0x80) {
             // Runs of ASCII, sixteen or eight bytes at a time: each byte is its own unit.
 #ifdef TARVELO_HAVE_SSE2
-            for (; i + 16 <= n; i += 16, dst += 16) {
+            // All sixteen are widened; the units after a byte of 0x80 or above are written over
+            // later (there is room: dst never runs ahead of i).
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 16 <= n) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                if (_mm_movemask_epi8(bytes) != 0)
-                    break;
-                const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(bytes, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(bytes, zero));
+                const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+                const int ascii = high != 0 ? std::countr_zero(high) : 16;
+                i += ascii;
+                dst += ascii;
+                if (ascii < 16)
+                    break;
             }
 #endif
             std::uint64_t word;

@@ -54,11 +54,19 @@ TEST(CodePageExact, PrefixStopsAtTheFirstCodeThatIsNotExact)
         {"lead byte at the end", "xyz\x81", 3},
         {"lead byte before a byte that is no trail", "\x81\x20", 0},
         {"a long ASCII run then a bad code", QByteArray(37, 'a') + "\x85\x40", 37},
+        {"ASCII runs of every length around kanji",
+         QByteArray(20, 'a') + "\x8B\x63" + QByteArray(5, 'b') + "\x88\xC4\xB1" + QByteArray(30, 'c') + "\x8B\x63",
+         62},
     };
     const AnsiExactCodes* codes = AnsiExactCodes::System();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(codes->ExactPrefix(row.bytes), row.prefix);
+        // The exact part decodes as the converter decodes it.
+        const QByteArray exact = row.bytes.left(row.prefix);
+        QString text;
+        codes->AppendDecoded(exact, text);
+        EXPECT_EQ(text, AnsiDecode(exact).text);
     }
 }
 
