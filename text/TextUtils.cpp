@@ -4,6 +4,7 @@
 #include "text/Errors.h"
 
 #include <QChar>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <optional>
 
@@ -34,23 +35,28 @@ char16_t UpperUnit(char16_t unit)
     return mapped <= 0xFFFF ? char16_t(mapped) : unit;
 }
 
-// Upper-case copy that keeps every position: each code unit maps to exactly one code unit.
-QString UpperPerCodeUnit(const QString& text)
+// Upper-case copy that keeps every position: each code unit maps to exactly one code unit. Kept
+// on the stack: a pattern is short and is made again for every replace.
+using UpperUnits = QVarLengthArray<char16_t, 64>;
+void UpperPerCodeUnit(QStringView text, UpperUnits& upper)
 {
-    QString upper(text.size(), Qt::Uninitialized);
-    const QChar* in = text.constData();
-    QChar* out = upper.data();
+    upper.resize(text.size());
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = QChar(UpperUnit(in[i].unicode()));
-    return upper;
+        upper[i] = UpperUnit(text[i].unicode());
 }
 
 // FindExact on the upper-case copies of haystack and of a needle already in upper case, without
-// making the haystack's copy.
+// making the haystack's copy. An ASCII unit can only match the needle's first unit as that unit
+// or its lower case; other units are compared in full.
 qsizetype FindUpperCased(QStringView upperNeedle, QStringView haystack, qsizetype from)
 {
     const qsizetype n = upperNeedle.size();
+    const char16_t first = upperNeedle[0].unicode();
+    const char16_t firstLower = first >= u'A' && first <= u'Z' ? char16_t(first + (u'a' - u'A')) : first;
     for (qsizetype at = from; at + n <= haystack.size(); ++at) {
+        const char16_t unit = haystack[at].unicode();
+        if (unit < 0x80 && unit != first && unit != firstLower)
+            continue;
         qsizetype k = 0;
         while (k < n && UpperUnit(haystack[at + k].unicode()) == upperNeedle[k].unicode())
             ++k;
@@ -163,7 +169,10 @@ QString StringReplace(const QString& source, const QString& oldPattern, const QS
 
     // With rfIgnoreCase the search compares the upper cases of both texts, unit by unit.
     const bool ignoreCase = (flags & rfIgnoreCase) != 0;
-    const QString pattern = ignoreCase ? UpperPerCodeUnit(oldPattern) : oldPattern;
+    UpperUnits upper;
+    if (ignoreCase)
+        UpperPerCodeUnit(oldPattern, upper);
+    const QStringView pattern = ignoreCase ? QStringView(upper.constData(), upper.size()) : QStringView(oldPattern);
     const auto find = [&](qsizetype from) {
         return ignoreCase ? FindUpperCased(pattern, source, from) : FindExact(pattern, source, from);
     };

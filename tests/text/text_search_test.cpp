@@ -9,11 +9,12 @@ using namespace tarvelo;
 namespace {
 
 // The texts as the jobs see them, over a small alphabet so that near misses abound: ASCII in
-// both cases, a letter whose upper case is another unit, one without a one-unit upper case, and a
-// surrogate pair.
+// both cases, a letter whose upper case is another unit, one without a one-unit upper case, one
+// whose upper case is ASCII (dotless i), and a surrogate pair.
 QString RandomText(std::mt19937& rng, int length)
 {
-    static const QString alphabet = QStringLiteral("aAbB<ä\u00DF") + QString::fromUtf16(u"\U0001F600");
+    static const QString alphabet
+        = QStringLiteral("aAbB<ä\u00DFiI\u0131") + QString::fromUtf16(u"\U0001F600");
     std::uniform_int_distribution<int> pick(0, int(alphabet.size()) - 1);
     QString text;
     for (int i = 0; i < length; ++i)
