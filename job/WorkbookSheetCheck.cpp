@@ -8,6 +8,7 @@
 #include "job/LinkCheck.h"
 #include "job/Messages.h"
 #include "job/RunLog.h"
+#include "text/ByteSearch.h"
 #include "text/TextUtils.h"
 #include "web/WebProbe.h"
 
@@ -16,6 +17,7 @@ namespace tarvelo {
 namespace {
 
 const QString kFormMarker = QString::fromUtf16(messages::kFormMarker);
+constexpr QStringView kHref = u"href=\"";
 // A form number is looked for on the "様式" line and the five lines after it.
 constexpr int kFormNumberWindow = 6;
 
@@ -61,9 +63,10 @@ int FormNumberLine(const QList<QStringView>& sheet)
 }
 
 // Starts the probes of the web links that the walk will check on this sheet, ahead.
-void PrefetchSheetLinks(const QList<QStringView>& sheet, int formNumberLine, WebProbe& probe)
+void PrefetchSheetLinks(QStringView page, const QList<QStringView>& sheet, int formNumberLine, WebProbe& probe)
 {
-    if (!probe.WantsPrefetch())
+    // A web link needs "://" or "%3": a page without ":" and "%" has none on any line.
+    if (!probe.WantsPrefetch() || FindEitherUnit(page, 0, u':', u'%') == page.size())
         return;
     for (int ii = 0; ii < int(sheet.size()); ++ii) {
         if (ii != formNumberLine)
@@ -111,12 +114,23 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         }
         SplitLineViews(page, sheet);
         const int formNumberLine = FormNumberLine(sheet);
-        PrefetchSheetLinks(sheet, formNumberLine, job.host.Probe());
+        PrefetchSheetLinks(page, sheet, formNumberLine, job.host.Probe());
+        // The check acts only on a line holding href=": the next one on the page is looked for
+        // once from a line on, and the lines before it are not even copied. (No occurrence runs
+        // over a line's end: a line break is no part of href=".)
+        qsizetype nextHref = -1;
         for (int ii = 0; ii < int(sheet.size()); ++ii) {
             if (ii == formNumberLine) {
                 logFormNumber(sheet, ii, job);
                 continue;
             }
+            const qsizetype lineStart = sheet[ii].data() - page.constData();
+            if (nextHref < lineStart) {
+                const qsizetype at = FindUnits(kHref, QStringView(page).sliced(lineStart));
+                nextHref = at < 0 ? page.size() : lineStart + at;
+            }
+            if (nextHref >= lineStart + sheet[ii].size())
+                continue;
             line.resize(0);
             line.append(sheet[ii]);
             if (std::optional<QString> workbook = CheckSheetLink(line, place, job))

@@ -61,6 +61,16 @@ TEST_F(WorkbookSheetCheckTest, LogsFormNumbersAndChecksTheOtherLines)
     EXPECT_EQ(WorkbookSheetFolder(job, workbookFolder), dir.path("gikai/yosan/r05.files/"));
 }
 
+// The form-number line's own link is never checked, whether lines without links come before or
+// after it; the links of the lines around it are.
+TEST_F(WorkbookSheetCheckTest, LinksAroundAFormNumberLineWithALinkAreChecked)
+{
+    sheet(1, QStringLiteral("<p>no link</p>\r\n<a href=\"gone0.htm\">様式 [様式 7]\r\n<p>none</p>\r\n"
+                            "<a href=\"gone1.htm\"><a href=\"gone2.htm\">\r\n<a href=\"gone3.htm\">"));
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "様式7", "! リンク切れ：gone1.htm", "! リンク切れ：gone3.htm",
+                                   kBudgetDone}));
+}
+
 TEST_F(WorkbookSheetCheckTest, StopsAtTheFirstMissingSheet)
 {
     sheet(1, "<a href=\"a.htm\">");
