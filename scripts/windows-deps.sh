@@ -5,13 +5,16 @@
 # for the Windows test programs. Everything is built from Debian's own source packages with the
 # MinGW-w64 cross compiler.
 #
-# The result goes to a cache outside the work tree, in a folder keyed by the versions of the
-# sources and the compiler and by the options below, and is built only when that folder is
-# missing. Prints the folder on standard output; all else goes to standard error.
+# Each library goes to a cache outside the work tree, in a folder of its own keyed by its source
+# version, the compiler, the toolchain file and its options below, and is built only when that
+# folder is missing (so a change to libcurl's options does not rebuild Qt). Prints the folders,
+# separated by ";" (a CMake list, for CMAKE_PREFIX_PATH); all else goes to standard error.
 #
-#   scripts/windows-deps.sh            # build when missing, print the prefix
+#   scripts/windows-deps.sh            # build what is missing, print the prefixes
 #   TARVELO_WIN_CACHE=DIR ...          # cache root (default: /var/cache/tarvelo-win)
 set -euo pipefail
+# The libraries are built on their own; a prefix list of an earlier run must not leak into them.
+unset TARVELO_WIN_DEPS
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/setup-deps.sh" --windows >&2
 
@@ -49,42 +52,54 @@ curl_options=(
   -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF
   -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF
   -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DENABLE_UNIX_SOCKETS=OFF
+  # No CA file or folder of the build machine: with none, Schannel checks servers against the
+  # Windows certificate store. (Left to itself, the build would find this Linux machine's bundle
+  # and every https link on Windows would fail.)
+  -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 )
 gtest_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF)
 
-key_text="qt=$qt_version curl=$curl_version gtest=$gtest_version gcc=$gcc_version
-${qt_options[*]}
-${curl_options[*]}
-${gtest_options[*]}
+common_key="gcc=$gcc_version
 $(cat "$toolchain")"
-key="$(printf '%s' "$key_text" | sha256sum | cut -c1-16)"
-prefix="$cache_root/$key"
 
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
+# Prints the cache folder of one library: NAME-KEY.
+prefix_of() { # name version options...
+  local name="$1" version="$2"
+  shift 2
+  printf '%s\n' "$cache_root/$name-$(printf '%s\n%s\n%s' "$version" "$*" "$common_key" | sha256sum | cut -c1-16)"
+}
+gtest_prefix="$(prefix_of gtest "$gtest_version" "${gtest_options[@]}")"
+curl_prefix="$(prefix_of curl "$curl_version" "${curl_options[@]}")"
+qt_prefix="$(prefix_of qt "$qt_version" "${qt_options[@]}")"
+all_prefixes="$gtest_prefix;$curl_prefix;$qt_prefix"
+
+complete() { [ -f "$gtest_prefix/.complete" ] && [ -f "$curl_prefix/.complete" ] && [ -f "$qt_prefix/.complete" ]; }
+
+if complete; then
+  echo "$all_prefixes"
   exit 0
 fi
 
 mkdir -p "$cache_root"
 exec 9>"$cache_root/.lock"
 flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
+if complete; then
+  echo "$all_prefixes"
   exit 0
 fi
 
-echo "Building the Windows libraries into $prefix (Qt takes about 40 minutes on 2 cores)" >&2
 started=$(date +%s)
-work="$cache_root/work-$key"
-rm -rf "$work" "$prefix"
-mkdir -p "$work" "$prefix"
-export TARVELO_WIN_DEPS="$prefix"
+work="$cache_root/work"
+rm -rf "$work"
+mkdir -p "$work"
 
 # Debian's source packages, through a private source list built from the machine's own apt
 # sources, so the system's apt configuration is left as it is.
-aptdir="$work/apt"
-mkdir -p "$aptdir/lists/partial"
-python3 - "$aptdir/sources.list" <<'PY'
+fetch_sources() { # package...
+  local aptdir="$work/apt"
+  if [ ! -f "$aptdir/sources.list" ]; then
+    mkdir -p "$aptdir/lists/partial"
+    python3 - "$aptdir/sources.list" <<'PY'
 import glob, re, sys
 out = []
 for path in ["/etc/apt/sources.list"] + sorted(glob.glob("/etc/apt/sources.list.d/*.list")):
@@ -110,25 +125,45 @@ for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
                 out.append("deb-src %s%s %s %s" % (opts, uri, suite, fields.get("components", "main")))
 open(sys.argv[1], "w").write("\n".join(out) + "\n")
 PY
-apt_private=(-o "Dir::Etc::SourceList=$aptdir/sources.list" -o "Dir::Etc::SourceParts=$aptdir/none"
-             -o "Dir::State::Lists=$aptdir/lists")
-apt-get "${apt_private[@]}" update -qq >&2
-(cd "$work" && apt-get "${apt_private[@]}" source -qq qt6-base curl >&2)
-
-cmake_cross() {
-  local src="$1" build="$2"; shift 2
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@" >&2
-  nice -n 10 cmake --build "$build" -j "$jobs" >&2
-  cmake --install "$build" >&2
+  fi
+  local apt_private=(-o "Dir::Etc::SourceList=$aptdir/sources.list" -o "Dir::Etc::SourceParts=$aptdir/none"
+                     -o "Dir::State::Lists=$aptdir/lists")
+  if [ ! -f "$aptdir/updated" ]; then
+    apt-get "${apt_private[@]}" update -qq >&2
+    touch "$aptdir/updated"
+  fi
+  (cd "$work" && apt-get "${apt_private[@]}" source -qq "$@" >&2)
 }
 
-cmake_cross "/usr/src/googletest" "$work/build-gtest" "${gtest_options[@]}"
-cmake_cross "$(echo "$work"/curl-*/)" "$work/build-curl" "${curl_options[@]}"
-cmake_cross "$(echo "$work"/qt6-base-*/)" "$work/build-qt" "${qt_options[@]}"
+# Builds and installs one library into its cache folder, unless it is there already.
+build_into() { # prefix source-folder options...
+  local prefix="$1" src="$2"
+  shift 2
+  [ -f "$prefix/.complete" ] && return 0
+  local name build
+  name="$(basename "$prefix")"
+  build="$work/build-$name"
+  echo "Building $name into $prefix" >&2
+  rm -rf "$prefix" "$build"
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
+  nice -n 10 cmake --build "$build" -j "$jobs" >&2
+  cmake --install "$build" >&2
+  printf '%s\n' "$@" >"$prefix/.options"
+  touch "$prefix/.complete"
+}
 
-printf '%s\n' "$key_text" >"$prefix/.key"
+build_into "$gtest_prefix" /usr/src/googletest "${gtest_options[@]}"
+if [ ! -f "$curl_prefix/.complete" ]; then
+  fetch_sources curl
+  build_into "$curl_prefix" "$(echo "$work"/curl-*/)" "${curl_options[@]}"
+fi
+if [ ! -f "$qt_prefix/.complete" ]; then
+  echo "Qt takes about 40 minutes on 2 cores" >&2
+  fetch_sources qt6-base
+  build_into "$qt_prefix" "$(echo "$work"/qt6-base-*/)" "${qt_options[@]}"
+fi
+
 rm -rf "$work"
-touch "$prefix/.complete"
 echo "Windows libraries built in $(( $(date +%s) - started )) s" >&2
-echo "$prefix"
+echo "$all_prefixes"
