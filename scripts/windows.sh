@@ -42,6 +42,12 @@ wine_environment() {
     wine64 wineboot -i >/dev/null 2>&1 </dev/null
     wineserver -w >/dev/null 2>&1 </dev/null || true
   fi
+  # Windows not handed to a window manager: there is none on the test run's X server, and Wine
+  # would wait two seconds for one each time a window is hidden.
+  if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+    wineserver -w >/dev/null 2>&1 </dev/null || true
+  fi
 }
 
 # Ends the Wine processes of the prefix; its output must not hold a caller's pipe open.
