@@ -16,6 +16,7 @@ if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     wine64 dpkg-dev zip unzip locales
+    fonts-wine  # Tahoma and the other faces a Windows system has, for the window tests
   )
 fi
 
