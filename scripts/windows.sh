@@ -42,10 +42,12 @@ wine_environment() {
     wine64 wineboot -i >/dev/null 2>&1 </dev/null
     wineserver -w >/dev/null 2>&1 </dev/null || true
   fi
-  # Windows not handed to a window manager: there is none on the test run's X server, and Wine
-  # would wait two seconds for one each time a window is hidden.
+  # The window tests' windows are not handed to a window manager: there is none on the test
+  # run's X server, and Wine would wait two seconds for one each time a window is hidden. (Only
+  # for the test program: Tarvelo.exe itself keeps the frame the screenshot leaves out.)
   if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-    wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+    wine64 reg add 'HKCU\Software\Wine\AppDefaults\tarvelo_tests_app.exe\X11 Driver' \
+      /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
     wineserver -w >/dev/null 2>&1 </dev/null || true
   fi
 }
