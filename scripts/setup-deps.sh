@@ -11,6 +11,7 @@ packages=(
   libgtest-dev googletest
   fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
+  libxdamage-dev  # the start-up benchmark waits for the window's first paint through X damage
 )
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
