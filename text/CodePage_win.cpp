@@ -168,29 +168,6 @@ void AppendTextAsAnsi(QByteArray& out, QStringView text)
     }
 }
 
-QByteArray TextToAnsi(QStringView text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    AppendTextAsAnsi(out, text);
-    return out;
-}
-
-QString AnsiRoundTrip(QStringView text)
-{
-    return AnsiDecode(TextToAnsi(text)).text;
-}
-
-QString AnsiRoundTrip(const QString& text)
-{
-    // ASCII units are written as their own bytes and those bytes decode to the same units.
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return AnsiRoundTrip(QStringView(text));
-    }
-    return text;
-}
-
 std::array<bool, 256> AnsiLeadBytes()
 {
     return LeadBytes();
