@@ -96,6 +96,11 @@ package() {
   check_imports "$stage/Tarvelo.exe"
   check_imports "$stage/tarvelo-cli.exe"
   sed "s/@VERSION@/$v/g" "$here/packaging/windows/readme-ja.txt" >"$stage/お読みください.txt"
+  # Qt's own texts (the edit boxes' context menu, the file dialog) in Japanese: the program loads
+  # them from "translations" beside itself under a Japanese locale. Debian's file is of the same
+  # Qt version as the static build.
+  mkdir -p "$stage/translations"
+  cp /usr/share/qt6/translations/qtbase_ja.qm "$stage/translations/"
   # Built with Python's zip module: the Japanese name goes in as UTF-8 with the zip format's
   # UTF-8 flag set, which Explorer and the usual archivers read.
   python3 - "$build/package" "$zip" <<'PY'
