@@ -67,9 +67,11 @@ certificate untrusted otherca localhost localhost_ext
 peer() { # name certificate [extra s_server arguments]
   local name="$1" cert="$2"
   shift 2
-  # Detached from the caller's output, so that ctest does not wait for the peer to end.
+  # Detached from the caller's output, so that ctest does not wait for the peer to end. The log
+  # exists before the peer starts: the loop below may read it before the peer has opened it.
+  : >"$name.log"
   setsid openssl s_server -accept 127.0.0.1:0 -cert "$cert.crt" -key "$cert.key" -www "$@" \
-    </dev/null >"$name.log" 2>&1 &
+    </dev/null >>"$name.log" 2>&1 &
   echo $! >>pids
   for _ in $(seq 1 200); do
     local port
