@@ -125,4 +125,20 @@ qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t 
     return i;
 }
 
+bool IsAsciiOnly(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= quint8(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 } // namespace tarvelo

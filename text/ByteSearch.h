@@ -18,4 +18,8 @@ qsizetype FindUnits(QStringView pattern, QStringView text);
 // (CR, LF), or either of two characters that must be there for a longer search to succeed.
 qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t b);
 
+// Whether every byte is below 0x80 (eight at a time): such bytes are their own text in any
+// code page the program meets.
+bool IsAsciiOnly(QByteArrayView bytes);
+
 } // namespace tarvelo

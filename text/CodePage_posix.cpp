@@ -1,13 +1,13 @@
 // The system ANSI code page through ICU (Linux and other POSIX systems).
 
 #include "text/CodePage.h"
+#include "text/ByteSearch.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 
 #include <bit>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -135,20 +135,6 @@ ThreadConverter& Converter()
     return converter;
 }
 
-bool IsAscii(const char* p, qsizetype n)
-{
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        high |= word;
-    }
-    for (; i < n; ++i)
-        high |= quint8(p[i]);
-    return (high & 0x8080808080808080ULL) == 0;
-}
-
 // Undoes ICU's control-code swap (see ThreadConverter) on decoded text.
 void UnswapControls(QString& text)
 {
@@ -227,7 +213,7 @@ void AppendEncoded(QByteArray& out, ThreadConverter& conv, const char16_t* p, qs
 
 AnsiDecoded AnsiDecode(QByteArrayView bytes)
 {
-    if (IsAscii(bytes.data(), bytes.size()))
+    if (IsAsciiOnly(bytes))
         return {QString::fromLatin1(bytes), true};
 
     ThreadConverter& conv = Converter();
@@ -297,7 +283,7 @@ int AnsiMaxCharSize()
 
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
 {
-    if (IsAscii(bytes.data(), bytes.size()))
+    if (IsAsciiOnly(bytes))
         return QString::fromLatin1(bytes);
     QString text(bytes.size(), Qt::Uninitialized); // never more UTF-16 units than bytes
     int32_t len = 0;

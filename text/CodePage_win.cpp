@@ -2,10 +2,10 @@
 // page 932 means there (its substitute, best-fit and default characters included).
 
 #include "text/CodePage.h"
+#include "text/ByteSearch.h"
 
 #include <windows.h>
 
-#include <cstring>
 
 namespace tarvelo {
 
@@ -27,20 +27,6 @@ const CPINFO& CodePageInfo()
         return i;
     }();
     return info;
-}
-
-bool IsAscii(const char* p, qsizetype n)
-{
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        high |= word;
-    }
-    for (; i < n; ++i)
-        high |= quint8(p[i]);
-    return (high & 0x8080808080808080ULL) == 0;
 }
 
 // Bytes to UTF-16 with the given flags; -1 when the system refuses (with MB_ERR_INVALID_CHARS:
@@ -98,7 +84,7 @@ void AppendEncoded(QByteArray& out, const char16_t* p, qsizetype n)
 
 AnsiDecoded AnsiDecode(QByteArrayView bytes)
 {
-    if (IsAscii(bytes.data(), bytes.size()))
+    if (IsAsciiOnly(bytes))
         return {QString::fromLatin1(bytes), true};
     const UINT codePage = SystemAnsiCodePage();
     static const std::array<bool, 256> leads = LeadBytes();
@@ -180,7 +166,7 @@ int AnsiMaxCharSize()
 
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)
 {
-    if (IsAscii(bytes.data(), bytes.size()))
+    if (IsAsciiOnly(bytes))
         return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
