@@ -17,11 +17,19 @@ class RegisteredTemporary {
 public:
     RegisteredTemporary() = default;
     explicit RegisteredTemporary(const QByteArray& nativePath);
-    ~RegisteredTemporary();
+    ~RegisteredTemporary() { Release(); }
     RegisteredTemporary(const RegisteredTemporary&) = delete;
     RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
-    RegisteredTemporary(RegisteredTemporary&& other) noexcept;
-    RegisteredTemporary& operator=(RegisteredTemporary&& other) noexcept;
+    RegisteredTemporary(RegisteredTemporary&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+    RegisteredTemporary& operator=(RegisteredTemporary&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            slot_ = other.slot_;
+            other.slot_ = -1;
+        }
+        return *this;
+    }
 
     // The file is gone or has taken its place: an interrupt no longer touches it.
     void Release();
@@ -29,6 +37,5 @@ public:
 private:
     int slot_ = -1;
 };
-
 
 } // namespace tarvelo

@@ -67,26 +67,6 @@ RegisteredTemporary::RegisteredTemporary(const QByteArray& nativePath)
     }
 }
 
-RegisteredTemporary::~RegisteredTemporary()
-{
-    Release();
-}
-
-RegisteredTemporary::RegisteredTemporary(RegisteredTemporary&& other) noexcept : slot_(other.slot_)
-{
-    other.slot_ = -1;
-}
-
-RegisteredTemporary& RegisteredTemporary::operator=(RegisteredTemporary&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        slot_ = other.slot_;
-        other.slot_ = -1;
-    }
-    return *this;
-}
-
 void RegisteredTemporary::Release()
 {
     if (slot_ < 0)
