@@ -7,17 +7,21 @@
 
 #include "files/AtomicFilePlatform.h"
 
+#include "files/BackgroundWriter_posix.h"
 #include "files/FileIdentityPlatform.h"
 #include "files/InterruptCleanup.h"
 #include "files/PathUtils.h"
+#include "files/WriteAll_posix.h"
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace tarvelo {
 
@@ -54,28 +58,6 @@ bool ResolveLinks(QByteArray& path, int& error)
     }
     error = ELOOP;
     return false;
-}
-
-bool WriteAll(int fd, QByteArrayView bytes, int& error)
-{
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0) {
-            error = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 void SyncFolder(const QByteArray& folder)
@@ -274,15 +256,13 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     return Install(fd, temp, target);
 }
 
-// How much staged content is written at a time, and how often the system is asked to start
-// putting what was written on the disk, so that the flush at the end has little left to wait for.
+// How much staged content is handed to the writer at a time.
 constexpr qsizetype kStagingPiece = 256 * 1024;
-constexpr qint64 kWritebackStep = 1024 * 1024;
 
 struct StagedReplacement::Impl {
     enum class Mode {
         Memory,  // all content so far in `bytes`
-        Staging, // content in the temporary file, the last bytes in `bytes`
+        Staging, // content going to the temporary file through `writer`, the last bytes in `bytes`
         Failed,  // a write to the temporary file failed: Commit reports it
     };
 
@@ -294,8 +274,8 @@ struct StagedReplacement::Impl {
     QByteArray folder; // of the temporary file
     Temporary temp;
     int fd = -1;
+    std::unique_ptr<BackgroundWriter> writer; // while staging
     qint64 written = 0;
-    qint64 writebackRequested = 0;
     int writeError = 0;
 
     void StartStaging()
@@ -309,30 +289,33 @@ struct StagedReplacement::Impl {
         }
         folder = FolderOf(resolved);
         mode = Mode::Staging;
-        WritePending();
+        writer = std::make_unique<BackgroundWriter>(fd);
+        HandOverPending();
     }
 
-    void WritePending()
+    void HandOverPending()
     {
-        WriteDirectly(bytes);
-        bytes.resize(0); // keeps its room for the next piece
-    }
-
-    void WriteDirectly(QByteArrayView piece)
-    {
-        if (!WriteAll(fd, piece, writeError)) {
+        if (writer->failed()) {
+            // The content can no longer be complete; Finish tells why.
             mode = Mode::Failed;
             bytes = QByteArray();
             return;
         }
-        written += piece.size();
-#ifdef SYNC_FILE_RANGE_WRITE
-        if (written - writebackRequested >= kWritebackStep) {
-            (void)::sync_file_range(fd, writebackRequested, written - writebackRequested,
-                                    SYNC_FILE_RANGE_WRITE);
-            writebackRequested = written;
-        }
-#endif
+        written += bytes.size();
+        writer->Write(std::exchange(bytes, writer->TakeBuffer()));
+    }
+
+    // Ends the writer's work; afterwards the temporary file holds all staged content, or the
+    // mode is Failed.
+    void FinishWriting()
+    {
+        if (!writer)
+            return;
+        if (mode == Mode::Staging && !bytes.isEmpty())
+            HandOverPending();
+        if (!writer->Finish(writeError))
+            mode = Mode::Failed;
+        writer.reset();
     }
 
     // The staged bytes, read back whole from the temporary file.
@@ -357,8 +340,7 @@ struct StagedReplacement::Impl {
     {
         if (mode == Mode::Memory)
             return ReplaceFileContent(fileName, bytes, unchangedSince);
-        if (mode == Mode::Staging && !bytes.isEmpty())
-            WritePending();
+        FinishWriting();
         Target target;
         if (const auto failure = InspectTarget(fileName, target, unchangedSince))
             return Abandon(fd, temp, failure->stage, failure->systemError);
@@ -379,6 +361,7 @@ struct StagedReplacement::Impl {
 
     ~Impl()
     {
+        writer.reset(); // before the file it writes to is closed
         if (fd >= 0 || !temp.name.isEmpty())
             Abandon(fd, temp, Stage::Write, 0);
     }
@@ -406,13 +389,9 @@ void StagedReplacement::Append(QByteArrayView bytes)
             d->StartStaging();
         break;
     case Impl::Mode::Staging:
-        if (d->bytes.isEmpty() && bytes.size() >= kStagingPiece / 2) {
-            d->WriteDirectly(bytes); // a piece large enough to go without a copy
-            break;
-        }
         d->bytes.append(bytes);
         if (d->bytes.size() >= kStagingPiece)
-            d->WritePending();
+            d->HandOverPending();
         break;
     case Impl::Mode::Failed:
         break; // the content can no longer be complete

@@ -75,6 +75,27 @@ TEST(DocumentStagedReplace, LeavesTheFileAloneUntilCommitThenReplacesItWhole)
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
+// Content many times the size that is written and flushed at a time, so that pieces queue up
+// behind one another and their buffers are used again: the document gets every byte in order.
+TEST(DocumentStagedReplace, LargeContentArrivesWholeAndInOrder)
+{
+    TempDir dir;
+    const QString doc = dir.write("gian.htm", "old");
+    QByteArray expected;
+    {
+        StagedReplacement staged(doc);
+        for (int i = 0; expected.size() < 24 * 1024 * 1024; ++i) {
+            QByteArray piece(1 + (i * 7919) % (200 * 1024), char('a' + i % 26));
+            piece.append(QByteArray::number(i));
+            staged.Append(piece);
+            expected += piece;
+        }
+        EXPECT_FALSE(staged.Commit());
+    }
+    EXPECT_TRUE(dir.read("gian.htm") == expected);
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+}
+
 // Commit checks the file as a plain replacement would at that moment: a document made read-only
 // or replaced by a folder while the content was staged is refused and stays as it is.
 TEST(DocumentStagedReplace, ConditionsAtCommitDecide)
