@@ -62,8 +62,7 @@ void LogView::Follow(RunLogModel& model)
     if (model_ && model_ != &model)
         model_->setListener({});
     model_ = &model;
-    clear();
-    held_.reset();
+    Reset();
     AppendLines(0, model.lineCount());
     model.setListener(RunLogModel::Listener{
         [this](int first, int count) { AppendLines(first, count); },
@@ -76,6 +75,9 @@ void LogView::Reset()
 {
     clear();
     held_.reset();
+    pendingFrom_ = -1;
+    pendingMarks_.clear();
+    lastChangeWasMark_ = false;
 }
 
 QMenu* LogView::CreateContextMenu()
@@ -105,6 +107,7 @@ QString LogView::ToolTipForLine(int index) const
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
+    ShowPending();
     const std::unique_ptr<QMenu> menu(CreateContextMenu());
     menu->exec(event->globalPos());
 }
@@ -112,6 +115,7 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 bool LogView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
+        ShowPending();
         auto* help = static_cast<QHelpEvent*>(event);
         const QString tip = ToolTipForLine(cursorForPosition(help->pos()).blockNumber());
         if (tip.isEmpty())
@@ -131,7 +135,68 @@ LogView::Selection LogView::selection() const
     return {cursor.anchor(), cursor.position()};
 }
 
+void LogView::HoldUpdates(bool hold)
+{
+    holding_ = hold;
+    if (!hold)
+        ShowPending();
+}
+
+void LogView::ShowPendingLater()
+{
+    if (showQueued_)
+        return;
+    showQueued_ = true;
+    // Posted, so it runs at the next handling of events, before the repaints that follow.
+    QMetaObject::invokeMethod(this, [this] { ShowPending(); }, Qt::QueuedConnection);
+}
+
+void LogView::ShowPending()
+{
+    showQueued_ = false;
+    if (!model_ || (pendingFrom_ < 0 && pendingMarks_.empty()))
+        return;
+    QTextCursor edit(document());
+    edit.beginEditBlock(); // laid out once, when the block ends
+    if (pendingFrom_ >= 0)
+        InsertLines(pendingFrom_, model_->lineCount() - pendingFrom_);
+    int start = 0, stop = 0;
+    bool lastMarkFound = false;
+    for (const int index : pendingMarks_)
+        lastMarkFound = ColourLine(index, start, stop);
+    edit.endEditBlock();
+    pendingFrom_ = -1;
+    pendingMarks_.clear();
+
+    if (lastChangeWasMark_ && lastMarkFound) {
+        SetSelection(start, stop);
+    } else {
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        held_.reset();
+        setTextCursor(end);
+    }
+}
+
+// Each appended line is a text block in the default colour; the caret then stands behind the
+// last break with nothing selected.
 void LogView::AppendLines(int first, int count)
+{
+    if (holding_) {
+        if (pendingFrom_ < 0)
+            pendingFrom_ = first;
+        lastChangeWasMark_ = false;
+        ShowPendingLater();
+        return;
+    }
+    InsertLines(first, count);
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    held_.reset();
+    setTextCursor(cursor);
+}
+
+void LogView::InsertLines(int first, int count)
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -140,19 +205,30 @@ void LogView::AppendLines(int first, int count)
         cursor.insertText(ShownLogLine(model_->lines()[i].text), defaultColour);
         cursor.insertBlock(QTextBlockFormat(), defaultColour);
     }
-    // The caret ends behind the last break with nothing selected.
-    held_.reset();
-    setTextCursor(cursor);
 }
 
+// A marked line turns red with its line break and is left selected, in view.
 void LogView::MarkLine(int index)
+{
+    if (holding_) {
+        pendingMarks_.push_back(index);
+        lastChangeWasMark_ = true;
+        ShowPendingLater();
+        return;
+    }
+    int start = 0, stop = 0;
+    if (ColourLine(index, start, stop))
+        SetSelection(start, stop);
+}
+
+bool LogView::ColourLine(int index, int& start, int& stop)
 {
     const QTextBlock block = document()->findBlockByNumber(index);
     if (!block.isValid())
-        return;
+        return false;
     const int end = document()->characterCount() - 1; // behind the last line break
-    const int start = block.position();
-    const int stop = std::min(start + block.length(), end); // the line with its break
+    start = block.position();
+    stop = std::min(start + block.length(), end); // the line with its break
 
     QTextCursor cursor(document());
     cursor.setPosition(start);
@@ -160,7 +236,7 @@ void LogView::MarkLine(int index)
     QTextCharFormat red;
     red.setForeground(kErrorColor);
     cursor.mergeCharFormat(red);
-    SetSelection(start, stop);
+    return true;
 }
 
 void LogView::SetSelection(int anchor, int position)
@@ -190,6 +266,7 @@ void LogView::SetCursorKeepingView(const QTextCursor& cursor)
 
 void LogView::focusInEvent(QFocusEvent* event)
 {
+    ShowPending();
     QPlainTextEdit::focusInEvent(event);
     if (held_) {
         const Selection selection = *held_;
@@ -203,6 +280,7 @@ void LogView::focusInEvent(QFocusEvent* event)
 
 void LogView::focusOutEvent(QFocusEvent* event)
 {
+    ShowPending();
     // A context menu takes the focus only for a moment; its "copy" needs the selection.
     if (event->reason() != Qt::PopupFocusReason) {
         QTextCursor cursor = textCursor();

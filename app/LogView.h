@@ -10,6 +10,7 @@
 
 #include <QPlainTextEdit>
 #include <optional>
+#include <vector>
 
 class QMenu;
 
@@ -34,6 +35,14 @@ public:
     // The pane's selection, whether highlighted or held while the pane has no focus.
     Selection selection() const;
 
+    // While held, the model's appends and marks are only noted and reach the pane together,
+    // the next time events are handled (or when holding ends, or on ShowPending). The window
+    // holds the pane during a run: nothing can be seen until events are handled anyway, and a
+    // run that logs thousands of lines then lays the pane out once per pause instead of once
+    // per line. The pane ends exactly as it would have without holding.
+    void HoldUpdates(bool hold);
+    void ShowPending();
+
     // The pane's own context menu, in Japanese: コピー, すべて選択, ログを保存…, ログを消去. The
     // last two only ask the window (saveRequested, clearRequested) and are offered only while
     // keeping is allowed (no job runs). The caller owns the menu.
@@ -56,6 +65,9 @@ protected:
 private:
     void AppendLines(int first, int count);
     void MarkLine(int index);
+    void InsertLines(int first, int count);
+    bool ColourLine(int index, int& start, int& stop);
+    void ShowPendingLater();
     void SetSelection(int anchor, int position);
     void SetCursorKeepingView(const QTextCursor& cursor);
 
@@ -63,6 +75,15 @@ private:
 
     RunLogModel* model_ = nullptr;
     std::optional<Selection> held_;
+
+    // What a held pane has not shown yet: the model's lines from pendingFrom_ on, then the
+    // marks in the order they came. The last change decides the caret (see AppendLines and
+    // MarkLine), so only whether it was a mark is kept.
+    bool holding_ = false;
+    bool showQueued_ = false;
+    int pendingFrom_ = -1;
+    std::vector<int> pendingMarks_;
+    bool lastChangeWasMark_ = false;
     bool keepingAllowed_ = true;
 };
 

@@ -401,6 +401,7 @@ void MainWindow::RunPendingDrops()
     stopRequested_ = false;
     droppedByStop_ = 0;
     ++jobDepth_;
+    logView->HoldUpdates(true);
     UpdateRunControls();
     statusTimer_->start();
     while (!pendingDrops_.isEmpty() && !stopRequested_)
@@ -412,6 +413,7 @@ void MainWindow::RunPendingDrops()
         log_.Add(QStringLiteral(" "));
     }
     statusTimer_->stop();
+    logView->HoldUpdates(false);
     --jobDepth_;
     UpdateRunControls();
     UpdateStatus();

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace tarvelo::test {
 namespace {
@@ -177,6 +178,55 @@ TEST_F(LogPaneTest, LongLinesDoNotWrapAndLineBreaksInsideALineKeepOneBlockPerLin
     EXPECT_EQ(view->document()->findBlockByNumber(1).layout()->lineCount(), 1);
     EXPECT_TRUE(view->horizontalScrollBar()->maximum() > 0);
     EXPECT_EQ(view->document()->findBlockByNumber(2).text(), QStringLiteral("name\u240Awith\u240Dbreaks"));
+}
+
+// A held pane (as during a run) shows the same text, colours and selection as one that follows
+// every change at once, whether its pending changes are shown in one go, in several, or by the
+// next handling of events.
+TEST(LogPaneHeld, EndsExactlyAsAPaneThatFollowsAtOnce)
+{
+    using Step = std::function<void(RunLogModel&)>;
+    const Step add = [](RunLogModel& m) { m.Add(QStringLiteral("line %1").arg(m.lineCount())); };
+    const Step addError = [](RunLogModel& m) { m.AddError(QStringLiteral("bad %1").arg(m.lineCount())); };
+    const Step addTwoLines = [](RunLogModel& m) { m.AddError(QStringLiteral("one\r\ntwo")); };
+    const Step markAgain = [](RunLogModel& m) { m.MarkLastLineAsError(); };
+    struct Row {
+        const char* name;
+        QList<Step> steps;
+    };
+    const Row rows[] = {
+        {"appends only", {add, add, add}},
+        {"ends on a mark", {add, addError, add, addError}},
+        {"ends on an append after marks", {addError, addError, add}},
+        {"a mark twice and a text of two lines", {add, addError, markAgain, addTwoLines}},
+    };
+    enum class Show { AtTheEnd, AfterEachStep, ByEvents };
+    for (const Row& row : rows) {
+        for (const Show show : {Show::AtTheEnd, Show::AfterEachStep, Show::ByEvents}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", shown " << int(show));
+            RunLogModel followedModel(kPrompt), heldModel(kPrompt);
+            app::LogView followed, held;
+            followed.Follow(followedModel);
+            held.Follow(heldModel);
+            held.HoldUpdates(true);
+            for (const Step& step : row.steps) {
+                step(followedModel);
+                step(heldModel);
+                if (show == Show::AfterEachStep)
+                    held.ShowPending();
+            }
+            if (show == Show::ByEvents)
+                QCoreApplication::processEvents();
+            else
+                held.HoldUpdates(false);
+
+            EXPECT_EQ(held.toPlainText(), followed.toPlainText());
+            for (int line = 0; line < followedModel.lineCount(); ++line)
+                EXPECT_EQ(LineColour(held, line), LineColour(followed, line)) << "line " << line;
+            EXPECT_EQ(LastBreakIsRed(held), LastBreakIsRed(followed));
+            EXPECT_EQ(held.selection(), followed.selection());
+        }
+    }
 }
 
 TEST(LogPaneInWindow, ThePaneShowsTheWindowsLog)
