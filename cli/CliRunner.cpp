@@ -7,6 +7,8 @@
 
 #include "cli/CliRunner.h"
 
+#include "cli/JsonText.h"
+
 #include "files/IniFile.h"
 #include "intake/DropIntake.h"
 #include "files/PathUtils.h"
@@ -175,52 +177,6 @@ QString PrintableLine(const QString& text)
             c = QChar(0xfffd);
     }
     return printable;
-}
-
-// Bytes that need no escape are appended in runs: a log line is mostly plain text.
-void AppendJsonString(std::string& out, const QString& text)
-{
-    static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    const char* run = utf8.constData();
-    const char* const end = run + utf8.size();
-    out += '"';
-    for (const char* p = run; p < end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
-            continue;
-        out.append(run, size_t(p - run));
-        run = p + 1;
-        switch (byte) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xf];
-        }
-    }
-    out.append(run, size_t(end - run));
-    out += '"';
 }
 
 // A JSON line: "text" and "error" always, then what the line is about where it applies.
