@@ -15,8 +15,9 @@ namespace tarvelo {
 
 namespace {
 
-// Every two-byte code's entry, 0 until it is first needed. Zero-filled static storage: a page of
-// it is only touched when a code on it is met.
+// Every two-byte code's entry, 0 until it is first needed; also that of every byte pair that starts
+// with no lead byte, which is no code (known, not exact). Zero-filled static storage: a page of it is
+// only touched when a code on it is met.
 std::uint32_t g_pairEntries[65536];
 
 bool HasHighByte(std::uint64_t word)
@@ -113,6 +114,39 @@ inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trai
     return entry != 0 ? entry : LearnPair(lead, trail);
 }
 
+// The end of the run of exact two-byte codes that starts at i: the first i + 2k at which the two
+// bytes there are no exact code (the first of them no lead byte included, which is how a run of
+// Japanese text gives way to ASCII) or fewer than two bytes are left. One table load per code: the
+// entries of byte pairs that start with no lead byte are known not exact without asking the code
+// page.
+qsizetype AnsiExactCodes::PairRunEnd(const unsigned char* p, qsizetype i, qsizetype n) const
+{
+    const auto exactAt = [&](qsizetype at) {
+        const unsigned lead = p[at];
+        const unsigned trail = p[at + 1];
+        std::uint32_t entry
+            = std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
+        if (entry == 0) [[unlikely]] {
+            if (single_[lead] & kLead) {
+                entry = LearnPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            } else {
+                entry = kKnown;
+                std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).store(entry, std::memory_order_relaxed);
+            }
+        }
+        return (entry & kExact) != 0;
+    };
+    for (; i + 4 <= n; i += 4) {
+        if (!exactAt(i))
+            return i;
+        if (!exactAt(i + 2))
+            return i + 2;
+    }
+    while (i + 2 <= n && exactAt(i))
+        i += 2;
+    return i;
+}
+
 template <bool kWholeLines>
 qsizetype AnsiExactCodes::Prefix(QByteArrayView bytes) const
 {
@@ -142,12 +176,11 @@ qsizetype AnsiExactCodes::Prefix(QByteArrayView bytes) const
         }
         if (!(entry & kLead))
             break;
-        // A run of two-byte codes, as Japanese text mostly is.
-        do {
-            if (i + 1 >= n || !(Pair(p[i], p[i + 1]) & kExact))
-                return i;
-            i += 2;
-        } while (i < n && (single_[p[i]] & kLead));
+        // A run of two-byte codes, as Japanese text mostly is. It ends on a byte that is no lead
+        // byte (taken up again above) or on a lead byte whose code is not exact (the end).
+        i = PairRunEnd(p, i, n);
+        if (i < n && (single_[p[i]] & kLead))
+            break;
     }
     return i;
 }
