@@ -183,7 +183,7 @@ QString PrintableLine(const QString& text)
 std::string JsonLine(const RunLogModel::Line& line)
 {
     std::string text;
-    text.reserve(320);
+    text.reserve(2048);
     text = "{\"text\": ";
     AppendJsonString(text, line.text);
     text += line.error ? ", \"error\": true" : ", \"error\": false";

@@ -18,7 +18,21 @@ namespace {
 // Every two-byte code's entry, 0 until it is first needed; also that of every byte pair that starts
 // with no lead byte, which is no code (known, not exact). Zero-filled static storage: a page of it is
 // only touched when a code on it is met.
+// Indexed by the two bytes as they stand in memory read as one 16-bit number, so that the scan finds
+// a code's entry with a single load of its bytes.
 std::uint32_t g_pairEntries[65536];
+
+unsigned PairIndex(unsigned char lead, unsigned char trail)
+{
+    return std::endian::native == std::endian::little ? unsigned(trail) << 8 | lead : unsigned(lead) << 8 | trail;
+}
+
+unsigned PairIndexAt(const unsigned char* p)
+{
+    std::uint16_t two;
+    std::memcpy(&two, p, 2);
+    return two;
+}
 
 bool HasHighByte(std::uint64_t word)
 {
@@ -101,14 +115,14 @@ std::uint32_t AnsiExactCodes::LearnPair(unsigned char lead, unsigned char trail)
     const bool endsInLineBreak = trail == '\r' || trail == '\n';
     if (decoded.valid && decoded.text.size() == 1 && TextToAnsi(decoded.text) == bytes && !endsInLineBreak)
         entry |= kExact | decoded.text.front().unicode();
-    std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).store(entry, std::memory_order_relaxed);
+    std::atomic_ref<std::uint32_t>(g_pairEntries[PairIndex(lead, trail)]).store(entry, std::memory_order_relaxed);
     return entry;
 }
 
 inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trail)
 {
     const std::uint32_t entry
-        = std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
+        = std::atomic_ref<std::uint32_t>(g_pairEntries[PairIndex(lead, trail)]).load(std::memory_order_relaxed);
     if (entry & kExact) [[likely]]
         return entry;
     return entry != 0 ? entry : LearnPair(lead, trail);
@@ -119,22 +133,14 @@ inline std::uint32_t AnsiExactCodes::Pair(unsigned char lead, unsigned char trai
 // Japanese text gives way to ASCII) or fewer than two bytes are left. One table load per code: the
 // entries of byte pairs that start with no lead byte are known not exact without asking the code
 // page.
-qsizetype AnsiExactCodes::PairRunEnd(const unsigned char* p, qsizetype i, qsizetype n) const
+inline qsizetype AnsiExactCodes::PairRunEnd(const unsigned char* p, qsizetype i, qsizetype n) const
 {
     const auto exactAt = [&](qsizetype at) {
-        const unsigned lead = p[at];
-        const unsigned trail = p[at + 1];
-        std::uint32_t entry
-            = std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).load(std::memory_order_relaxed);
-        if (entry == 0) [[unlikely]] {
-            if (single_[lead] & kLead) {
-                entry = LearnPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
-            } else {
-                entry = kKnown;
-                std::atomic_ref<std::uint32_t>(g_pairEntries[lead << 8 | trail]).store(entry, std::memory_order_relaxed);
-            }
-        }
-        return (entry & kExact) != 0;
+        const std::uint32_t entry
+            = std::atomic_ref<std::uint32_t>(g_pairEntries[PairIndexAt(p + at)]).load(std::memory_order_relaxed);
+        if (entry & kExact) [[likely]]
+            return true;
+        return entry == 0 && (LearnBytePair(p[at], p[at + 1]) & kExact) != 0;
     };
     for (; i + 4 <= n; i += 4) {
         if (!exactAt(i))
@@ -145,6 +151,15 @@ qsizetype AnsiExactCodes::PairRunEnd(const unsigned char* p, qsizetype i, qsizet
     while (i + 2 <= n && exactAt(i))
         i += 2;
     return i;
+}
+
+// The entry of a byte pair met for the first time by PairRunEnd.
+std::uint32_t AnsiExactCodes::LearnBytePair(unsigned char first, unsigned char second) const
+{
+    if (single_[first] & kLead)
+        return LearnPair(first, second);
+    std::atomic_ref<std::uint32_t>(g_pairEntries[PairIndex(first, second)]).store(kKnown, std::memory_order_relaxed);
+    return kKnown;
 }
 
 template <bool kWholeLines>

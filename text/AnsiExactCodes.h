@@ -52,6 +52,7 @@ private:
     // zero-filled static storage, so only the pages of the codes met are ever touched).
     static std::uint32_t Pair(unsigned char lead, unsigned char trail);
     static std::uint32_t LearnPair(unsigned char lead, unsigned char trail);
+    std::uint32_t LearnBytePair(unsigned char first, unsigned char second) const;
     qsizetype PairRunEnd(const unsigned char* p, qsizetype i, qsizetype n) const;
     template <bool kWholeLines>
     qsizetype Prefix(QByteArrayView bytes) const;
