@@ -116,9 +116,10 @@ QString LineRewriter::RuleTag()
 // it is; either way a rewritten line is not link-checked.
 void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
 {
-    QString oldString = Copy(line, spacingPos, int(line.size()) - spacingPos);
-    const int blankPos = Pos(u" ", oldString);
-    oldString = blankPos > 0 ? Copy(oldString, 1, blankPos - 1) : QString();
+    const qsizetype restSize = line.size() - spacingPos;
+    const QStringView rest = restSize > 0 ? QStringView(line).sliced(spacingPos - 1, restSize) : QStringView();
+    const qsizetype blank = rest.indexOf(u' ');
+    const QStringView oldString = blank >= 0 ? rest.first(blank) : QStringView();
     if (oldString == kCellSpacingZero) {
         Keep(line);
         return;

@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QVarLengthArray>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -45,15 +46,38 @@ void UpperPerCodeUnit(QStringView text, UpperUnits& upper)
         upper[i] = UpperUnit(text[i].unicode());
 }
 
+// For each ASCII unit, whether some unit of 0x80 or above has it as its upper case (the dotless i
+// has "I"). Worked out once, on the first search that ignores case.
+const std::array<bool, 128>& AsciiUpperOfOtherUnits()
+{
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> t{};
+        for (char32_t unit = 0x80; unit <= 0xFFFF; ++unit) {
+            const char16_t upper = UpperUnit(char16_t(unit));
+            if (upper < 0x80)
+                t[upper] = true;
+        }
+        return t;
+    }();
+    return table;
+}
+
 // FindExact on the upper-case copies of haystack and of a needle already in upper case, without
 // making the haystack's copy. An ASCII unit can only match the needle's first unit as that unit
-// or its lower case; other units are compared in full.
+// or its lower case; other units are compared in full, unless no unit of 0x80 or above has an
+// ASCII first unit as its upper case, when the two ASCII units are looked for eight at a time.
 qsizetype FindUpperCased(QStringView upperNeedle, QStringView haystack, qsizetype from)
 {
     const qsizetype n = upperNeedle.size();
     const char16_t first = upperNeedle[0].unicode();
     const char16_t firstLower = first >= u'A' && first <= u'Z' ? char16_t(first + (u'a' - u'A')) : first;
+    const bool onlyAsciiStarts = first < 0x80 && !AsciiUpperOfOtherUnits()[first];
     for (qsizetype at = from; at + n <= haystack.size(); ++at) {
+        if (onlyAsciiStarts) {
+            at = FindEitherUnit(haystack, at, first, firstLower);
+            if (at + n > haystack.size())
+                break;
+        }
         const char16_t unit = haystack[at].unicode();
         if (unit < 0x80 && unit != first && unit != firstLower)
             continue;
@@ -161,8 +185,7 @@ QString Copy(const QString& s, int index, int count)
     return s.mid(start, qMin<qsizetype>(count, available));
 }
 
-QString StringReplace(const QString& source, const QString& oldPattern, const QString& newPattern,
-                      ReplaceFlags flags)
+QString StringReplace(const QString& source, QStringView oldPattern, QStringView newPattern, ReplaceFlags flags)
 {
     if (oldPattern.isEmpty() || source.isEmpty())
         return source;
@@ -172,7 +195,7 @@ QString StringReplace(const QString& source, const QString& oldPattern, const QS
     UpperUnits upper;
     if (ignoreCase)
         UpperPerCodeUnit(oldPattern, upper);
-    const QStringView pattern = ignoreCase ? QStringView(upper.constData(), upper.size()) : QStringView(oldPattern);
+    const QStringView pattern = ignoreCase ? QStringView(upper.constData(), upper.size()) : oldPattern;
     const auto find = [&](qsizetype from) {
         return ignoreCase ? FindUpperCased(pattern, source, from) : FindExact(pattern, source, from);
     };
@@ -299,7 +322,13 @@ int SearchPos(const QString& subStr, const QString& str, int startPos)
     if (from >= length || subStr.isEmpty())
         return 0;
 
-    // The searched text ends at the first U+0000 at or after the start.
+    // The searched text ends at the first U+0000 at or after the start: for one unit, whichever of
+    // the two comes first tells.
+    if (subStr.size() == 1) {
+        const char16_t unit = subStr.front().unicode();
+        const qsizetype at = FindEitherUnit(str, from, u'\0', unit);
+        return unit != u'\0' && at < length && str[at] == unit ? int(at + 1) : 0;
+    }
     QStringView searched(str);
     searched = searched.first(FindEitherUnit(searched, from, u'\0', u'\0'));
     if (from >= searched.size())

@@ -26,8 +26,7 @@ using ReplaceFlags = unsigned;
 // Replaces the first (or, with rfReplaceAll, every) occurrence, left to right, not
 // overlapping; with rfIgnoreCase the search runs on length-preserving upper-case copies.
 // An empty oldPattern leaves source unchanged.
-QString StringReplace(const QString& source, const QString& oldPattern, const QString& newPattern,
-                      ReplaceFlags flags);
+QString StringReplace(const QString& source, QStringView oldPattern, QStringView newPattern, ReplaceFlags flags);
 
 // Format with the directives %d, %.2d and %s, filled in order.
 using FormatArg = std::variant<int, QString>;

@@ -83,6 +83,7 @@ TEST(TextSearch, SearchPosEdges)
         {"finds what lies before the NUL", "\"", "a\"b\"" + Nul + "\"", 2, 4},
         {"NUL right at the start", "\"", "a" + Nul + "\"", 1, 0},
         {"a match may not cross the NUL", "bc", "ab" + Nul + "c", 1, 0},
+        {"a NUL is never found after the start", Nul, "ab" + Nul + "c", 1, 0},
         {"empty pattern", "", "abc", 1, 0},
         {"whole-text search ignores the NUL rule", "\"", "a" + Nul + "\"", 0, 3},
     };
