@@ -50,9 +50,18 @@ TEST(ByteSearch, AgreesWithTheStandardSearch)
             s += char('a' + letter(rng));
         return s;
     };
+    // Also long texts where a 'b' is rare, so that long stretches hold no candidate at all.
+    std::uniform_int_distribution<int> sparse(0, 40);
+    auto sparseText = [&](int n) {
+        QByteArray s;
+        for (int i = 0; i < n; ++i)
+            s += sparse(rng) == 0 ? 'b' : 'a';
+        return s;
+    };
     for (int i = 0; i < 20000; ++i) {
-        const QByteArray bytes = text(i % 70);
-        const QByteArray pattern = text(1 + i % 7);
+        const bool rare = i % 2 == 1;
+        const QByteArray bytes = rare ? sparseText(i % 300) : text(i % 70);
+        const QByteArray pattern = rare ? sparseText(1 + i % 7) + 'b' : text(1 + i % 7);
         const size_t expected = std::string_view(bytes.constData(), size_t(bytes.size()))
                                     .find(std::string_view(pattern.constData(), size_t(pattern.size())));
         ASSERT_EQ(FindBytes(pattern, bytes), expected == std::string_view::npos ? -1 : qsizetype(expected))
