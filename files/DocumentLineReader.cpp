@@ -185,6 +185,13 @@ QByteArrayView DocumentLineReader::LineAndReadAhead() const
     return QByteArrayView(d->buffer.get() + d->lineStart, d->len - d->lineStart);
 }
 
+void DocumentLineReader::SkipReadAhead(qsizetype bytes)
+{
+    Q_ASSERT(d->lineStart >= 0 && bytes >= 0 && d->pos + bytes <= d->len);
+    d->pos += bytes;
+    d->lineStart = -1;
+}
+
 void DocumentLineReader::Close()
 {
     if (!d->open)

@@ -43,6 +43,10 @@ public:
     // the end of a buffer, a last line without LF). Valid as long as ReadRawLine's bytes are. A
     // caller may search the bytes ahead once for what it would otherwise look for in every line.
     QByteArrayView LineAndReadAhead() const;
+    // Passes over the first `bytes` bytes after the LF of the last line that ReadRawLine gave, which
+    // must stand whole in the buffer with those bytes after it (see LineAndReadAhead): a caller
+    // that has handled whole lines of the read-ahead itself goes on after them.
+    void SkipReadAhead(qsizetype bytes);
 
     bool isOpen() const;
     // Known after Open: how the document is encoded, and so how it must be written back.

@@ -12,9 +12,12 @@
 #include "text/ByteSearch.h"
 #include "text/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace tarvelo {
 
@@ -163,6 +166,22 @@ public:
         used_ += n + 2;
     }
 
+    // Bytes written as they are, line ends included.
+    void AddRawBytes(QByteArrayView bytes)
+    {
+        const qsizetype n = bytes.size();
+        if (used_ + n > kBufferSize) {
+            Flush();
+            if (n > kBufferSize) {
+                out_.Append(bytes);
+                return;
+            }
+        }
+        if (n > 0)
+            std::memcpy(buffer_.get() + used_, bytes.data(), size_t(n));
+        used_ += n;
+    }
+
     void Flush()
     {
         out_.Append(QByteArrayView(buffer_.get(), used_));
@@ -251,6 +270,16 @@ public:
     // The href=" test alone, for a line in tag-skip mode.
     bool HoldsHref() { return InLine(href_, kHrefBytes); }
 
+    // After IsExact and Find for a line outside tag-skip mode that holds none of the texts: how far
+    // the lines after it are known to hold none either, and to be exact. A line that follows in the
+    // buffer is such a line when its LF lies at or before quietEnd and its text (less a CR before
+    // the LF) ends at or before exactEnd.
+    const char* quietEnd() const { return std::min({href_, search_, cellSpacing_, tempFolder_}, std::less<>()); }
+    const char* exactEnd() const { return exactEnd_; }
+    const char* bufferEnd() const { return ahead_.data() + ahead_.size(); }
+    // The caller handled the lines up to next itself: the next line starts there, in this buffer.
+    void SkippedTo(const char* next) { expected_ = next; }
+
 private:
     static constexpr QByteArrayView kHrefBytes = "href=\"";
     static constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
@@ -319,6 +348,46 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     QString search;
     QByteArray searchBytes;
     QString text;
+    // The search setting as already read for the next line, by the run of quiet lines below.
+    std::optional<QString> searchReadAhead;
+    const auto readSearch = [&] {
+        if (searchReadAhead)
+            return *std::exchange(searchReadAhead, std::nullopt);
+        return host.SettingText(Setting::RuleSearch);
+    };
+    // After an exact line outside tag-skip mode that holds none of the texts: the lines after it in
+    // the buffer that are exact and hold none of them either are written as their bytes in one go,
+    // their line ends made CR LF. Each still reads the search setting as the rules do; a line at
+    // which it changed is left to the loop with the value read.
+    const auto copyQuietLines = [&](const char* next) {
+        const char* const quietEnd = scan.quietEnd();
+        const char* const exactEnd = scan.exactEnd();
+        const char* const end = scan.bufferEnd();
+        const char* runStart = next;
+        const char* line = next;
+        while (line < end) {
+            const auto* lf = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+            if (!lf || quietEnd < lf)
+                break;
+            const bool crLf = lf > line && lf[-1] == '\r';
+            if (exactEnd < lf - (crLf ? 1 : 0))
+                break;
+            QString now = readSearch();
+            if (!SameText(now, search)) {
+                searchReadAhead = std::move(now);
+                break;
+            }
+            if (!crLf) {
+                target.AddRawBytes(QByteArrayView(runStart, lf));
+                target.AddRawBytes(kCrLf);
+                runStart = lf + 1;
+            }
+            line = lf + 1;
+        }
+        target.AddRawBytes(QByteArrayView(runStart, line));
+        reader.SkipReadAhead(line - next);
+        scan.SkippedTo(line);
+    };
     while (!reader.AtEnd()) {
         const QByteArrayView raw = reader.ReadRawLine();
         const QByteArrayView ahead = reader.LineAndReadAhead();
@@ -344,7 +413,10 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             const QString decoded = reader.DecodeRawLine(raw);
             const QByteArrayView kept = KeptBytes(raw);
             target.SetCurrent(kept, kept.data() != nullptr);
-            rewriter.Handle(decoded);
+            if (searchReadAhead)
+                rewriter.Handle(decoded, readSearch(), LineRewriter::Triggers());
+            else
+                rewriter.Handle(decoded);
             continue;
         }
 
@@ -352,7 +424,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
         const bool tagSkip = rewriter.inTagSkip();
         if (!tagSkip) {
             // Read for every line outside tag-skip mode, as the rules read it.
-            QString now = host.SettingText(Setting::RuleSearch);
+            QString now = readSearch();
             if (!SameText(now, search)) {
                 searchBytes = TextToAnsi(now);
                 search = std::move(now);
@@ -372,6 +444,8 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
         }
         if (!found.Any()) {
             target.AddBytes(body);
+            if (ahead.data() && !tagSkip)
+                copyQuietLines(ahead.data() + raw.size() + 1);
             continue;
         }
         text.resize(0);
