@@ -270,10 +270,20 @@ public:
     // The href=" test alone, for a line in tag-skip mode.
     bool HoldsHref() { return InLine(href_, kHrefBytes); }
 
-    // After IsExact and Find for a line outside tag-skip mode that holds none of the texts: how far
-    // the lines after it are known to hold none either, and to be exact. A line that follows in the
-    // buffer is such a line when its LF lies at or before quietEnd and its text (less a CR before
-    // the LF) ends at or before exactEnd.
+    // Looks ahead from next, the start of the line after the current one in this buffer: what Find
+    // and IsExact would look for at that line, for quietEnd and exactEnd.
+    void StartAt(const char* next)
+    {
+        ahead_ = QByteArrayView(next, bufferEnd());
+        lineEnd_ = next;
+        IsExact(0);
+        Find();
+        expected_ = next;
+    }
+
+    // After StartAt: how far the lines from there on are known to hold none of the texts, and to be
+    // exact. A line there is such a line when its LF lies at or before quietEnd and its text (less
+    // a CR before the LF) ends at or before exactEnd.
     const char* quietEnd() const { return std::min({href_, search_, cellSpacing_, tempFolder_}, std::less<>()); }
     const char* exactEnd() const { return exactEnd_; }
     const char* bufferEnd() const { return ahead_.data() + ahead_.size(); }
@@ -355,9 +365,9 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             return *std::exchange(searchReadAhead, std::nullopt);
         return host.SettingText(Setting::RuleSearch);
     };
-    // After an exact line outside tag-skip mode that holds none of the texts: the lines after it in
-    // the buffer that are exact and hold none of them either are written as their bytes in one go,
-    // their line ends made CR LF. Each still reads the search setting as the rules do; a line at
+    // After a line that leaves the rules outside tag-skip mode: the lines after it in the buffer that
+    // are exact and hold none of the texts are written as their bytes in one go, their line ends
+    // made CR LF. Each still reads the search setting as the rules do; a line at
     // which it changed is left to the loop with the value read.
     const auto copyQuietLines = [&](const char* next) {
         const char* const quietEnd = scan.quietEnd();
@@ -417,40 +427,43 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
                 rewriter.Handle(decoded, readSearch(), LineRewriter::Triggers());
             else
                 rewriter.Handle(decoded);
-            continue;
-        }
-
-        target.SetCurrent(body, true);
-        const bool tagSkip = rewriter.inTagSkip();
-        if (!tagSkip) {
-            // Read for every line outside tag-skip mode, as the rules read it.
-            QString now = readSearch();
-            if (!SameText(now, search)) {
-                searchBytes = TextToAnsi(now);
-                search = std::move(now);
-                scan.SetSearch(searchBytes);
+        } else {
+            target.SetCurrent(body, true);
+            const bool tagSkip = rewriter.inTagSkip();
+            if (!tagSkip) {
+                // Read for every line outside tag-skip mode, as the rules read it.
+                QString now = readSearch();
+                if (!SameText(now, search)) {
+                    searchBytes = TextToAnsi(now);
+                    search = std::move(now);
+                    scan.SetSearch(searchBytes);
+                }
+            }
+            LineRewriter::Triggers found;
+            if (!ahead.data()) {
+                found = rewriter.FindTriggers(body, searchBytes);
+            } else if (tagSkip) {
+                found = LineRewriter::Triggers{};
+                found.href = scan.HoldsHref();
+                found.search = found.cellSpacing = found.tempFolder = false;
+                found.tagEnd = body.contains('>');
+            } else {
+                found = scan.Find();
+            }
+            if (!found.Any()) {
+                target.AddBytes(body);
+            } else {
+                text.resize(0);
+                codes.AppendDecoded(body, text);
+                rewriter.Handle(text, search, found);
             }
         }
-        LineRewriter::Triggers found;
-        if (!ahead.data()) {
-            found = rewriter.FindTriggers(body, searchBytes);
-        } else if (tagSkip) {
-            found = LineRewriter::Triggers{};
-            found.href = scan.HoldsHref();
-            found.search = found.cellSpacing = found.tempFolder = false;
-            found.tagEnd = body.contains('>');
-        } else {
-            found = scan.Find();
+        // The quiet lines that follow this one in the buffer, outside tag-skip mode.
+        if (ahead.data() && !rewriter.inTagSkip()) {
+            const char* const next = ahead.data() + raw.size() + 1;
+            scan.StartAt(next);
+            copyQuietLines(next);
         }
-        if (!found.Any()) {
-            target.AddBytes(body);
-            if (ahead.data() && !tagSkip)
-                copyQuietLines(ahead.data() + raw.size() + 1);
-            continue;
-        }
-        text.resize(0);
-        codes.AppendDecoded(body, text);
-        rewriter.Handle(text, search, found);
     }
     target.Flush();
     reader.Close();
