@@ -124,8 +124,13 @@ void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
         Keep(line);
         return;
     }
-    const QString newString = kCellSpacing + host_.SettingText(Setting::CellSpacing);
-    target_.AddLine(StringReplace(line, oldString, newString, rfIgnoreCase));
+    // The setting is read every time; the new text made again only when it changed.
+    QString spacing = host_.SettingText(Setting::CellSpacing);
+    if (spacingReplacement_.isNull() || spacing != spacingSetting_) {
+        spacingReplacement_ = kCellSpacing + spacing;
+        spacingSetting_ = std::move(spacing);
+    }
+    target_.AddLine(StringReplace(line, oldString, spacingReplacement_, rfIgnoreCase));
 }
 
 } // namespace tarvelo

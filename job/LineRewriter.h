@@ -76,6 +76,9 @@ private:
     QString ruleTexts_[4];
     int ruleNumbers_[3] = {};
     QString ruleTag_;
+    // The cell spacing setting and the "cellspacing=" text made from it.
+    QString spacingSetting_;
+    QString spacingReplacement_;
 };
 
 } // namespace tarvelo

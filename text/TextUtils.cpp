@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace tarvelo {
@@ -204,18 +205,29 @@ QString StringReplace(const QString& source, QStringView oldPattern, QStringView
     if (found < 0)
         return source;
 
-    QString result;
-    result.reserve(source.size());
-    qsizetype rest = 0;
+    // The places first, then the result made at its size in one go.
+    QVarLengthArray<qsizetype, 16> places;
     while (found >= 0) {
-        result.append(QStringView(source).sliced(rest, found - rest));
-        result.append(newPattern);
-        rest = found + pattern.size();
+        places.append(found);
         if (!(flags & rfReplaceAll))
             break;
-        found = find(rest);
+        found = find(found + pattern.size());
     }
-    result.append(QStringView(source).sliced(rest));
+    QString result(source.size() + places.size() * (newPattern.size() - pattern.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const char16_t* const in = reinterpret_cast<const char16_t*>(source.constData());
+    const auto copy = [&out](const char16_t* from, qsizetype count) {
+        if (count > 0)
+            std::memcpy(out, from, size_t(count) * sizeof(char16_t));
+        out += count;
+    };
+    qsizetype rest = 0;
+    for (const qsizetype place : places) {
+        copy(in + rest, place - rest);
+        copy(newPattern.utf16(), newPattern.size());
+        rest = place + pattern.size();
+    }
+    copy(in + rest, source.size() - rest);
     return result;
 }
 
