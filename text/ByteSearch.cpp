@@ -42,21 +42,22 @@ qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes)
         }
         return -1;
     };
-    // Thirty-two starts per round while there are that many: one test for both halves, as a
+    // Sixty-four starts per round while there are that many: one test for the four blocks, as a
     // long stretch of a document holds no candidate at all.
-    for (; i + 31 <= lastStart; i += 32) {
-        const __m128i firstA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-        const __m128i lastA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-        const __m128i firstB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 16));
-        const __m128i lastB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 16 + m - 1));
-        const __m128i any = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(firstA, first), _mm_cmpeq_epi8(lastA, last)),
-                                         _mm_and_si128(_mm_cmpeq_epi8(firstB, first), _mm_cmpeq_epi8(lastB, last)));
+    const auto candidates = [&](qsizetype at) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + m - 1));
+        return _mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last));
+    };
+    for (; i + 63 <= lastStart; i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(candidates(i), candidates(i + 16)),
+                                         _mm_or_si128(candidates(i + 32), candidates(i + 48)));
         if (_mm_movemask_epi8(any) == 0)
             continue;
-        if (const qsizetype found = block(i); found >= 0)
-            return found;
-        if (const qsizetype found = block(i + 16); found >= 0)
-            return found;
+        for (qsizetype at = i; at < i + 64; at += 16) {
+            if (const qsizetype found = block(at); found >= 0)
+                return found;
+        }
     }
     for (; i + 15 <= lastStart; i += 16) {
         if (const qsizetype found = block(i); found >= 0)
