@@ -142,11 +142,15 @@ inline qsizetype AnsiExactCodes::PairRunEnd(const unsigned char* p, qsizetype i,
             return true;
         return entry == 0 && (LearnBytePair(p[at], p[at + 1]) & kExact) != 0;
     };
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 8 <= n; i += 8) {
         if (!exactAt(i))
             return i;
         if (!exactAt(i + 2))
             return i + 2;
+        if (!exactAt(i + 4))
+            return i + 4;
+        if (!exactAt(i + 6))
+            return i + 6;
     }
     while (i + 2 <= n && exactAt(i))
         i += 2;

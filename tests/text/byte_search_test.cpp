@@ -83,9 +83,20 @@ TEST(ByteSearch, UnitSearchAgreesWithTheStandardSearch)
             s += alphabet[letter(rng)];
         return s;
     };
+    // Also long texts where anything but 'a' is rare, so that long stretches hold no candidate.
+    std::uniform_int_distribution<int> sparse(0, 160);
+    auto sparseText = [&](int n) {
+        std::u16string s;
+        for (int i = 0; i < n; ++i) {
+            const int r = sparse(rng);
+            s += r < 5 ? alphabet[r] : u'a';
+        }
+        return s;
+    };
     for (int i = 0; i < 20000; ++i) {
-        const std::u16string units = text(i % 40);
-        const std::u16string pattern = text(1 + i % 5);
+        const bool rare = i % 2 == 1;
+        const std::u16string units = rare ? sparseText(i % 200) : text(i % 40);
+        const std::u16string pattern = rare ? sparseText(i % 5) + alphabet[1 + i % 4] : text(1 + i % 5);
         const size_t expected = units.find(pattern);
         ASSERT_EQ(tarvelo::FindUnits(QStringView(pattern), QStringView(units)),
                   expected == std::u16string::npos ? -1 : qsizetype(expected))
