@@ -248,6 +248,9 @@ void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) cons
                 dst += 8;
                 i += 8;
             }
+            // The rest of the run, as a line's last few bytes are.
+            while (i < n && p[i] < 0x80)
+                *dst++ = char16_t(p[i++]);
             if (i >= n)
                 break;
         }
