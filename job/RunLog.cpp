@@ -1,6 +1,7 @@
 #include "job/RunLog.h"
 
 #include "job/Messages.h"
+#include "text/ByteSearch.h"
 
 #include <QStringList>
 
@@ -10,7 +11,7 @@ void RunLogModel::Add(const QString& s)
 {
     // Only a CR LF pair ends a line inside an appended text.
     const int first = lineCount();
-    if (!s.contains(QLatin1String("\r\n"))) {
+    if (FindUnits(u"\r\n", s) < 0) {
         lines_.append(Line{s, false, {}});
         if (listener_.linesAdded)
             listener_.linesAdded(first, 1);
