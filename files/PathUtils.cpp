@@ -65,10 +65,19 @@ QString JoinPath(const QString& dirName, const QString& name)
 
 QString ExtractFileNameOnly(const QString& fileName)
 {
-    // The extension is found after the last separator, so it is always the tail of the name.
-    const QString ext = ExtractFileExt(fileName);
-    const QString name = ExtractFileName(fileName);
-    return name.left(name.size() - ext.size());
+    // One pass back from the end: the extension's dot (the last one of the name), then the
+    // separator before the name; the name less its extension is made once.
+    const qsizetype size = fileName.size();
+    qsizetype dot = size;
+    qsizetype i = size - 1;
+    for (; i >= 0; --i) {
+        const QChar c = fileName[i];
+        if (IsPathSeparator(c))
+            break;
+        if (c == u'.' && dot == size)
+            dot = i;
+    }
+    return fileName.mid(i + 1, dot - (i + 1));
 }
 
 QString FullDisplayPath(const QString& fileName)
