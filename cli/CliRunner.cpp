@@ -179,12 +179,10 @@ QString PrintableLine(const QString& text)
     return printable;
 }
 
-// A JSON line: "text" and "error" always, then what the line is about where it applies.
-std::string JsonLine(const RunLogModel::Line& line)
+// Appends a JSON line: "text" and "error" always, then what the line is about where it applies.
+void AppendJsonLine(std::string& text, const RunLogModel::Line& line)
 {
-    std::string text;
-    text.reserve(2048);
-    text = "{\"text\": ";
+    text += "{\"text\": ";
     AppendJsonString(text, line.text);
     text += line.error ? ", \"error\": true" : ", \"error\": false";
     const LogFacts& facts = line.facts;
@@ -210,7 +208,6 @@ std::string JsonLine(const RunLogModel::Line& line)
     if (facts.httpStatus > 0)
         text += ", \"status\": " + std::to_string(facts.httpStatus);
     text += '}';
-    return text;
 }
 
 struct PrinterOptions {
@@ -265,9 +262,11 @@ private:
         Count(line);
         if (options_.quiet && !line.error)
             return;
-        std::string text;
+        // One buffer for every line printed: a run prints tens of thousands of them.
+        std::string& text = lineBuffer_;
+        text.clear();
         if (options_.json) {
-            text = JsonLine(line);
+            AppendJsonLine(text, line);
         } else if (line.error && options_.colour) {
             text = "\x1b[31m" + PrintableLine(line.text).toStdString() + "\x1b[0m";
         } else {
@@ -293,6 +292,7 @@ private:
     int printed_ = 0;
     RunCounts counts_;
     bool outputLost_ = false;
+    std::string lineBuffer_;
 };
 
 class CliHost : public JobHost {

@@ -32,6 +32,17 @@ bool SameText(const QString& a, const QString& b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
+// Whether the line holds "://". A line holds few colons, if any: they are looked for first.
+bool HoldsSchemeSeparator(QStringView line)
+{
+    const qsizetype n = line.size();
+    for (qsizetype at = FindEitherUnit(line, 0, u':', u':'); at < n; at = FindEitherUnit(line, at + 1, u':', u':')) {
+        if (line.sliced(at + 1).startsWith(u"//"))
+            return true;
+    }
+    return false;
+}
+
 // The link check of the document's lines. The first line that holds a web address starts the
 // look-ahead over the whole document, so a document without web links pays nothing for it.
 class DocumentLinkChecker {
@@ -40,7 +51,7 @@ public:
 
     void Check(const QString& line)
     {
-        if (!lookedAhead_ && FindUnits(u"://", line) >= 0) {
+        if (!lookedAhead_ && HoldsSchemeSeparator(line)) {
             lookedAhead_ = true;
             PrefetchDocumentWebLinks(job_, fileName_);
         }
