@@ -22,6 +22,12 @@ constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
 constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
 constexpr QByteArrayView kTagEndBytes = ">";
 
+// Whether the unit stands in the line at or after from (a search for one unit, made for lines).
+bool HoldsUnit(QStringView line, qsizetype from, char16_t unit)
+{
+    return FindEitherUnit(line, from, unit, unit) < line.size();
+}
+
 } // namespace
 
 void LineRewriter::Handle(const QString& line)
@@ -35,7 +41,7 @@ void LineRewriter::Handle(const QString& line)
 void LineRewriter::Handle(const QString& line, const QString& search, const Triggers& found)
 {
     if (inTagSkip_) {
-        if (found.tagEnd && line.contains(u'>'))
+        if (found.tagEnd && HoldsUnit(line, 0, u'>'))
             inTagSkip_ = false; // the rest of the replaced tag: dropped
         else
             Keep(line);
@@ -46,7 +52,7 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
         target_.AddLine(RuleTag());
         // Only a tag left open on this line continues on the next ones. A ">" inside the
         // search text itself closes the tag as well.
-        inTagSkip_ = line.indexOf(u'>', searchPos - 1) < 0;
+        inTagSkip_ = !HoldsUnit(line, searchPos - 1, u'>');
         return;
     }
 
@@ -118,8 +124,8 @@ void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
 {
     const qsizetype restSize = line.size() - spacingPos;
     const QStringView rest = restSize > 0 ? QStringView(line).sliced(spacingPos - 1, restSize) : QStringView();
-    const qsizetype blank = rest.indexOf(u' ');
-    const QStringView oldString = blank >= 0 ? rest.first(blank) : QStringView();
+    const qsizetype blank = FindEitherUnit(rest, 0, u' ', u' ');
+    const QStringView oldString = blank < rest.size() ? rest.first(blank) : QStringView();
     if (oldString == kCellSpacingZero) {
         Keep(line);
         return;

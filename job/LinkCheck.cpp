@@ -14,7 +14,6 @@
 #include "web/WebLink.h"
 #include "web/WebProbe.h"
 
-#include <QVarLengthArray>
 
 namespace tarvelo {
 
@@ -77,15 +76,27 @@ QString toNativeSeparators(const QString& path)
     return StringReplace(path, QStringLiteral("/"), QString(PathDelim), rfReplaceAll);
 }
 
-// Whether the folder name stands inside the path between two separators ("/yosan/" on Linux).
-// The text looked for is put together on the stack: every existing local link asks this.
+// Whether the folder name stands inside the path between two separators ("/yosan/" on Linux):
+// its places in the path are looked at in turn, without putting the delimited text together
+// (every existing local link asks this).
 bool containsFolder(const QString& fileName, const QString& folder)
 {
-    QVarLengthArray<QChar, 128> delimited;
-    delimited.append(PathDelim);
-    delimited.append(folder.constData(), folder.size());
-    delimited.append(PathDelim);
-    return Pos(QStringView(delimited.constData(), delimited.size()), fileName) > 0;
+    const QStringView path(fileName);
+    if (folder.isEmpty()) {
+        const QChar twice[2] = {PathDelim, PathDelim};
+        return FindUnits(QStringView(twice, 2), path) >= 0;
+    }
+    for (qsizetype from = 1; from < path.size();) {
+        const qsizetype at = FindUnits(folder, path.sliced(from));
+        if (at < 0)
+            return false;
+        const qsizetype start = from + at;
+        const qsizetype end = start + folder.size();
+        if (path[start - 1] == PathDelim && end < path.size() && path[end] == PathDelim)
+            return true;
+        from = start + 1;
+    }
+    return false;
 }
 
 bool liesUnderWorkbookFolder(const QString& fileName, const BillJob& job)
@@ -264,7 +275,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     const std::optional<QString> reached = CheckLocalTarget(fileName, reading.shown, reading.path, facts, job);
     if (!reached)
         return std::nullopt;
-    if (reached->contains(u'\u3000')) {
+    if (FindEitherUnit(*reached, 0, u'\u3000', u'\u3000') < reached->size()) {
         facts.kind = LogKind::FullWidthSpace;
         facts.target = DisplayPath(*reached);
         job.LogProblem(messages::FullWidthSpace(reading.shown), facts);

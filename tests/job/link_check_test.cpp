@@ -160,6 +160,24 @@ TEST_F(LinkCheckTest, ReturnsTheLinkedWorkbook)
     EXPECT_EQ(returned, std::nullopt);
     check("<a href=\"../r05.htm\">", From::Sheet);
     EXPECT_EQ(returned, "r05");
+
+    // The folder's name counts only as a whole folder of the path, wherever it first stands so.
+    const struct {
+        const char* file;
+        std::optional<QString> workbook;
+    } rows[] = {
+        {"yosanx/a.htm", std::nullopt},
+        {"xyosan/b.htm", std::nullopt},
+        {"xyosan/yosan/c.d.htm", "c.d"},
+        {"yosanyosan/yosan/e", "e"},
+        {"kessan.htm", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        dir.write(QStringLiteral("gikai/") + row.file, "");
+        check(QStringLiteral("<a href=\"%1\">").arg(row.file));
+        EXPECT_EQ(returned, row.workbook);
+    }
 }
 
 // Checks that the web server needs: names spelled exactly, "\" read as "/", nothing on the
