@@ -129,6 +129,15 @@ qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t 
 #ifdef TARVELO_HAVE_SSE2
     const __m128i wantA = _mm_set1_epi16(short(a));
     const __m128i wantB = _mm_set1_epi16(short(b));
+    // Sixteen units per round: the two blocks' answers packed into one byte per unit.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        const __m128i hits = _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(first, wantA), _mm_cmpeq_epi16(first, wantB)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(second, wantA), _mm_cmpeq_epi16(second, wantB)));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0)
+            return i + std::countr_zero(mask);
+    }
     for (; i + 8 <= n; i += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned mask

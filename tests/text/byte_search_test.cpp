@@ -110,10 +110,14 @@ TEST(ByteSearch, EitherUnitIsTheFirstOfTwo)
     const char16_t alphabet[] = {u'a', u'\r', u'\n', u'\u0d0a', u'\u0a0d'};
     std::mt19937 rng(777);
     std::uniform_int_distribution<int> letter(0, 4);
+    std::uniform_int_distribution<int> sparse(0, 120); // long texts where a hit is rare
     for (int i = 0; i < 5000; ++i) {
+        const bool rare = i % 2 == 1;
         std::u16string units;
-        for (int k = 0; k < i % 30; ++k)
-            units += alphabet[letter(rng)];
+        for (int k = 0; k < (rare ? i % 150 : i % 30); ++k) {
+            const int r = rare ? sparse(rng) : letter(rng);
+            units += alphabet[r < 5 ? r : 0];
+        }
         const qsizetype from = units.empty() ? 0 : i % qsizetype(units.size() + 1);
         const size_t expected = units.find_first_of(u"\r\n", size_t(from));
         ASSERT_EQ(tarvelo::FindEitherUnit(QStringView(units), from, u'\r', u'\n'),
