@@ -464,8 +464,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             if (!found.Any()) {
                 target.AddBytes(body);
             } else {
-                text.resize(0);
-                codes.AppendDecoded(body, text);
+                codes.Decode(body, text);
                 rewriter.Handle(text, search, found);
             }
         }

@@ -216,9 +216,18 @@ qsizetype AnsiExactCodes::ExactLinesPrefix(QByteArrayView bytes) const
 
 void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) const
 {
+    DecodeAt(exactBytes, out, out.size());
+}
+
+void AnsiExactCodes::Decode(QByteArrayView exactBytes, QString& out) const
+{
+    DecodeAt(exactBytes, out, 0);
+}
+
+void AnsiExactCodes::DecodeAt(QByteArrayView exactBytes, QString& out, qsizetype at) const
+{
     const auto* p = reinterpret_cast<const unsigned char*>(exactBytes.data());
     const qsizetype n = exactBytes.size();
-    const qsizetype at = out.size();
     out.resize(at + n); // never more units than bytes
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
     char16_t* const begin = dst;
@@ -265,7 +274,8 @@ void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) cons
             break; // not exact after all: the caller broke the contract
         }
     }
-    out.resize(at + (dst - begin));
+    if (dst - begin != n)
+        out.resize(at + (dst - begin));
 }
 
 } // namespace tarvelo

@@ -38,6 +38,8 @@ public:
 
     // Appends the text of bytes for which IsExact holds (the text AnsiDecode gives for them).
     void AppendDecoded(QByteArrayView exactBytes, QString& out) const;
+    // The same into an emptied out, whose memory is used again.
+    void Decode(QByteArrayView exactBytes, QString& out) const;
 
 private:
     AnsiExactCodes();
@@ -54,6 +56,7 @@ private:
     static std::uint32_t LearnPair(unsigned char lead, unsigned char trail);
     std::uint32_t LearnBytePair(unsigned char first, unsigned char second) const;
     qsizetype PairRunEnd(const unsigned char* p, qsizetype i, qsizetype n) const;
+    void DecodeAt(QByteArrayView exactBytes, QString& out, qsizetype at) const;
     template <bool kWholeLines>
     qsizetype Prefix(QByteArrayView bytes) const;
 

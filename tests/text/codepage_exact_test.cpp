@@ -28,6 +28,9 @@ TEST(CodePageExact, AgreesWithTheConverterOnEveryCode)
             QString text = QStringLiteral("<");
             codes->AppendDecoded(bytes, text);
             ASSERT_EQ(text, u'<' + decoded.text) << Hex(bytes).toStdString();
+            QString reused = QStringLiteral("a text longer than the bytes");
+            codes->Decode(bytes, reused);
+            ASSERT_EQ(reused, decoded.text) << Hex(bytes).toStdString();
         }
     };
     for (int b = 0; b < 0x100; ++b)
