@@ -61,6 +61,11 @@ public:
     StagedReplacement& operator=(const StagedReplacement&) = delete;
 
     void Append(QByteArrayView bytes);
+    // The same for a piece the caller is done with, handed on without a copy where it can be.
+    void AppendBuffer(QByteArray&& piece);
+    // A buffer of `size` bytes for the caller to fill and hand back through AppendBuffer: where it can,
+    // the room of a piece already written, so that the same memory serves again.
+    QByteArray SpareBuffer(qsizetype size);
     // nullopt on success. Call once.
     std::optional<AtomicWriteError> Commit();
 

@@ -293,7 +293,9 @@ struct StagedReplacement::Impl {
         HandOverPending();
     }
 
-    void HandOverPending()
+    void HandOverPending() { HandOver(std::exchange(bytes, writer->TakeBuffer())); }
+
+    void HandOver(QByteArray&& piece)
     {
         if (writer->failed()) {
             // The content can no longer be complete; Finish tells why.
@@ -301,8 +303,8 @@ struct StagedReplacement::Impl {
             bytes = QByteArray();
             return;
         }
-        written += bytes.size();
-        writer->Write(std::exchange(bytes, writer->TakeBuffer()));
+        written += piece.size();
+        writer->Write(std::move(piece));
     }
 
     // Ends the writer's work; afterwards the temporary file holds all staged content, or the
@@ -396,6 +398,21 @@ void StagedReplacement::Append(QByteArrayView bytes)
     case Impl::Mode::Failed:
         break; // the content can no longer be complete
     }
+}
+
+void StagedReplacement::AppendBuffer(QByteArray&& piece)
+{
+    if (d->mode == Impl::Mode::Staging && d->bytes.isEmpty() && piece.size() >= kStagingPiece / 2)
+        d->HandOver(std::move(piece)); // large enough to go as it is
+    else
+        Append(QByteArrayView(piece));
+}
+
+QByteArray StagedReplacement::SpareBuffer(qsizetype size)
+{
+    QByteArray buffer = d->writer ? d->writer->TakeBuffer() : QByteArray();
+    buffer.resize(size);
+    return buffer;
 }
 
 std::optional<AtomicWriteError> StagedReplacement::Commit()

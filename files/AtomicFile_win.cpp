@@ -175,6 +175,16 @@ void StagedReplacement::Append(QByteArrayView bytes)
     d->bytes.append(bytes);
 }
 
+void StagedReplacement::AppendBuffer(QByteArray&& piece)
+{
+    d->bytes.append(piece);
+}
+
+QByteArray StagedReplacement::SpareBuffer(qsizetype size)
+{
+    return QByteArray(size, Qt::Uninitialized);
+}
+
 std::optional<AtomicWriteError> StagedReplacement::Commit()
 {
     return ReplaceFileContent(d->fileName, d->bytes, d->unchangedSince);

@@ -127,7 +127,8 @@ public:
     ByteTarget(DocumentLinkChecker& links, StagedReplacement& out)
         : links_(links)
         , out_(out)
-        , buffer_(new char[kBufferSize])
+        , buffer_(out.SpareBuffer(kBufferSize))
+        , data_(buffer_.data())
     {
     }
 
@@ -171,9 +172,9 @@ public:
             }
         }
         if (n > 0) // an empty line may have no data at all
-            std::memcpy(buffer_.get() + used_, line.data(), size_t(n));
-        buffer_[used_ + n] = '\r';
-        buffer_[used_ + n + 1] = '\n';
+            std::memcpy(data_ + used_, line.data(), size_t(n));
+        data_[used_ + n] = '\r';
+        data_[used_ + n + 1] = '\n';
         used_ += n + 2;
     }
 
@@ -189,13 +190,19 @@ public:
             }
         }
         if (n > 0)
-            std::memcpy(buffer_.get() + used_, bytes.data(), size_t(n));
+            std::memcpy(data_ + used_, bytes.data(), size_t(n));
         used_ += n;
     }
 
+    // The buffer goes to the replacement as it is, and a spare one takes its place.
     void Flush()
     {
-        out_.Append(QByteArrayView(buffer_.get(), used_));
+        if (used_ == 0)
+            return;
+        buffer_.truncate(used_);
+        out_.AppendBuffer(std::move(buffer_));
+        buffer_ = out_.SpareBuffer(kBufferSize);
+        data_ = buffer_.data();
         used_ = 0;
     }
 
@@ -204,7 +211,8 @@ private:
 
     DocumentLinkChecker& links_;
     StagedReplacement& out_;
-    std::unique_ptr<char[]> buffer_;
+    QByteArray buffer_; // kBufferSize bytes, the first used_ of them filled
+    char* data_;        // buffer_'s bytes
     qsizetype used_ = 0;
     QByteArray encoded_;
     QString encodedText_; // the text that encoded_ holds

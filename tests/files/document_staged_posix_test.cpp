@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +77,8 @@ TEST(DocumentStagedReplace, LeavesTheFileAloneUntilCommitThenReplacesItWhole)
 }
 
 // Content many times the size that is written and flushed at a time, so that pieces queue up
-// behind one another and their buffers are used again: the document gets every byte in order.
+// behind one another and their buffers are used again, some copied in and some handed over in a
+// spare buffer: the document gets every byte in order.
 TEST(DocumentStagedReplace, LargeContentArrivesWholeAndInOrder)
 {
     TempDir dir;
@@ -87,8 +89,14 @@ TEST(DocumentStagedReplace, LargeContentArrivesWholeAndInOrder)
         for (int i = 0; expected.size() < 24 * 1024 * 1024; ++i) {
             QByteArray piece(1 + (i * 7919) % (200 * 1024), char('a' + i % 26));
             piece.append(QByteArray::number(i));
-            staged.Append(piece);
             expected += piece;
+            if (i % 3 == 0) {
+                staged.Append(piece);
+                continue;
+            }
+            QByteArray buffer = staged.SpareBuffer(piece.size());
+            std::memcpy(buffer.data(), piece.constData(), size_t(piece.size()));
+            staged.AppendBuffer(std::move(buffer));
         }
         EXPECT_FALSE(staged.Commit());
     }
