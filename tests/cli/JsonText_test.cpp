@@ -65,7 +65,9 @@ TEST(JsonTextTest, TextsComeOutAsTheirEscapedUtf8)
         SCOPED_TRACE(c.name);
         std::string out = "x";
         AppendJsonString(out, c.text);
-        EXPECT_EQ(out, "x" + Reference(c.text));
+        std::string expected = "x"; // appended, not "x" + ...: MinGW's GCC 12 warns wrongly on that
+        expected += Reference(c.text);
+        EXPECT_EQ(out, expected);
         if (c.wellFormed) {
             const QByteArray array = QByteArray("[") + QByteArray::fromStdString(out.substr(1)) + "]";
             QJsonParseError error;
