@@ -109,6 +109,9 @@ void DocumentLineReader::Open(const QString& fileName)
     d->encoding = DocumentEncoding::Ansi;
     d->atEof = false;
     d->pos = d->len = 0;
+    d->slot = 0;
+    d->buffer = d->SlotBuffer(0);
+    d->analyse = {};
     d->identity.reset();
     d->left = -1;
     d->lineStart = -1;
@@ -122,7 +125,7 @@ void DocumentLineReader::Open(const QString& fileName)
         d->CloseHandle();
         throw;
     }
-    if (StartsWithUtf8Mark(d->buffer.get(), d->len)) {
+    if (StartsWithUtf8Mark(d->buffer, d->len)) {
         d->encoding = DocumentEncoding::Utf8Bom;
         d->pos = 3;
     }
@@ -148,7 +151,7 @@ QByteArrayView DocumentLineReader::ReadRawLine()
     d->lineStart = -1;
     bool spansBuffers = false; // the line's first bytes are in pending
     while (d->pos < d->len || d->Fill()) {
-        const char* start = d->buffer.get() + d->pos;
+        const char* start = d->buffer + d->pos;
         const qsizetype available = d->len - d->pos;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
         if (!lf) {
@@ -170,7 +173,7 @@ QByteArrayView DocumentLineReader::ReadRawLine()
         break;
     }
     return spansBuffers ? QByteArrayView(d->pending)
-                        : QByteArrayView(d->buffer.get(), 0); // at the end: no bytes
+                        : QByteArrayView(d->buffer, 0); // at the end: no bytes
 }
 
 QString DocumentLineReader::DecodeRawLine(QByteArrayView raw)
@@ -182,7 +185,7 @@ QByteArrayView DocumentLineReader::LineAndReadAhead() const
 {
     if (d->lineStart < 0)
         return {};
-    return QByteArrayView(d->buffer.get() + d->lineStart, d->len - d->lineStart);
+    return QByteArrayView(d->buffer + d->lineStart, d->len - d->lineStart);
 }
 
 void DocumentLineReader::SkipReadAhead(qsizetype bytes)
@@ -200,6 +203,23 @@ void DocumentLineReader::Close()
     const bool closed = d->CloseFile();
     if (!closed)
         RaiseIoError(Impl::LastError(), d->path);
+}
+
+void DocumentLineReader::SetBufferAnalysis(BufferAnalysis analyse)
+{
+    d->analyse = std::move(analyse);
+    if (d->open && d->len > 0)
+        d->Analyse();
+}
+
+int DocumentLineReader::BufferSlot() const
+{
+    return d->slot;
+}
+
+quint64 DocumentLineReader::BufferFill() const
+{
+    return d->fill;
 }
 
 bool DocumentLineReader::isOpen() const

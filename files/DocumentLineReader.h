@@ -14,6 +14,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,18 @@ public:
     // must stand whole in the buffer with those bytes after it (see LineAndReadAhead): a caller
     // that has handled whole lines of the read-ahead itself goes on after them.
     void SkipReadAhead(qsizetype bytes);
+
+    // Work to do on every buffer of bytes the reader reads, so that a caller can look at the
+    // bytes ahead of its lines once instead of line by line: `analyse` gets which of the reader's
+    // two buffers they are in (slot 0 or 1), the number of the read that filled it and the bytes.
+    // On POSIX systems it runs on a thread of the reader's own, which reads and analyses the next
+    // buffer while the lines of the one before are handled; elsewhere as each buffer is read. Set
+    // it after Open and before the first line is read: the buffer that Open read is analysed at
+    // once. BufferSlot and BufferFill tell which buffer and which read the lines now come from.
+    using BufferAnalysis = std::function<void(int slot, quint64 fill, QByteArrayView bytes)>;
+    void SetBufferAnalysis(BufferAnalysis analyse);
+    int BufferSlot() const;
+    quint64 BufferFill() const;
 
     bool isOpen() const;
     // Known after Open: how the document is encoded, and so how it must be written back.

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #ifdef _WIN32
@@ -17,6 +18,17 @@ namespace tarvelo {
 namespace document_reader {
 
 inline constexpr qsizetype kBufferSize = 64 * 1024;
+// The reader's two buffers lie in one block with this gap between them, so that a position just
+// past the end of one is never the start of the other.
+inline constexpr qsizetype kBufferGap = 64;
+
+#ifndef _WIN32
+class ReadAhead;
+// Ends reading ahead; defined where ReadAhead is, so that the reader's state needs only its name.
+struct EndReadAhead {
+    void operator()(ReadAhead* readAhead) const;
+};
+#endif
 
 // Raises EInOutError with the Windows code and its message.
 [[noreturn]] void RaiseIoError(int code, const QString& path);
@@ -38,7 +50,15 @@ struct DocumentLineReader::Impl {
     long long left = -1; // bytes still to read of the size at the open; -1: no limit known
     bool open = false;
     bool atEof = false;
-    std::unique_ptr<char[]> buffer{new char[document_reader::kBufferSize]};
+    std::unique_ptr<char[]> storage{new char[2 * document_reader::kBufferSize + document_reader::kBufferGap]};
+    char* buffer = storage.get(); // the buffer the lines now come from
+    int slot = 0;                 // which of the two it is (the second only while reading ahead)
+    quint64 fill = 0;             // counts the reads into a buffer
+    DocumentLineReader::BufferAnalysis analyse;
+#ifndef _WIN32
+    // Once a second buffer is read ahead.
+    std::unique_ptr<document_reader::ReadAhead, document_reader::EndReadAhead> readAhead;
+#endif
     qsizetype pos = 0;
     qsizetype len = 0;
     QByteArray pending; // a line that runs over the end of the buffer
@@ -48,6 +68,19 @@ struct DocumentLineReader::Impl {
     // Reads the next piece of the file into the buffer, appended after `keep` bytes already
     // there. False at the end of the file.
     bool Fill(qsizetype keep = 0);
+#ifndef _WIN32
+    // Asks for the buffer after this one to be read (and analysed) ahead.
+    void ReadNextAhead();
+#endif
+    char* SlotBuffer(int which) const
+    {
+        return storage.get() + which * (document_reader::kBufferSize + document_reader::kBufferGap);
+    }
+    void Analyse() const
+    {
+        if (analyse)
+            analyse(slot, fill, QByteArrayView(buffer, len));
+    }
     // The system's code of a failed call, as a Windows code (see SystemErrors.h).
     static int LastError();
     void CloseHandle() noexcept;

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,104 @@ using document_reader::kBufferSize;
 using document_reader::RaiseIoError;
 using document_reader::RaiseNotRegular;
 
+// Reads the next buffer of the file on a thread of its own, and analyses it there, while the
+// lines of the buffer before are handled. One read at a time is asked for and waited for.
+class document_reader::ReadAhead {
+public:
+    explicit ReadAhead(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    bool inFlight() const { return inFlight_; }
+
+    // Reads up to `room` bytes into `into`; a non-null analyse is then run on them as buffer
+    // `slot` of read `fill`.
+    void Ask(char* into, size_t room, const DocumentLineReader::BufferAnalysis* analyse, int slot, quint64 fill)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            into_ = into;
+            room_ = room;
+            analyse_ = analyse;
+            slot_ = slot;
+            fill_ = fill;
+            asked_ = true;
+            done_ = false;
+        }
+        inFlight_ = true;
+        changed_.notify_all();
+    }
+
+    // The answer to the last Ask: the bytes read (0 at the end of the file), or -1 with errno in
+    // error.
+    ssize_t Wait(int& error)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return done_; });
+        inFlight_ = false;
+        error = error_;
+        return got_;
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || asked_; });
+            if (stopping_)
+                return;
+            asked_ = false;
+            lock.unlock();
+
+            ssize_t got;
+            do
+                got = ::read(fd_, into_, room_);
+            while (got < 0 && errno == EINTR);
+            const int error = got < 0 ? errno : 0;
+            if (got > 0 && analyse_ && *analyse_)
+                (*analyse_)(slot_, fill_, QByteArrayView(into_, got));
+
+            lock.lock();
+            got_ = got;
+            error_ = error;
+            done_ = true;
+            lock.unlock();
+            changed_.notify_all();
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    bool asked_ = false;
+    bool done_ = false;
+    bool inFlight_ = false; // the reader's own view: asked and not yet waited for
+    char* into_ = nullptr;
+    size_t room_ = 0;
+    const DocumentLineReader::BufferAnalysis* analyse_ = nullptr;
+    int slot_ = 0;
+    quint64 fill_ = 0;
+    ssize_t got_ = 0;
+    int error_ = 0;
+    std::thread thread_;
+};
+
+void document_reader::EndReadAhead::operator()(ReadAhead* readAhead) const
+{
+    delete readAhead;
+}
+
 int DocumentLineReader::Impl::LastError()
 {
     return WindowsErrorCode(errno);
@@ -26,6 +127,7 @@ int DocumentLineReader::Impl::LastError()
 
 void DocumentLineReader::Impl::CloseHandle() noexcept
 {
+    readAhead.reset();
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -35,6 +137,26 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
 {
     if (atEof)
         return false;
+    if (readAhead && readAhead->inFlight()) {
+        // The next buffer was asked for when this one was filled (a whole buffer: keep is 0).
+        int error = 0;
+        const ssize_t got = readAhead->Wait(error);
+        if (got < 0 && error != EPIPE)
+            RaiseIoError(WindowsErrorCode(error), path);
+        if (got <= 0) {
+            atEof = true;
+            return false;
+        }
+        slot = 1 - slot;
+        buffer = SlotBuffer(slot);
+        ++fill;
+        pos = 0;
+        len = got;
+        if (left > 0)
+            left -= got;
+        ReadNextAhead();
+        return true;
+    }
     for (;;) {
         if (left == 0) {
             atEof = true; // the size the file had when it was opened
@@ -43,7 +165,7 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         size_t room = size_t(kBufferSize - keep);
         if (left > 0 && (long long)room > left)
             room = size_t(left);
-        const ssize_t got = ::read(fd, buffer.get() + keep, room);
+        const ssize_t got = ::read(fd, buffer + keep, room);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -58,8 +180,25 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         len = keep + got;
         if (left > 0)
             left -= got;
+        ++fill;
+        Analyse();
+        if (keep == 0)
+            ReadNextAhead();
         return true;
     }
+}
+
+void DocumentLineReader::Impl::ReadNextAhead()
+{
+    // Once the reader is open (not while Open looks for the UTF-8 mark), and while there is more.
+    if (!open || left == 0)
+        return;
+    if (!readAhead)
+        readAhead.reset(new document_reader::ReadAhead(fd));
+    size_t room = size_t(kBufferSize);
+    if (left > 0 && (long long)room > left)
+        room = size_t(left);
+    readAhead->Ask(SlotBuffer(1 - slot), room, &analyse, 1 - slot, fill + 1);
 }
 
 void DocumentLineReader::Impl::OpenFile(const QString& fileName)
@@ -99,6 +238,7 @@ void DocumentLineReader::Impl::OpenFile(const QString& fileName)
 
 bool DocumentLineReader::Impl::CloseFile()
 {
+    readAhead.reset();
     const bool closed = ::close(fd) == 0;
     fd = -1;
     return closed;

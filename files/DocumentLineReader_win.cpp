@@ -36,7 +36,7 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         DWORD room = DWORD(kBufferSize - keep);
         if (left > 0 && (long long)room > left)
             room = DWORD(left);
-        if (!ReadFile(file, buffer.get() + keep, room, &got, nullptr)) {
+        if (!ReadFile(file, buffer + keep, room, &got, nullptr)) {
             const DWORD err = GetLastError();
             if (err == ERROR_BROKEN_PIPE)
                 got = 0;
@@ -51,6 +51,8 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         len = keep + qsizetype(got);
         if (left > 0)
             left -= got;
+        ++fill;
+        Analyse();
         return true;
     }
 }

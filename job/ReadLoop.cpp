@@ -13,11 +13,13 @@
 #include "text/CodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tarvelo {
 
@@ -233,6 +235,62 @@ private:
     DocumentLinkChecker& links_;
 };
 
+// The texts the byte loop looks for in every line, apart from the search setting, which can
+// change while the document is read.
+constexpr QByteArrayView kHrefBytes = "href=\"";
+constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
+constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
+
+// Where a text stands in a buffer, in order, with the next one to look at for a line further on.
+class Occurrences {
+public:
+    void Find(QByteArrayView text, QByteArrayView bytes)
+    {
+        starts_.clear();
+        next_ = 0;
+        for (qsizetype from = 0;;) {
+            const qsizetype at = FindBytes(text, bytes.sliced(from));
+            if (at < 0)
+                break;
+            starts_.push_back(bytes.data() + from + at);
+            from += at + 1;
+        }
+    }
+    // The first occurrence at or after p, or end when there is none; p never moves back.
+    const char* NextAt(const char* p, const char* end)
+    {
+        while (next_ < starts_.size() && std::less<>()(starts_[next_], p))
+            ++next_;
+        return next_ < starts_.size() ? starts_[next_] : end;
+    }
+
+private:
+    std::vector<const char*> starts_;
+    size_t next_ = 0;
+};
+
+// What the reader's thread finds in one of its buffers before the lines of that buffer are
+// handled (see DocumentLineReader::SetBufferAnalysis): the fixed texts and how far the bytes are
+// exact. The same answers the line-by-line searches would give, found beside the loop.
+struct BufferFacts {
+    quint64 fill = 0;              // the read of the buffer that this describes
+    const char* from = nullptr;    // the buffer's first line start after its first LF
+    const char* exactEnd = nullptr; // where ExactLinesPrefix from `from` stops
+    Occurrences href, cellSpacing, tempFolder;
+
+    void Analyse(const AnsiExactCodes& codes, quint64 readNumber, QByteArrayView bytes)
+    {
+        fill = readNumber;
+        const auto* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', size_t(bytes.size())));
+        const char* const end = bytes.data() + bytes.size();
+        from = lf ? lf + 1 : end;
+        exactEnd = from + codes.ExactLinesPrefix(QByteArrayView(from, end));
+        href.Find(kHrefBytes, bytes);
+        cellSpacing.Find(kCellSpacingBytes, bytes);
+        tempFolder.Find(kTempFolderBytes, bytes);
+    }
+};
+
 // The byte loop's tests of a line, made over the reader's buffer: each text that the rules or
 // the link check look for is searched once from a line on to its next occurrence among the bytes
 // read ahead, and so is the next byte that is not exact, instead of searching every line apart.
@@ -243,27 +301,34 @@ public:
     explicit ReadAheadScan(const AnsiExactCodes& codes) : codes_(codes) {}
 
     // Starts on a line: the first lineSize bytes of ahead (see DocumentLineReader::LineAndReadAhead).
-    void Begin(QByteArrayView ahead, qsizetype lineSize)
+    // facts: what is known of the buffer the line stands in, or null.
+    void Begin(QByteArrayView ahead, qsizetype lineSize, BufferFacts* facts)
     {
         // Marks found in an earlier buffer mean nothing in this one: a line that does not start
         // where the last one ended (after its LF) starts everything over. The buffer is filled
         // again only after a line that ended at its very end (the next starts at its start) or
         // one that ran over it (Forget).
-        if (ahead.data() != expected_)
+        if (ahead.data() != expected_) {
             href_ = search_ = cellSpacing_ = tempFolder_ = exactEnd_ = nullptr;
+            facts_ = facts;
+        }
         ahead_ = ahead;
         lineEnd_ = ahead.data() + lineSize;
         expected_ = lineEnd_ + 1;
     }
 
     // After a line that was not in the buffer: nothing found before holds any more.
-    void Forget() { expected_ = nullptr; }
+    void Forget()
+    {
+        expected_ = nullptr;
+        facts_ = nullptr;
+    }
 
     // Whether the line's first bodySize bytes (the line less a CR before its LF) are exact.
     bool IsExact(qsizetype bodySize)
     {
         if (Before(exactEnd_, ahead_.data()))
-            exactEnd_ = ahead_.data() + codes_.ExactLinesPrefix(ahead_);
+            exactEnd_ = ExactEndFrom(ahead_.data());
         return !Before(exactEnd_, ahead_.data() + bodySize);
     }
 
@@ -278,16 +343,16 @@ public:
     LineRewriter::Triggers Find()
     {
         LineRewriter::Triggers found;
-        found.href = InLine(href_, kHrefBytes);
+        found.href = InLine(href_, kHrefBytes, Known(&BufferFacts::href));
         found.search = InLine(search_, searchBytes_);
-        found.cellSpacing = InLine(cellSpacing_, kCellSpacingBytes);
-        found.tempFolder = InLine(tempFolder_, kTempFolderBytes);
+        found.cellSpacing = InLine(cellSpacing_, kCellSpacingBytes, Known(&BufferFacts::cellSpacing));
+        found.tempFolder = InLine(tempFolder_, kTempFolderBytes, Known(&BufferFacts::tempFolder));
         found.tagEnd = false;
         return found;
     }
 
     // The href=" test alone, for a line in tag-skip mode.
-    bool HoldsHref() { return InLine(href_, kHrefBytes); }
+    bool HoldsHref() { return InLine(href_, kHrefBytes, Known(&BufferFacts::href)); }
 
     // Looks ahead from next, the start of the line after the current one in this buffer: what Find
     // and IsExact would look for at that line, for quietEnd and exactEnd.
@@ -310,22 +375,41 @@ public:
     void SkippedTo(const char* next) { expected_ = next; }
 
 private:
-    static constexpr QByteArrayView kHrefBytes = "href=\"";
-    static constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
-    static constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
-
     static bool Before(const char* a, const char* b) { return std::less<const char*>()(a, b); }
+
+    // Where ExactLinesPrefix stops from the line start p on. A line start from the buffer's
+    // facts on, up to where they stop, stops there as well: after an LF every scan is at the same
+    // code boundary, since no two-byte code ends in LF. Before them (the buffer's first line)
+    // only the bytes up to their start are scanned.
+    const char* ExactEndFrom(const char* p) const
+    {
+        if (facts_ && !Before(p, facts_->from)) {
+            if (!Before(facts_->exactEnd, p))
+                return facts_->exactEnd;
+        } else if (facts_) {
+            const QByteArrayView upToFacts(p, facts_->from);
+            const qsizetype exact = codes_.ExactLinesPrefix(upToFacts);
+            return exact == upToFacts.size() ? facts_->exactEnd : p + exact;
+        }
+        return p + codes_.ExactLinesPrefix(QByteArrayView(p, bufferEnd()));
+    }
 
     // Whether the text stands next (at or after the line's start) before the line's end. An
     // occurrence that starts in the line and runs past its end holds the LF, which no line does.
-    bool InLine(const char*& mark, QByteArrayView text)
+    // known: where the text stands in the buffer, when that was found ahead.
+    bool InLine(const char*& mark, QByteArrayView text, Occurrences* known = nullptr)
     {
         if (Before(mark, ahead_.data())) {
-            const qsizetype at = FindBytes(text, ahead_);
-            mark = ahead_.data() + (at >= 0 ? at : ahead_.size());
+            if (known) {
+                mark = known->NextAt(ahead_.data(), bufferEnd());
+            } else {
+                const qsizetype at = FindBytes(text, ahead_);
+                mark = ahead_.data() + (at >= 0 ? at : ahead_.size());
+            }
         }
         return Before(mark, lineEnd_);
     }
+    Occurrences* Known(Occurrences BufferFacts::*which) const { return facts_ ? &(facts_->*which) : nullptr; }
 
     const AnsiExactCodes& codes_;
     QByteArrayView ahead_;
@@ -337,6 +421,7 @@ private:
     const char* cellSpacing_ = nullptr;
     const char* tempFolder_ = nullptr;
     const char* exactEnd_ = nullptr;
+    BufferFacts* facts_ = nullptr;
 };
 
 void CheckOnlyLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
@@ -372,6 +457,18 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     ByteTarget target(links, out);
     LineRewriter rewriter(job.host, target);
     JobHost& host = job.host;
+
+    // The fixed texts and the exactness of each buffer are found on the reader's thread, one
+    // answer per reader buffer. The reader holds on to them for as long as it may still be
+    // analysing a buffer, even when this loop ends with an error.
+    const auto facts = std::make_shared<std::array<BufferFacts, 2>>();
+    reader.SetBufferAnalysis([facts, &codes](int slot, quint64 fill, QByteArrayView bytes) {
+        (*facts)[size_t(slot)].Analyse(codes, fill, bytes);
+    });
+    const auto factsOfBuffer = [&]() -> BufferFacts* {
+        BufferFacts& known = (*facts)[size_t(reader.BufferSlot())];
+        return known.fill == reader.BufferFill() ? &known : nullptr;
+    };
 
     ReadAheadScan scan(codes);
     QString search;
@@ -427,7 +524,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             body.chop(1);
         bool exact;
         if (ahead.data()) {
-            scan.Begin(ahead, raw.size());
+            scan.Begin(ahead, raw.size(), factsOfBuffer());
             exact = scan.IsExact(body.size());
         } else {
             // A line that ran over the end of the buffer: the buffer was filled again since the

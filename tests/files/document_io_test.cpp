@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <gtest/gtest.h>
 
 
@@ -148,6 +150,52 @@ TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
     TempDir dir;
     EXPECT_EQ(ReadDocument(dir.write("a.htm", japanese)).lines.value(1), u"<p>議案第1号 表ソ ｱﾝ ①</p>"_s);
     EXPECT_EQ(ReadDocument(dir.write("b.htm", utf8)).lines.value(0), u"<p>議案</p>"_s);
+}
+
+// Each buffer the reader fills is analysed once, before its lines are read, as the bytes the
+// lines then come from; the buffers together are the whole file.
+TEST(DocumentLineReader, EveryBufferIsAnalysedBeforeItsLines)
+{
+    TempDir dir;
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 300 * 1024; ++i)
+        bytes += "line " + QByteArray::number(i) + QByteArray(i % 97, 'x') + (i % 3 ? "\r\n" : "\n");
+    const QString path = dir.write("gian.htm", bytes);
+
+    struct Analysed {
+        int slot;
+        QByteArray bytes;
+    };
+    std::map<quint64, Analysed> analysed; // by the number of the read
+    std::mutex mutex;                     // analyses may run on the reader's thread
+    tarvelo::DocumentLineReader reader;
+    reader.Open(path);
+    reader.SetBufferAnalysis([&](int slot, quint64 fill, QByteArrayView view) {
+        std::lock_guard lock(mutex);
+        analysed[fill] = Analysed{slot, view.toByteArray()};
+    });
+    QByteArray lines;
+    while (!reader.AtEnd()) {
+        const QByteArrayView raw = reader.ReadRawLine();
+        lines += raw.toByteArray() + '\n';
+        const QByteArrayView ahead = reader.LineAndReadAhead();
+        if (!ahead.data())
+            continue; // a line across two buffers
+        std::lock_guard lock(mutex);
+        const auto found = analysed.find(reader.BufferFill());
+        ASSERT_NE(found, analysed.end());
+        EXPECT_EQ(found->second.slot, reader.BufferSlot());
+        EXPECT_TRUE(found->second.bytes.endsWith(ahead.toByteArray()));
+    }
+    reader.Close();
+    EXPECT_EQ(lines, bytes);
+    QByteArray whole;
+    quint64 expectedFill = analysed.begin()->first;
+    for (const auto& [fill, buffer] : analysed) {
+        EXPECT_EQ(fill, expectedFill++);
+        whole += buffer.bytes;
+    }
+    EXPECT_EQ(whole, bytes);
 }
 
 TEST(DocumentLineReader, BytesThatAreNoCharacterStopTheRead)
