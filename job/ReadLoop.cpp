@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -277,9 +278,16 @@ struct BufferFacts {
     const char* from = nullptr;    // the buffer's first line start after its first LF
     const char* exactEnd = nullptr; // where ExactLinesPrefix from `from` stops
     Occurrences href, cellSpacing, tempFolder;
+    // The search setting as it stood when the buffer was read, and where it stands; of use only
+    // while the setting still has these bytes.
+    QByteArray searchBytes;
+    Occurrences search;
 
-    void Analyse(const AnsiExactCodes& codes, quint64 readNumber, QByteArrayView bytes)
+    void Analyse(const AnsiExactCodes& codes, quint64 readNumber, QByteArrayView bytes, QByteArray searchNow)
     {
+        searchBytes = std::move(searchNow);
+        if (!searchBytes.isEmpty())
+            search.Find(searchBytes, bytes);
         fill = readNumber;
         const auto* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', size_t(bytes.size())));
         const char* const end = bytes.data() + bytes.size();
@@ -311,6 +319,7 @@ public:
         if (ahead.data() != expected_) {
             href_ = search_ = cellSpacing_ = tempFolder_ = exactEnd_ = nullptr;
             facts_ = facts;
+            knownSearch_ = KnownSearch();
         }
         ahead_ = ahead;
         lineEnd_ = ahead.data() + lineSize;
@@ -322,6 +331,7 @@ public:
     {
         expected_ = nullptr;
         facts_ = nullptr;
+        knownSearch_ = nullptr;
     }
 
     // Whether the line's first bodySize bytes (the line less a CR before its LF) are exact.
@@ -337,6 +347,7 @@ public:
     {
         searchBytes_ = searchBytes;
         search_ = nullptr;
+        knownSearch_ = KnownSearch();
     }
 
     // The triggers of an exact line outside tag-skip mode.
@@ -344,7 +355,7 @@ public:
     {
         LineRewriter::Triggers found;
         found.href = InLine(href_, kHrefBytes, Known(&BufferFacts::href));
-        found.search = InLine(search_, searchBytes_);
+        found.search = InLine(search_, searchBytes_, knownSearch_);
         found.cellSpacing = InLine(cellSpacing_, kCellSpacingBytes, Known(&BufferFacts::cellSpacing));
         found.tempFolder = InLine(tempFolder_, kTempFolderBytes, Known(&BufferFacts::tempFolder));
         found.tagEnd = false;
@@ -410,6 +421,11 @@ private:
         return Before(mark, lineEnd_);
     }
     Occurrences* Known(Occurrences BufferFacts::*which) const { return facts_ ? &(facts_->*which) : nullptr; }
+    // The buffer's occurrences of the search setting, when they were found for the bytes searched now.
+    Occurrences* KnownSearch() const
+    {
+        return facts_ && !searchBytes_.isEmpty() && facts_->searchBytes == searchBytes_ ? &facts_->search : nullptr;
+    }
 
     const AnsiExactCodes& codes_;
     QByteArrayView ahead_;
@@ -422,6 +438,7 @@ private:
     const char* tempFolder_ = nullptr;
     const char* exactEnd_ = nullptr;
     BufferFacts* facts_ = nullptr;
+    Occurrences* knownSearch_ = nullptr;
 };
 
 void CheckOnlyLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
@@ -461,12 +478,22 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     // The fixed texts and the exactness of each buffer are found on the reader's thread, one
     // answer per reader buffer. The reader holds on to them for as long as it may still be
     // analysing a buffer, even when this loop ends with an error.
-    const auto facts = std::make_shared<std::array<BufferFacts, 2>>();
-    reader.SetBufferAnalysis([facts, &codes](int slot, quint64 fill, QByteArrayView bytes) {
-        (*facts)[size_t(slot)].Analyse(codes, fill, bytes);
+    struct Shared {
+        std::array<BufferFacts, 2> facts;
+        std::mutex searchMutex;
+        QByteArray search; // the search setting's bytes as last read by the loop
+    };
+    const auto shared = std::make_shared<Shared>();
+    reader.SetBufferAnalysis([shared, &codes](int slot, quint64 fill, QByteArrayView bytes) {
+        QByteArray searchNow;
+        {
+            std::lock_guard lock(shared->searchMutex);
+            searchNow = shared->search;
+        }
+        shared->facts[size_t(slot)].Analyse(codes, fill, bytes, std::move(searchNow));
     });
     const auto factsOfBuffer = [&]() -> BufferFacts* {
-        BufferFacts& known = (*facts)[size_t(reader.BufferSlot())];
+        BufferFacts& known = shared->facts[size_t(reader.BufferSlot())];
         return known.fill == reader.BufferFill() ? &known : nullptr;
     };
 
@@ -553,6 +580,8 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
                     searchBytes = TextToAnsi(now);
                     search = std::move(now);
                     scan.SetSearch(searchBytes);
+                    std::lock_guard lock(shared->searchMutex);
+                    shared->search = searchBytes;
                 }
             }
             LineRewriter::Triggers found;
