@@ -98,6 +98,14 @@ DocumentLineReader::~DocumentLineReader()
     d->CloseHandle();
 }
 
+size_t DocumentLineReader::Impl::RoomAfter(qsizetype keep) const
+{
+    size_t room = size_t(document_reader::kBufferSize - keep);
+    if (left > 0 && (long long)room > left)
+        room = size_t(left);
+    return room;
+}
+
 void DocumentLineReader::Open(const QString& fileName)
 {
     if (d->open) {

@@ -68,6 +68,9 @@ struct DocumentLineReader::Impl {
     // Reads the next piece of the file into the buffer, appended after `keep` bytes already
     // there. False at the end of the file.
     bool Fill(qsizetype keep = 0);
+    // How much a read may bring after `keep` bytes of a buffer: the rest of the buffer, and no
+    // more than is left of the size the file had when it was opened.
+    size_t RoomAfter(qsizetype keep) const;
 #ifndef _WIN32
     // Asks for the buffer after this one to be read (and analysed) ahead.
     void ReadNextAhead();

@@ -18,7 +18,6 @@
 
 namespace tarvelo {
 
-using document_reader::kBufferSize;
 using document_reader::RaiseIoError;
 using document_reader::RaiseNotRegular;
 
@@ -162,10 +161,7 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
             atEof = true; // the size the file had when it was opened
             return false;
         }
-        size_t room = size_t(kBufferSize - keep);
-        if (left > 0 && (long long)room > left)
-            room = size_t(left);
-        const ssize_t got = ::read(fd, buffer + keep, room);
+        const ssize_t got = ::read(fd, buffer + keep, RoomAfter(keep));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -195,10 +191,7 @@ void DocumentLineReader::Impl::ReadNextAhead()
         return;
     if (!readAhead)
         readAhead.reset(new document_reader::ReadAhead(fd));
-    size_t room = size_t(kBufferSize);
-    if (left > 0 && (long long)room > left)
-        room = size_t(left);
-    readAhead->Ask(SlotBuffer(1 - slot), room, &analyse, 1 - slot, fill + 1);
+    readAhead->Ask(SlotBuffer(1 - slot), RoomAfter(0), &analyse, 1 - slot, fill + 1);
 }
 
 void DocumentLineReader::Impl::OpenFile(const QString& fileName)

@@ -7,7 +7,6 @@
 
 namespace tarvelo {
 
-using document_reader::kBufferSize;
 using document_reader::RaiseIoError;
 using document_reader::RaiseNotRegular;
 
@@ -33,9 +32,7 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
             atEof = true; // the size the file had when it was opened
             return false;
         }
-        DWORD room = DWORD(kBufferSize - keep);
-        if (left > 0 && (long long)room > left)
-            room = DWORD(left);
+        const DWORD room = DWORD(RoomAfter(keep));
         if (!ReadFile(file, buffer + keep, room, &got, nullptr)) {
             const DWORD err = GetLastError();
             if (err == ERROR_BROKEN_PIPE)
