@@ -23,15 +23,19 @@ BackgroundWriter::BackgroundWriter(int fd) : fd_(fd), thread_([this] { Run(); })
 
 BackgroundWriter::~BackgroundWriter()
 {
-    if (thread_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            dropQueued_ = true;
-        }
-        queued_.notify_one();
-        thread_.join();
+    Stop(true);
+}
+
+void BackgroundWriter::Stop(bool dropQueued)
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        dropQueued_ = dropQueued;
     }
+    queued_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 QByteArray BackgroundWriter::TakeBuffer()
@@ -62,13 +66,7 @@ bool BackgroundWriter::failed()
 
 bool BackgroundWriter::Finish(int& error)
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    queued_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
+    Stop(false);
     error = error_;
     return error_ == 0;
 }

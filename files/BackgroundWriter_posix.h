@@ -35,6 +35,8 @@ public:
     bool Finish(int& error);
 
 private:
+    // Ends the thread once it has written what is queued, or at once with dropQueued.
+    void Stop(bool dropQueued);
     void Run();
 
     const int fd_;
