@@ -166,13 +166,10 @@ public:
     void AddBytes(QByteArrayView line)
     {
         const qsizetype n = line.size();
-        if (used_ + n + 2 > kBufferSize) {
-            Flush();
-            if (n + 2 > kBufferSize) {
-                out_.Append(line);
-                out_.Append(kCrLf);
-                return;
-            }
+        if (!MakeRoom(n + 2)) {
+            out_.Append(line);
+            out_.Append(kCrLf);
+            return;
         }
         if (n > 0) // an empty line may have no data at all
             std::memcpy(data_ + used_, line.data(), size_t(n));
@@ -185,16 +182,23 @@ public:
     void AddRawBytes(QByteArrayView bytes)
     {
         const qsizetype n = bytes.size();
-        if (used_ + n > kBufferSize) {
-            Flush();
-            if (n > kBufferSize) {
-                out_.Append(bytes);
-                return;
-            }
+        if (!MakeRoom(n)) {
+            out_.Append(bytes);
+            return;
         }
         if (n > 0)
             std::memcpy(data_ + used_, bytes.data(), size_t(n));
         used_ += n;
+    }
+
+    // Room for n more bytes in the buffer, flushing it first when they do not fit; false when
+    // they are more than any buffer holds (they then go to the replacement as they are).
+    bool MakeRoom(qsizetype n)
+    {
+        if (used_ + n <= kBufferSize)
+            return true;
+        Flush();
+        return n <= kBufferSize;
     }
 
     // The buffer goes to the replacement as it is, and a spare one takes its place.
