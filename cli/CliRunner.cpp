@@ -305,6 +305,15 @@ public:
     }
 
     QString SettingText(Setting setting) const override { return settings_.text(setting); }
+    // The values never change during a run: a text still shared with the values is unchanged.
+    bool ReadSetting(Setting setting, QString& known) const override
+    {
+        const QString& now = settings_.text(setting);
+        if ((now.constData() == known.constData() && now.size() == known.size()) || now == known)
+            return false;
+        known = now;
+        return true;
+    }
     RunLog& Log() override { return log_; }
     // No window messages here; what is printed so far goes out before the job waits on the web.
     void ProcessMessages() override

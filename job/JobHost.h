@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace tarvelo {
 
 class RunLog;
@@ -16,6 +18,17 @@ public:
     virtual ~JobHost() = default;
     // The setting's text at this very moment: a job reads each setting when it needs it.
     virtual QString SettingText(Setting setting) const = 0;
+    // The same read, into known: returns whether the text differs from what known held, which
+    // then holds the new text. A job that reads a setting for every line keeps its last text
+    // here; a host whose values stand still answers without copying the text at all.
+    virtual bool ReadSetting(Setting setting, QString& known) const
+    {
+        QString now = SettingText(setting);
+        if (now == known)
+            return false;
+        known = std::move(now);
+        return true;
+    }
     virtual RunLog& Log() = 0;
     // Lets pending window messages run once (a new drop, an edit, a close request may be
     // handled nested here). Does nothing headless.

@@ -32,10 +32,12 @@ bool HoldsUnit(QStringView line, qsizetype from, char16_t unit)
 
 void LineRewriter::Handle(const QString& line)
 {
-    if (inTagSkip_)
+    if (inTagSkip_) {
         Handle(line, QString(), Triggers());
-    else
-        Handle(line, host_.SettingText(Setting::RuleSearch), Triggers());
+    } else {
+        host_.ReadSetting(Setting::RuleSearch, searchSetting_);
+        Handle(line, searchSetting_, Triggers());
+    }
 }
 
 void LineRewriter::Handle(const QString& line, const QString& search, const Triggers& found)
@@ -49,7 +51,7 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
     }
 
     if (const int searchPos = found.search ? Pos(search, line) : 0; searchPos > 0) {
-        target_.AddLine(RuleTag());
+        target_.AddRuleTag(RuleTag());
         // Only a tag left open on this line continues on the next ones. A ">" inside the
         // search text itself closes the tag as well.
         inTagSkip_ = !HoldsUnit(line, searchPos - 1, u'>');
@@ -97,23 +99,20 @@ void LineRewriter::Keep(const QString& line)
 // Each rule setting is read and converted when a rule line needs it; the first that is not a
 // whole number ends the read phase with the conversion error. A document holds many rule lines
 // with the same settings, so the tag is only made again when a setting's text changed.
-QString LineRewriter::RuleTag()
+const QString& LineRewriter::RuleTag()
 {
     bool changed = false;
     const Setting numbers[3] = {Setting::RuleThickness, Setting::RuleWidth, Setting::RuleLength};
     for (int i = 0; i < 3; ++i) {
-        QString text = host_.SettingText(numbers[i]);
-        if (ruleTag_.isNull() || text != ruleTexts_[i]) {
-            ruleNumbers_[i] = StrToInt(text);
-            ruleTexts_[i] = std::move(text);
+        if (host_.ReadSetting(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
+            // No tag until every number converts: a text that failed is converted again.
+            ruleTag_ = QString();
+            ruleNumbers_[i] = StrToInt(ruleTexts_[i]);
             changed = true;
         }
     }
-    QString color = host_.SettingText(Setting::RuleColor);
-    if (changed || ruleTag_.isNull() || color != ruleTexts_[3]) {
-        ruleTexts_[3] = std::move(color);
+    if (host_.ReadSetting(Setting::RuleColor, ruleTexts_[3]) || changed)
         ruleTag_ = Format(kRuleTemplate, {ruleNumbers_[0], ruleNumbers_[1], ruleNumbers_[2], ruleTexts_[3]});
-    }
     return ruleTag_;
 }
 
@@ -131,11 +130,8 @@ void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
         return;
     }
     // The setting is read every time; the new text made again only when it changed.
-    QString spacing = host_.SettingText(Setting::CellSpacing);
-    if (spacingReplacement_.isNull() || spacing != spacingSetting_) {
-        spacingReplacement_ = kCellSpacing + spacing;
-        spacingSetting_ = std::move(spacing);
-    }
+    if (host_.ReadSetting(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull())
+        spacingReplacement_ = kCellSpacing + spacingSetting_;
     target_.AddLine(StringReplace(line, oldString, spacingReplacement_, rfIgnoreCase));
 }
 

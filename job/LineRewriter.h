@@ -25,6 +25,8 @@ public:
     virtual ~LineRewriteTarget() = default;
     // A line written as given: the rule tag, a rewritten cell spacing, a re-pointed line.
     virtual void AddLine(const QString& line) = 0;
+    // The rule tag, added as a line: the same text again and again while the settings stay.
+    virtual void AddRuleTag(const QString& tag) { AddLine(tag); }
     // The line being handled, written exactly as it was read.
     virtual void KeepLine(const QString& line) = 0;
     // The link check of a line that is kept or re-pointed (after the line was added).
@@ -65,13 +67,15 @@ public:
 
 private:
     void Keep(const QString& line);
-    QString RuleTag();
+    const QString& RuleTag();
     void RewriteCellSpacing(const QString& line, int spacingPos);
 
     JobHost& host_;
     LineRewriteTarget& target_;
     bool inTagSkip_ = false;
 
+    // The search setting as last read (outside the caller's own reads).
+    QString searchSetting_;
     // The last rule tag and the setting texts it was made from: made again only when one changed.
     QString ruleTexts_[4];
     int ruleNumbers_[3] = {};

@@ -145,13 +145,19 @@ public:
 
     void AddLine(const QString& line) override
     {
-        // The rule tag comes again and again as the same shared text: encoded once.
-        if (!SameText(line, encodedText_)) {
-            encoded_.resize(0);
-            AppendTextAsAnsi(encoded_, line);
-            encodedText_ = line;
-        }
+        encoded_.resize(0);
+        AppendTextAsAnsi(encoded_, line);
         AddBytes(encoded_);
+    }
+    void AddRuleTag(const QString& tag) override
+    {
+        // The rule tag comes again and again as the same shared text: encoded once.
+        if (!SameText(tag, encodedTag_)) {
+            encodedTagBytes_.resize(0);
+            AppendTextAsAnsi(encodedTagBytes_, tag);
+            encodedTag_ = tag;
+        }
+        AddBytes(encodedTagBytes_);
     }
     void KeepLine(const QString& line) override
     {
@@ -221,8 +227,9 @@ private:
     QByteArray buffer_; // kBufferSize bytes, the first used_ of them filled
     char* data_;        // buffer_'s bytes
     qsizetype used_ = 0;
-    QByteArray encoded_;
-    QString encodedText_; // the text that encoded_ holds
+    QByteArray encoded_;         // the last line added, encoded
+    QByteArray encodedTagBytes_; // the rule tag encodedTag_, encoded
+    QString encodedTag_;
     QByteArrayView current_;
     bool currentExact_ = false;
 };
@@ -502,15 +509,17 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     };
 
     ReadAheadScan scan(codes);
-    QString search;
+    QString search; // the search setting that searchBytes and the scan stand for
     QByteArray searchBytes;
     QString text;
-    // The search setting as already read for the next line, by the run of quiet lines below.
-    std::optional<QString> searchReadAhead;
-    const auto readSearch = [&] {
-        if (searchReadAhead)
-            return *std::exchange(searchReadAhead, std::nullopt);
-        return host.SettingText(Setting::RuleSearch);
+    // The search setting as last read; searchReadAhead: read already for the next line, by the
+    // run of quiet lines below.
+    QString searchRead;
+    bool searchReadAhead = false;
+    const auto readSearch = [&]() -> const QString& {
+        if (!std::exchange(searchReadAhead, false))
+            host.ReadSetting(Setting::RuleSearch, searchRead);
+        return searchRead;
     };
     // After a line that leaves the rules outside tag-skip mode: the lines after it in the buffer that
     // are exact and hold none of the texts are written as their bytes in one go, their line ends
@@ -529,9 +538,8 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             const bool crLf = lf > line && lf[-1] == '\r';
             if (exactEnd < lf - (crLf ? 1 : 0))
                 break;
-            QString now = readSearch();
-            if (!SameText(now, search)) {
-                searchReadAhead = std::move(now);
+            if (!SameText(readSearch(), search)) {
+                searchReadAhead = true;
                 break;
             }
             if (!crLf) {
@@ -570,19 +578,19 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             const QString decoded = reader.DecodeRawLine(raw);
             const QByteArrayView kept = KeptBytes(raw);
             target.SetCurrent(kept, kept.data() != nullptr);
-            if (searchReadAhead)
-                rewriter.Handle(decoded, readSearch(), LineRewriter::Triggers());
-            else
+            if (rewriter.inTagSkip())
                 rewriter.Handle(decoded);
+            else
+                rewriter.Handle(decoded, readSearch(), LineRewriter::Triggers());
         } else {
             target.SetCurrent(body, true);
             const bool tagSkip = rewriter.inTagSkip();
             if (!tagSkip) {
                 // Read for every line outside tag-skip mode, as the rules read it.
-                QString now = readSearch();
+                const QString& now = readSearch();
                 if (!SameText(now, search)) {
                     searchBytes = TextToAnsi(now);
-                    search = std::move(now);
+                    search = now;
                     scan.SetSearch(searchBytes);
                     std::lock_guard lock(shared->searchMutex);
                     shared->search = searchBytes;
