@@ -32,6 +32,9 @@ struct BillJob {
     NameSpellingCache spellings;
     // What the link check read from each written link; the files it names are asked anew.
     LinkTextCache linkTexts;
+    // The budget and settlement folder settings as the link check last read them.
+    QString budgetFolderRead;
+    QString settlementFolderRead;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const QString& text, LogFacts facts)

@@ -99,10 +99,13 @@ bool containsFolder(const QString& fileName, const QString& folder)
     return false;
 }
 
-bool liesUnderWorkbookFolder(const QString& fileName, const BillJob& job)
+bool liesUnderWorkbookFolder(const QString& fileName, BillJob& job)
 {
-    return containsFolder(fileName, job.host.SettingText(Setting::BudgetFolder))
-        || containsFolder(fileName, job.host.SettingText(Setting::SettlementFolder));
+    job.host.ReadSetting(Setting::BudgetFolder, job.budgetFolderRead);
+    if (containsFolder(fileName, job.budgetFolderRead))
+        return true;
+    job.host.ReadSetting(Setting::SettlementFolder, job.settlementFolderRead);
+    return containsFolder(fileName, job.settlementFolderRead);
 }
 
 // Copy(link, 1, 10) == documentName + ".files", without making either text.
@@ -149,13 +152,21 @@ QString LinkAsSpelledOnDisk(const QString& linkPath, const QString& spelled)
     return link.join(u'/');
 }
 
-// Checks a local link that was resolved to fileName. Problems go to the log; returns the path of
-// the file the link reaches (as spelled on disk), or nothing when it reaches none.
-std::optional<QString> CheckLocalTarget(const QString& fileName, const QString& link, const QString& linkPath,
-                                        LogFacts facts, BillJob& job)
+// The facts of a log line about a link, its target still to be filled in.
+LogFacts LinkFacts(const LinkReading& reading)
+{
+    LogFacts facts;
+    facts.link = reading.masked;
+    return facts;
+}
+
+// Checks a local link that was resolved to fileName (shown as targetShown). Problems go to the
+// log; returns the path of the file the link reaches (fileName, or respelled when the link
+// reaches it spelled as on disk), or null when it reaches none.
+const QString* CheckLocalTarget(const QString& fileName, const QString& targetShown, const LinkReading& reading,
+                                QString& respelled, BillJob& job)
 {
     const bool exists = job.existence.FileExists(fileName);
-    QString reached = fileName;
     // A web server tells names apart by case, so a link must name its file exactly. Where the
     // file system ignores case the file is found anyway, so every link is spelled out; elsewhere
     // only a link whose file is missing can be one that differs in case.
@@ -163,28 +174,32 @@ std::optional<QString> CheckLocalTarget(const QString& fileName, const QString& 
         const QString relative = fileName.mid(job.documentFolder.size());
         const std::optional<QString> spelled = job.spellings.SpellingOnDisk(job.documentFolder, relative);
         if (spelled && *spelled != relative && job.existence.FileExists(job.documentFolder + *spelled)) {
-            reached = job.documentFolder + *spelled;
+            respelled = job.documentFolder + *spelled;
+            LogFacts facts = LinkFacts(reading);
             facts.kind = LogKind::CaseMismatch;
-            facts.target = DisplayPath(reached);
-            job.LogProblem(messages::CaseMismatch(link, LinkAsSpelledOnDisk(linkPath, *spelled)), facts);
-            return reached;
+            facts.target = DisplayPath(respelled);
+            job.LogProblem(messages::CaseMismatch(reading.shown, LinkAsSpelledOnDisk(reading.path, *spelled)), facts);
+            return &respelled;
         }
     }
     if (!exists) {
+        LogFacts facts = LinkFacts(reading);
         facts.kind = LogKind::Broken;
         facts.reason = BrokenReason::NotFound;
-        job.LogProblem(messages::BrokenLink(link), facts);
-        return std::nullopt;
+        facts.target = targetShown;
+        job.LogProblem(messages::BrokenLink(reading.shown), facts);
+        return nullptr;
     }
-    return reached;
+    return &fileName;
 }
 
 // What the check reads from a written link, worked out once per job and link (DecodeLink throws
 // for a malformed link, which is then never kept).
-const LinkReading& ReadLink(const QString& written, BillJob& job)
+const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
 {
-    if (const LinkReading* known = job.linkTexts.Find(written))
+    if (const LinkReading* known = job.linkTexts.Find(writtenInLine))
         return *known;
+    const QString written = writtenInLine.toString();
     LinkReading reading;
     reading.decoded = DecodeLink(written);
     const QString& link = reading.decoded;
@@ -244,13 +259,11 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     // After a stop the job only finishes writing its document.
     if (job.host.StopRequested())
         return std::nullopt;
-    const std::optional<QString> written = FirstHrefValue(line);
+    const std::optional<QStringView> written = FirstHrefView(line);
     if (!written)
         return std::nullopt;
     const LinkReading& reading = ReadLink(*written, job);
 
-    LogFacts facts;
-    facts.link = reading.masked;
     switch (reading.kind) {
     case LinkReading::Kind::Fragment:
     case LinkReading::Kind::OwnFiles:
@@ -258,24 +271,34 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
         return std::nullopt;
     case LinkReading::Kind::Web:
         // Copies: window messages run while the probe waits.
-        return CheckWebLink(QString(reading.decoded), QString(reading.shown), facts, job);
-    case LinkReading::Kind::LocalDisk:
+        return CheckWebLink(QString(reading.decoded), QString(reading.shown), LinkFacts(reading), job);
+    case LinkReading::Kind::LocalDisk: {
         job.host.LinkChecked();
+        LogFacts facts = LinkFacts(reading);
         facts.kind = LogKind::LocalPath;
         job.LogProblem(messages::LocalDiskPath(reading.shown), facts);
         return std::nullopt;
+    }
     case LinkReading::Kind::Local:
         break;
     }
 
-    const QString fileName
-        = sheet ? toNativeSeparators(resolve(reading.path, job, sheet)) : reading.documentTarget;
+    // A line of the document resolves as every other line with the same link; a sheet's line
+    // from its own page.
+    QString sheetTarget, sheetTargetShown;
+    if (sheet) {
+        sheetTarget = toNativeSeparators(resolve(reading.path, job, sheet));
+        sheetTargetShown = DisplayPath(sheetTarget);
+    }
+    const QString& fileName = sheet ? sheetTarget : reading.documentTarget;
     job.host.LinkChecked();
-    facts.target = sheet ? DisplayPath(fileName) : reading.documentTargetShown;
-    const std::optional<QString> reached = CheckLocalTarget(fileName, reading.shown, reading.path, facts, job);
+    QString respelled;
+    const QString* reached = CheckLocalTarget(fileName, sheet ? sheetTargetShown : reading.documentTargetShown,
+                                              reading, respelled, job);
     if (!reached)
         return std::nullopt;
     if (FindEitherUnit(*reached, 0, u'\u3000', u'\u3000') < reached->size()) {
+        LogFacts facts = LinkFacts(reading);
         facts.kind = LogKind::FullWidthSpace;
         facts.target = DisplayPath(*reached);
         job.LogProblem(messages::FullWidthSpace(reading.shown), facts);

@@ -33,18 +33,19 @@ struct LinkReading {
 class LinkTextCache {
 public:
     // The reading of a written link, or nullptr when it was not kept.
-    const LinkReading* Find(const QString& written) const
+    const LinkReading* Find(QStringView written) const
     {
-        const auto it = readings_.constFind(written);
+        // Looked up without copying the text (a key that only borrows the caller's units).
+        const auto it = readings_.constFind(QString::fromRawData(written.data(), written.size()));
         return it == readings_.cend() ? nullptr : &it.value();
     }
     // Keeps a reading; a document with a great many different links starts over now and then, so
     // memory stays bounded. The reference is valid until the next Keep.
-    const LinkReading& Keep(const QString& written, LinkReading reading)
+    const LinkReading& Keep(QStringView written, LinkReading reading)
     {
         if (readings_.size() >= kMaxReadings)
             readings_.clear();
-        return readings_.insert(written, std::move(reading)).value();
+        return readings_.insert(written.toString(), std::move(reading)).value();
     }
 
 private:

@@ -20,7 +20,7 @@ bool isSchemeChar(QChar c)
 
 } // namespace
 
-std::optional<QString> FirstHrefValue(const QString& line)
+std::optional<QStringView> FirstHrefView(const QString& line)
 {
     static const QString href = QStringLiteral("href=\"");
     static const QString quote = QStringLiteral("\"");
@@ -29,7 +29,18 @@ std::optional<QString> FirstHrefValue(const QString& line)
         return std::nullopt;
     const int startPos = hrefPos + int(href.size());
     const int closingQuote = SearchPos(quote, line, startPos);
-    return closingQuote > 0 ? Copy(line, startPos, closingQuote - startPos) : QString();
+    // What Copy(line, startPos, closingQuote - startPos) would give.
+    const qsizetype start = startPos - 1;
+    const qsizetype count = closingQuote - startPos;
+    if (closingQuote <= 0 || count <= 0 || start >= line.size())
+        return QStringView();
+    return QStringView(line).sliced(start, qMin(count, line.size() - start));
+}
+
+std::optional<QString> FirstHrefValue(const QString& line)
+{
+    const std::optional<QStringView> value = FirstHrefView(line);
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
 bool IsWebLink(const QString& link)

@@ -10,6 +10,8 @@ namespace tarvelo {
 // double quote, searched from the character after the link's first (so an empty attribute runs to
 // the following quote); empty when no quote follows. nullopt when the line has no href=".
 std::optional<QString> FirstHrefValue(const QString& line);
+// The same text as a view into the line.
+std::optional<QStringView> FirstHrefView(const QString& line);
 
 // A link probed on the web: it begins with "http://" or "https://", scheme in any case.
 bool IsWebLink(const QString& link);
