@@ -260,6 +260,10 @@ public:
     {
         starts_.clear();
         next_ = 0;
+        if (text.size() == 1) {
+            FindEveryByte(text.front(), bytes, starts_);
+            return;
+        }
         for (qsizetype from = 0;;) {
             const qsizetype at = FindBytes(text, bytes.sliced(from));
             if (at < 0)
@@ -289,6 +293,7 @@ struct BufferFacts {
     const char* from = nullptr;    // the buffer's first line start after its first LF
     const char* exactEnd = nullptr; // where ExactLinesPrefix from `from` stops
     Occurrences href, cellSpacing, tempFolder;
+    Occurrences lineEnds; // every LF
     // The search setting as it stood when the buffer was read, and where it stands; of use only
     // while the setting still has these bytes.
     QByteArray searchBytes;
@@ -307,6 +312,7 @@ struct BufferFacts {
         href.Find(kHrefBytes, bytes);
         cellSpacing.Find(kCellSpacingBytes, bytes);
         tempFolder.Find(kTempFolderBytes, bytes);
+        lineEnds.Find("\n", bytes);
     }
 };
 
@@ -529,10 +535,18 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
         const char* const quietEnd = scan.quietEnd();
         const char* const exactEnd = scan.exactEnd();
         const char* const end = scan.bufferEnd();
+        BufferFacts* const facts = factsOfBuffer();
+        const auto lineEnd = [&](const char* from) -> const char* {
+            if (facts) {
+                const char* lf = facts->lineEnds.NextAt(from, end);
+                return lf == end ? nullptr : lf;
+            }
+            return static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+        };
         const char* runStart = next;
         const char* line = next;
         while (line < end) {
-            const auto* lf = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+            const char* const lf = lineEnd(line);
             if (!lf || quietEnd < lf)
                 break;
             const bool crLf = lf > line && lf[-1] == '\r';

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using tarvelo::FindBytes;
 
@@ -66,6 +68,26 @@ TEST(ByteSearch, AgreesWithTheStandardSearch)
                                     .find(std::string_view(pattern.constData(), size_t(pattern.size())));
         ASSERT_EQ(FindBytes(pattern, bytes), expected == std::string_view::npos ? -1 : qsizetype(expected))
             << pattern.constData() << " in " << bytes.constData();
+    }
+}
+
+// Every place of one byte, over lengths around the sixteen-byte blocks, against a loop.
+TEST(ByteSearch, EveryPlaceOfOneByte)
+{
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> pick(0, 5);
+    for (int n = 0; n < 80; ++n) {
+        QByteArray bytes;
+        for (int i = 0; i < n; ++i)
+            bytes += pick(rng) == 0 ? '\n' : char(0x80 + pick(rng)); // high bytes: signed compares
+        std::vector<const char*> expected;
+        for (const char& c : std::as_const(bytes))
+            if (c == '\n')
+                expected.push_back(&c);
+        std::vector<const char*> found = {nullptr}; // appended to, never cleared
+        tarvelo::FindEveryByte('\n', bytes, found);
+        expected.insert(expected.begin(), nullptr);
+        EXPECT_EQ(found, expected) << "length " << n;
     }
 }
 
