@@ -1,8 +1,13 @@
 #include "job/LineRewriter.h"
 
 #include "job/BillJob.h"
+#include "text/AnsiExactCodes.h"
 #include "text/ByteSearch.h"
 #include "text/TextUtils.h"
+
+#include <QVarLengthArray>
+
+#include <cstring>
 
 namespace tarvelo {
 
@@ -21,6 +26,33 @@ constexpr QByteArrayView kHrefBytes = "href=\"";
 constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
 constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
 constexpr QByteArrayView kTagEndBytes = ">";
+constexpr QByteArrayView kParentFolderBytes = "../";
+constexpr QByteArrayView kHereBytes = "./";
+
+// exactLine with every place where `from` stands as whole characters replaced by `to`, from the
+// left and never overlapping, as StringReplace does to the line's text; into out.
+void ReplaceCharacters(const AnsiExactCodes& codes, QByteArrayView exactLine, QByteArrayView from,
+                       QByteArrayView to, QByteArray& out)
+{
+    QVarLengthArray<qsizetype, 8> places;
+    for (qsizetype at = codes.FindCharacters(from, exactLine); at >= 0;
+         at = codes.FindCharacters(from, exactLine, at + from.size()))
+        places.append(at);
+    out.resize(exactLine.size() + places.size() * (to.size() - from.size()));
+    char* d = out.data();
+    const auto copy = [&d](QByteArrayView bytes) {
+        if (!bytes.isEmpty())
+            std::memcpy(d, bytes.data(), size_t(bytes.size()));
+        d += bytes.size();
+    };
+    qsizetype rest = 0;
+    for (const qsizetype at : places) {
+        copy(exactLine.sliced(rest, at - rest));
+        copy(to);
+        rest = at + from.size();
+    }
+    copy(exactLine.sliced(rest));
+}
 
 // Whether the unit stands in the line at or after from (a search for one unit, made for lines).
 bool HoldsUnit(QStringView line, qsizetype from, char16_t unit)
@@ -72,6 +104,52 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
     }
 
     Keep(line);
+}
+
+bool LineRewriter::CanHandleExact(const AnsiExactCodes& codes)
+{
+    for (const QByteArrayView text : {kTagEndBytes, kParentFolderBytes, kHereBytes, kTempFolderBytes}) {
+        QString decoded;
+        if (!codes.IsExact(text) || (codes.Decode(text, decoded), decoded != QLatin1String(text.data(), text.size())))
+            return false;
+    }
+    return true;
+}
+
+bool LineRewriter::HandleExact(QByteArrayView exactLine, const ExactSearch& search, const Triggers& found,
+                               const AnsiExactCodes& codes)
+{
+    if (inTagSkip_) {
+        // The rest of the replaced tag, dropped; any other line is kept by Handle.
+        if (found.tagEnd && codes.FindCharacters(kTagEndBytes, exactLine) >= 0) {
+            inTagSkip_ = false;
+            return true;
+        }
+        return false;
+    }
+
+    if (found.search) {
+        if (!search.bytesStandForText)
+            return false;
+        if (const qsizetype at = codes.FindCharacters(search.bytes, exactLine); at >= 0) {
+            target_.AddRuleTag(RuleTag());
+            inTagSkip_ = codes.FindCharacters(kTagEndBytes, exactLine, at) < 0;
+            return true;
+        }
+    }
+
+    if (found.cellSpacing)
+        return false;
+
+    if (found.tempFolder && codes.FindCharacters(kTempFolderBytes, exactLine) >= 0) {
+        ReplaceCharacters(codes, exactLine, kParentFolderBytes, QByteArrayView(), repointedBytes_[0]);
+        ReplaceCharacters(codes, repointedBytes_[0], kTempFolderBytes, kHereBytes, repointedBytes_[1]);
+        target_.AddEncodedLine(repointedBytes_[1]);
+        codes.Decode(repointedBytes_[1], repointedText_);
+        target_.CheckLink(repointedText_);
+        return true;
+    }
+    return false;
 }
 
 LineRewriter::Triggers LineRewriter::FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes) const

@@ -17,6 +17,7 @@
 
 namespace tarvelo {
 
+class AnsiExactCodes;
 class JobHost;
 
 // Where the rules send their results, in the order of the lines.
@@ -27,6 +28,8 @@ public:
     virtual void AddLine(const QString& line) = 0;
     // The rule tag, added as a line: the same text again and again while the settings stay.
     virtual void AddRuleTag(const QString& tag) { AddLine(tag); }
+    // A line given as the bytes it is written as (a re-pointed line made from exact bytes).
+    virtual void AddEncodedLine(QByteArrayView bytes) = 0;
     // The line being handled, written exactly as it was read.
     virtual void KeepLine(const QString& line) = 0;
     // The link check of a line that is kept or re-pointed (after the line was added).
@@ -54,6 +57,26 @@ public:
     // tag-skip mode; ignored in it) and knows which texts the line cannot hold.
     void Handle(const QString& line, const QString& search, const Triggers& found);
 
+    // The search setting as the byte loop holds it: its text, its bytes in the ANSI code page, and
+    // whether those bytes are exact and decode to the text again (only then do the bytes of a line
+    // hold them exactly where its text holds the setting).
+    struct ExactSearch {
+        const QString& text;
+        QByteArrayView bytes;
+        bool bytesStandForText = false;
+    };
+
+    // The rules applied to the bytes of an exact line (see FindTriggers) where they need no text:
+    // the end of a replaced tag, a line holding the search setting, and the re-pointing of the
+    // temporary folder, whose line's text is then made from the bytes written. Returns false, with
+    // nothing done, when the line's text is needed: the caller then decodes it and calls Handle.
+    // Outside tag-skip mode `search` is the setting as already read for this line, as for Handle.
+    bool HandleExact(QByteArrayView exactLine, const ExactSearch& search, const Triggers& found,
+                     const AnsiExactCodes& codes);
+    // Whether the fixed texts that HandleExact looks for in bytes are exact in the code page and
+    // decode to themselves; HandleExact may be used only then.
+    static bool CanHandleExact(const AnsiExactCodes& codes);
+
     // Tag-skip mode: the lines up to the one holding ">" belong to a replaced rule tag.
     bool inTagSkip() const { return inTagSkip_; }
 
@@ -80,6 +103,9 @@ private:
     QString ruleTexts_[4];
     int ruleNumbers_[3] = {};
     QString ruleTag_;
+    // A re-pointed line made from bytes, and its text, their memory used again.
+    QByteArray repointedBytes_[2];
+    QString repointedText_;
     // The cell spacing setting and the "cellspacing=" text made from it.
     QString spacingSetting_;
     QString spacingReplacement_;

@@ -16,6 +16,7 @@ class LookAheadTarget : public LineRewriteTarget {
 public:
     explicit LookAheadTarget(WebProbe& probe) : probe_(probe) {}
     void AddLine(const QString&) override {}
+    void AddEncodedLine(QByteArrayView) override {}
     void KeepLine(const QString&) override {}
     void CheckLink(const QString& line) override { PrefetchWebLink(line, probe_); }
 

@@ -88,6 +88,11 @@ public:
             AppendTextAsAnsi(out, line);
         out.append(kCrLf);
     }
+    void AddEncodedLine(QByteArrayView bytes) override
+    {
+        out.append(bytes);
+        out.append(kCrLf);
+    }
     void KeepLine(const QString& line) override
     {
         if (current_.data() == nullptr) {
@@ -159,6 +164,7 @@ public:
         }
         AddBytes(encodedTagBytes_);
     }
+    void AddEncodedLine(QByteArrayView bytes) override { AddBytes(bytes); }
     void KeepLine(const QString& line) override
     {
         if (currentExact_)
@@ -240,6 +246,7 @@ class DiscardTarget : public LineRewriteTarget {
 public:
     explicit DiscardTarget(DocumentLinkChecker& links) : links_(links) {}
     void AddLine(const QString&) override {}
+    void AddEncodedLine(QByteArrayView) override {}
     void KeepLine(const QString&) override {}
     void CheckLink(const QString& line) override { links_.Check(line); }
 
@@ -517,6 +524,9 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     ReadAheadScan scan(codes);
     QString search; // the search setting that searchBytes and the scan stand for
     QByteArray searchBytes;
+    bool searchBytesStandForText = false;
+    // Lines whose rules need no text are handled as their bytes (see LineRewriter::HandleExact).
+    const bool handleExact = LineRewriter::CanHandleExact(codes);
     QString text;
     // The search setting as last read; searchReadAhead: read already for the next line, by the
     // run of quiet lines below.
@@ -605,6 +615,11 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
                 if (!SameText(now, search)) {
                     searchBytes = TextToAnsi(now);
                     search = now;
+                    searchBytesStandForText = false;
+                    if (!searchBytes.isEmpty() && codes.IsExact(searchBytes)) {
+                        codes.Decode(searchBytes, text);
+                        searchBytesStandForText = text == search;
+                    }
                     scan.SetSearch(searchBytes);
                     std::lock_guard lock(shared->searchMutex);
                     shared->search = searchBytes;
@@ -623,6 +638,9 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             }
             if (!found.Any()) {
                 target.AddBytes(body);
+            } else if (handleExact
+                       && rewriter.HandleExact(body, {search, searchBytes, searchBytesStandForText}, found, codes)) {
+                // handled as bytes
             } else {
                 codes.Decode(body, text);
                 rewriter.Handle(text, search, found);

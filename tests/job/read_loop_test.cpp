@@ -74,6 +74,11 @@ QList<QByteArray> Fragments()
         "\xFA\x4A",
         "\x82\x68ref=\"exists.htm\"", // href=" in the bytes only: 82 68 is one character
         "\x82\x8C\x72\x90\xFC",       // ｌr線: the bytes of 罫線 from a trail byte on
+        // The temporary folder in the bytes only (83 41 is one character), and as text after it.
+        "<img src=\"\x83\x41ppData/Roaming/Microsoft/Word/x.png\">",
+        "<img src=\"..\x83\x41ppData/Roaming/Microsoft/Word/../AppData/Roaming/Microsoft/Word/y.png\">",
+        "<p>\\</p>",
+        "<p>?</p>",
         "\x1A",
         QByteArray("\0", 1),
         "\t",
@@ -112,8 +117,10 @@ QList<QByteArray> Fragments()
 // Pieces that end the read phase: bytes that are no character, a malformed escape.
 const QList<QByteArray> kFailing = {"\x85\x40", "\x81", "<a href=\"%ZZ\">"};
 
+// The last two have no bytes of their own: the yen sign is written as the byte of a backslash, the snowman as "?".
 const QStringList kSearches = {QStringLiteral("<hr"), QString(), QStringLiteral("罫線"), QStringLiteral(">"),
-                               QStringLiteral("<hr size=2 align")};
+                               QStringLiteral("<hr size=2 align"), QStringLiteral("\u00A5"),
+                               QStringLiteral("<p>\u2603")};
 
 QByteArray GenerateDocument(std::mt19937& rng, int lines, bool mayFail)
 {
