@@ -314,6 +314,7 @@ public:
         known = now;
         return true;
     }
+    const QString* SteadySettingText(Setting setting) const override { return &settings_.text(setting); }
     RunLog& Log() override { return log_; }
     // No window messages here; what is printed so far goes out before the job waits on the web.
     void ProcessMessages() override

@@ -29,6 +29,14 @@ public:
         known = std::move(now);
         return true;
     }
+    // A host whose settings stand still while a job runs (the headless command) lends the
+    // setting's text, for a job that reads it for every line to read it where it stands; null where
+    // a setting may change during a run (the window), which a job then reads with ReadSetting.
+    virtual const QString* SteadySettingText(Setting setting) const
+    {
+        (void)setting;
+        return nullptr;
+    }
     virtual RunLog& Log() = 0;
     // Lets pending window messages run once (a new drop, an edit, a close request may be
     // handled nested here). Does nothing headless.

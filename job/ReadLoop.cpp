@@ -528,13 +528,17 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     // Lines whose rules need no text are handled as their bytes (see LineRewriter::HandleExact).
     const bool handleExact = LineRewriter::CanHandleExact(codes);
     QString text;
-    // The search setting as last read; searchReadAhead: read already for the next line, by the
-    // run of quiet lines below.
+    // The search setting: where the host lends it, else as last read; searchReadAhead: read
+    // already for the next line, by the run of quiet lines below.
+    const QString* const steadySearch = host.SteadySettingText(Setting::RuleSearch);
     QString searchRead;
-    bool searchReadAhead = false;
+    const QString* searchReadAhead = nullptr;
     const auto readSearch = [&]() -> const QString& {
-        if (!std::exchange(searchReadAhead, false))
-            host.ReadSetting(Setting::RuleSearch, searchRead);
+        if (const QString* ahead = std::exchange(searchReadAhead, nullptr))
+            return *ahead;
+        if (steadySearch)
+            return *steadySearch;
+        host.ReadSetting(Setting::RuleSearch, searchRead);
         return searchRead;
     };
     // After a line that leaves the rules outside tag-skip mode: the lines after it in the buffer that
@@ -562,8 +566,8 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             const bool crLf = lf > line && lf[-1] == '\r';
             if (exactEnd < lf - (crLf ? 1 : 0))
                 break;
-            if (!SameText(readSearch(), search)) {
-                searchReadAhead = true;
+            if (const QString& now = readSearch(); !SameText(now, search)) {
+                searchReadAhead = &now;
                 break;
             }
             if (!crLf) {

@@ -23,12 +23,16 @@ using test::TempDir;
 using test::TestHost;
 
 // Records every setting read; the search setting may change after a number of reads, as when
-// the user edits it while the job runs.
+// the user edits it while the job runs. A steady host lends its settings instead, as the
+// headless command does, and its reads there are not seen.
 class RecordingHost : public TestHost {
 public:
     mutable QList<Setting> reads;
     int searchChangesAfter = -1;
     QString laterSearch;
+    bool steady = false;
+
+    const QString* SteadySettingText(Setting s) const override { return steady ? &settings.text(s) : nullptr; }
 
     QString SettingText(Setting s) const override
     {
@@ -167,10 +171,11 @@ protected:
     }
 
     Outcome Run(ReadLoopChoice loop, const QByteArray& document, const QString& search,
-                int searchChangesAfter)
+                int searchChangesAfter, bool steady = false)
     {
         const QString path = dir.write(QStringLiteral("gian.htm"), document);
         RecordingHost host;
+        host.steady = steady;
         host.settings.set(Setting::RuleSearch, search);
         host.searchChangesAfter = searchChangesAfter;
         host.laterSearch = QStringLiteral("<table");
@@ -180,14 +185,18 @@ protected:
                 TempDir::Entries(dir.path())};
     }
 
-    void ExpectSameOutcome(const QByteArray& document, const QString& search, int searchChangesAfter)
+    // steady: the byte loop runs with settings that stand still, lent by its host.
+    void ExpectSameOutcome(const QByteArray& document, const QString& search, int searchChangesAfter,
+                           bool steady = false)
     {
-        const Outcome bytes = Run(ReadLoopChoice::Bytes, document, search, searchChangesAfter);
+        const Outcome bytes = Run(ReadLoopChoice::Bytes, document, search, searchChangesAfter, steady);
         const Outcome plain = Run(ReadLoopChoice::Plain, document, search, searchChangesAfter);
         EXPECT_EQ(bytes.bytes, plain.bytes);
         EXPECT_EQ(bytes.log, plain.log);
         EXPECT_EQ(bytes.probed, plain.probed);
-        EXPECT_EQ(bytes.reads, plain.reads);
+        if (!steady) {
+            EXPECT_EQ(bytes.reads, plain.reads);
+        }
         EXPECT_EQ(bytes.folder, plain.folder); // no temporary file left behind by either
     }
 };
@@ -202,8 +211,9 @@ TEST_F(ReadLoopTest, ByteLoopWritesAndLogsWhatThePlainLoopDoes)
         const QByteArray document = GenerateDocument(rng, 1 + n % 60, n % 3 == 0);
         const QString search = kSearches[n % kSearches.size()];
         const int searchChangesAfter = n % 7 == 0 ? n % 40 : -1;
+        const bool steady = searchChangesAfter < 0 && n % 5 == 1;
         SCOPED_TRACE(testing::Message() << "document " << n << ": " << document.toHex(' ').toStdString());
-        ExpectSameOutcome(document, search, searchChangesAfter);
+        ExpectSameOutcome(document, search, searchChangesAfter, steady);
         if (HasFailure())
             return; // one document shown is enough
     }
