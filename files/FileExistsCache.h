@@ -12,10 +12,18 @@ class FileExistsCache {
 public:
     // What FileExists(fileName) answers, asked of the system the first time only.
     bool FileExists(const QString& fileName);
-    void Clear() { known_.clear(); }
+    void Clear()
+    {
+        known_.clear();
+        ++generation_;
+    }
+    // Counts the clears, from 1: an answer kept elsewhere with the generation it was found in
+    // holds while the generation stays the same.
+    quint64 generation() const { return generation_; }
 
 private:
     QHash<QString, bool> known_;
+    quint64 generation_ = 1;
 };
 
 } // namespace tarvelo

@@ -32,9 +32,12 @@ struct BillJob {
     NameSpellingCache spellings;
     // What the link check read from each written link; the files it names are asked anew.
     LinkTextCache linkTexts;
-    // The budget and settlement folder settings as the link check last read them.
+    // The budget and settlement folder settings as the link check last read them, and how often
+    // each was found changed (from 1).
     QString budgetFolderRead;
     QString settlementFolderRead;
+    quint64 budgetFolderGeneration = 1;
+    quint64 settlementFolderGeneration = 1;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const QString& text, LogFacts facts)

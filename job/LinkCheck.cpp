@@ -99,13 +99,29 @@ bool containsFolder(const QString& fileName, const QString& folder)
     return false;
 }
 
-bool liesUnderWorkbookFolder(const QString& fileName, BillJob& job)
+using TargetAnswer = LinkReading::DocumentTargetAnswer;
+
+// Whether the file lies under the budget or the settlement folder, each read as the check goes.
+// answer: where the answers for this file are kept while the setting stays the same, or null.
+bool liesUnderWorkbookFolder(const QString& fileName, BillJob& job, TargetAnswer* answer)
 {
-    job.host.ReadSetting(Setting::BudgetFolder, job.budgetFolderRead);
-    if (containsFolder(fileName, job.budgetFolderRead))
-        return true;
-    job.host.ReadSetting(Setting::SettlementFolder, job.settlementFolderRead);
-    return containsFolder(fileName, job.settlementFolderRead);
+    const auto under = [&](Setting setting, QString& read, quint64& generation, quint64 TargetAnswer::*known,
+                           bool TargetAnswer::*result) {
+        if (job.host.ReadSetting(setting, read))
+            ++generation;
+        if (answer && answer->*known == generation)
+            return answer->*result;
+        const bool inside = containsFolder(fileName, read);
+        if (answer) {
+            answer->*known = generation;
+            answer->*result = inside;
+        }
+        return inside;
+    };
+    return under(Setting::BudgetFolder, job.budgetFolderRead, job.budgetFolderGeneration, &TargetAnswer::budgetFolder,
+                 &TargetAnswer::underBudgetFolder)
+        || under(Setting::SettlementFolder, job.settlementFolderRead, job.settlementFolderGeneration,
+                 &TargetAnswer::settlementFolder, &TargetAnswer::underSettlementFolder);
 }
 
 // Copy(link, 1, 10) == documentName + ".files", without making either text.
@@ -160,34 +176,48 @@ LogFacts LinkFacts(const LinkReading& reading)
     return facts;
 }
 
-// Checks a local link that was resolved to fileName (shown as targetShown). Problems go to the
-// log; returns the path of the file the link reaches (fileName, or respelled when the link
-// reaches it spelled as on disk), or null when it reaches none.
-const QString* CheckLocalTarget(const QString& fileName, const QString& targetShown, const LinkReading& reading,
-                                QString& respelled, BillJob& job)
+// What the files show of fileName, the target of a local link: whether it exists and, where names
+// may differ in case from the link's, the file it reaches as spelled on disk. Nothing is logged.
+void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, BillJob& job, TargetAnswer& answer)
 {
-    const bool exists = job.existence.FileExists(fileName);
+    answer = TargetAnswer{};
+    answer.files = job.existence.generation();
+    answer.exists = job.existence.FileExists(fileName);
     // A web server tells names apart by case, so a link must name its file exactly. Where the
     // file system ignores case the file is found anyway, so every link is spelled out; elsewhere
     // only a link whose file is missing can be one that differs in case.
-    if ((kFileNamesIgnoreCase || !exists) && fileName.startsWith(job.documentFolder)) {
+    if ((kFileNamesIgnoreCase || !answer.exists) && fileName.startsWith(job.documentFolder)) {
         const QString relative = fileName.mid(job.documentFolder.size());
         const std::optional<QString> spelled = job.spellings.SpellingOnDisk(job.documentFolder, relative);
         if (spelled && *spelled != relative && job.existence.FileExists(job.documentFolder + *spelled)) {
-            respelled = job.documentFolder + *spelled;
-            LogFacts facts = LinkFacts(reading);
-            facts.kind = LogKind::CaseMismatch;
-            facts.target = DisplayPath(respelled);
-            job.LogProblem(messages::CaseMismatch(reading.shown, LinkAsSpelledOnDisk(reading.path, *spelled)), facts);
-            return &respelled;
+            answer.respelled = job.documentFolder + *spelled;
+            answer.respelledLink = LinkAsSpelledOnDisk(reading.path, *spelled);
         }
     }
-    if (!exists) {
+    const QString* reached = answer.respelled ? &*answer.respelled : answer.exists ? &fileName : nullptr;
+    answer.fullWidthSpace = reached && FindEitherUnit(*reached, 0, u'\u3000', u'\u3000') < reached->size();
+}
+
+// Logs the problems that the answer shows of a local link resolved to fileName (shown as
+// targetShown); returns the file the link reaches (fileName, or as spelled on disk), or null.
+const QString* ReportLocalTarget(const TargetAnswer& answer, const QString& fileName, const QString& targetShown,
+                                 const LinkReading& reading, BillJob& job)
+{
+    if (answer.respelled) {
+        LogFacts facts = LinkFacts(reading);
+        facts.kind = LogKind::CaseMismatch;
+        facts.target = DisplayPath(*answer.respelled);
+        job.LogProblem(messages::CaseMismatch(reading.shown, answer.respelledLink), facts);
+        return &*answer.respelled;
+    }
+    if (!answer.exists) {
         LogFacts facts = LinkFacts(reading);
         facts.kind = LogKind::Broken;
         facts.reason = BrokenReason::NotFound;
         facts.target = targetShown;
-        job.LogProblem(messages::BrokenLink(reading.shown), facts);
+        if (reading.brokenMessage.isNull())
+            reading.brokenMessage = messages::BrokenLink(reading.shown);
+        job.LogProblem(reading.brokenMessage, facts);
         return nullptr;
     }
     return &fileName;
@@ -283,28 +313,32 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
         break;
     }
 
-    // A line of the document resolves as every other line with the same link; a sheet's line
-    // from its own page.
+    // A line of the document resolves as every other line with the same link, and what the files
+    // show of its target is kept with the link while they are taken not to change; a sheet's line
+    // resolves from its own page.
     QString sheetTarget, sheetTargetShown;
+    TargetAnswer sheetAnswer;
     if (sheet) {
         sheetTarget = toNativeSeparators(resolve(reading.path, job, sheet));
         sheetTargetShown = DisplayPath(sheetTarget);
     }
     const QString& fileName = sheet ? sheetTarget : reading.documentTarget;
     job.host.LinkChecked();
-    QString respelled;
-    const QString* reached = CheckLocalTarget(fileName, sheet ? sheetTargetShown : reading.documentTargetShown,
-                                              reading, respelled, job);
+    TargetAnswer& answer = sheet ? sheetAnswer : reading.documentAnswer;
+    if (sheet || answer.files != job.existence.generation())
+        ExamineLocalTarget(fileName, reading, job, answer);
+    const QString* reached = ReportLocalTarget(answer, fileName, sheet ? sheetTargetShown : reading.documentTargetShown,
+                                               reading, job);
     if (!reached)
         return std::nullopt;
-    if (FindEitherUnit(*reached, 0, u'\u3000', u'\u3000') < reached->size()) {
+    if (answer.fullWidthSpace) {
         LogFacts facts = LinkFacts(reading);
         facts.kind = LogKind::FullWidthSpace;
         facts.target = DisplayPath(*reached);
         job.LogProblem(messages::FullWidthSpace(reading.shown), facts);
         return std::nullopt;
     }
-    if (liesUnderWorkbookFolder(*reached, job))
+    if (liesUnderWorkbookFolder(*reached, job, sheet ? nullptr : &answer))
         return ExtractFileNameOnly(*reached);
     return std::nullopt;
 }

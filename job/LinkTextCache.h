@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 namespace tarvelo {
 
 struct LinkReading {
@@ -28,6 +30,23 @@ struct LinkReading {
     // For a local link of the document's own lines: the file it resolves to, and as shown.
     QString documentTarget;
     QString documentTargetShown;
+
+    // What the files showed of documentTarget, kept for the next line with the same link while
+    // the job's existence tests hold (files: their generation; 0 when nothing is kept), and
+    // whether the file reached lies under each workbook folder as last read (by the generation
+    // of each folder setting).
+    struct DocumentTargetAnswer {
+        quint64 files = 0;
+        bool exists = false;
+        std::optional<QString> respelled; // the file reached, spelled as on disk, when it differs
+        QString respelledLink;            // the link spelled as on disk, for the log
+        bool fullWidthSpace = false;      // in the path of the file reached
+        quint64 budgetFolder = 0, settlementFolder = 0;
+        bool underBudgetFolder = false, underSettlementFolder = false;
+    };
+    mutable DocumentTargetAnswer documentAnswer;
+    // The log's line for a local link whose file is missing, made the first time it is needed.
+    mutable QString brokenMessage;
 };
 
 class LinkTextCache {

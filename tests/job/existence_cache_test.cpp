@@ -35,3 +35,23 @@ TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
                            QStringLiteral("! リンク切れ：http://127.0.0.1/"),
                            QStringLiteral("! リンク切れ：a.htm")}));
 }
+
+// What the check keeps of a link's target holds only while the folder settings stay as they were:
+// the user may rename the budget folder while the job waits on the web.
+TEST(LinkCheckExistence, WorkbookFoldersAreTakenAsTheyNowStand)
+{
+    TempDir dir;
+    TestHost host;
+    BillJob job{host};
+    job.documentFolder = dir.path() + u'/';
+    job.documentName = QStringLiteral("gian");
+    dir.write("r06/r06.htm", "");
+    const QString local = QStringLiteral("<a href=\"r06/r06.htm\">");
+
+    EXPECT_EQ(CheckDocumentLink(local, job), std::nullopt);
+    host.onProcessMessages = [&] { host.settings.set(Setting::BudgetFolder, QStringLiteral("r06")); };
+    CheckDocumentLink(QStringLiteral("<a href=\"http://127.0.0.1/\">"), job);
+    EXPECT_EQ(CheckDocumentLink(local, job), std::optional<QString>(QStringLiteral("r06")));
+    host.settings.set(Setting::BudgetFolder, QStringLiteral("yosan"));
+    EXPECT_EQ(CheckDocumentLink(local, job), std::nullopt);
+}
