@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvelo {
@@ -24,10 +25,36 @@ const QString kRuleTemplate
 // The same texts as bytes, for FindTriggers. The link check acts only on a line holding href=".
 constexpr QByteArrayView kHrefBytes = "href=\"";
 constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
+constexpr QByteArrayView kCellSpacingZeroBytes = "cellspacing=0";
 constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
 constexpr QByteArrayView kTagEndBytes = ">";
 constexpr QByteArrayView kParentFolderBytes = "../";
 constexpr QByteArrayView kHereBytes = "./";
+
+// The first place of pattern in ASCII bytes, the case of letters ignored; -1 also for an empty pattern.
+qsizetype FindIgnoringAsciiCase(QByteArrayView pattern, QByteArrayView bytes)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (pattern.isEmpty())
+        return -1;
+    const char first = lower(pattern.front());
+    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+    const qsizetype lastStart = bytes.size() - pattern.size();
+    for (qsizetype at = 0; at <= lastStart; ++at) {
+        // The next place of the first letter, in either case.
+        const auto* lowerAt = static_cast<const char*>(std::memchr(bytes.data() + at, first, size_t(lastStart - at + 1)));
+        const auto* upperAt = static_cast<const char*>(std::memchr(bytes.data() + at, firstUpper, size_t(lastStart - at + 1)));
+        if (!lowerAt && !upperAt)
+            return -1;
+        at = (!upperAt || (lowerAt && lowerAt < upperAt) ? lowerAt : upperAt) - bytes.data();
+        qsizetype k = 1;
+        while (k < pattern.size() && lower(bytes[at + k]) == lower(pattern[k]))
+            ++k;
+        if (k == pattern.size())
+            return at;
+    }
+    return -1;
+}
 
 // exactLine with every place where `from` stands as whole characters replaced by `to`, from the
 // left and never overlapping, as StringReplace does to the line's text; into out.
@@ -108,6 +135,8 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
 
 bool LineRewriter::CanHandleExact(const AnsiExactCodes& codes)
 {
+    if (!codes.asciiIsExact())
+        return false;
     for (const QByteArrayView text : {kTagEndBytes, kParentFolderBytes, kHereBytes, kTempFolderBytes}) {
         QString decoded;
         if (!codes.IsExact(text) || (codes.Decode(text, decoded), decoded != QLatin1String(text.data(), text.size())))
@@ -139,7 +168,7 @@ bool LineRewriter::HandleExact(QByteArrayView exactLine, const ExactSearch& sear
     }
 
     if (found.cellSpacing)
-        return false;
+        return IsAsciiOnly(exactLine) && RewriteCellSpacingAscii(exactLine, codes);
 
     if (found.tempFolder && codes.FindCharacters(kTempFolderBytes, exactLine) >= 0) {
         ReplaceCharacters(codes, exactLine, kParentFolderBytes, QByteArrayView(), repointedBytes_[0]);
@@ -207,10 +236,59 @@ void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
         Keep(line);
         return;
     }
-    // The setting is read every time; the new text made again only when it changed.
-    if (host_.ReadSetting(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull())
+    target_.AddLine(StringReplace(line, oldString, SpacingReplacement(), rfIgnoreCase));
+}
+
+// The setting is read every time; the new text made again only when it changed.
+const QString& LineRewriter::SpacingReplacement()
+{
+    if (host_.ReadSetting(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
         spacingReplacement_ = kCellSpacing + spacingSetting_;
-    target_.AddLine(StringReplace(line, oldString, spacingReplacement_, rfIgnoreCase));
+        const bool ascii = std::all_of(spacingReplacement_.cbegin(), spacingReplacement_.cend(),
+                                       [](QChar c) { return c.unicode() < 0x80; });
+        spacingReplacementBytes_ = ascii ? std::optional<QByteArray>(spacingReplacement_.toLatin1()) : std::nullopt;
+    }
+    return spacingReplacement_;
+}
+
+// The cell spacing rule on a line of ASCII bytes, which are their own text: as RewriteCellSpacing
+// does to that text. False, with nothing done, when the line is to be kept as it is (and
+// link-checked, which needs its text).
+bool LineRewriter::RewriteCellSpacingAscii(QByteArrayView line, const AnsiExactCodes& codes)
+{
+    const qsizetype at = FindBytes(kCellSpacingBytes, line);
+    if (at < 0)
+        return false;
+    const qsizetype restSize = line.size() - at - 1;
+    const QByteArrayView rest = restSize > 0 ? line.sliced(at, restSize) : QByteArrayView();
+    const auto* blank
+        = rest.isEmpty() ? nullptr : static_cast<const char*>(std::memchr(rest.data(), ' ', size_t(rest.size())));
+    const QByteArrayView oldBytes = blank ? rest.first(blank - rest.data()) : QByteArrayView();
+    if (oldBytes == kCellSpacingZeroBytes)
+        return false;
+    const QString& replacement = SpacingReplacement();
+    if (!spacingReplacementBytes_) {
+        // A setting beyond ASCII is written as its encoding: through the text, as Handle does.
+        codes.Decode(line, repointedText_);
+        target_.AddLine(StringReplace(repointedText_, QString::fromLatin1(oldBytes), replacement, rfIgnoreCase));
+        return true;
+    }
+    if (oldBytes.isEmpty()) {
+        target_.AddEncodedLine(line);
+        return true;
+    }
+    // The old value stands where it was found; it may stand before that in other letter cases.
+    const qsizetype place = FindIgnoringAsciiCase(oldBytes, line.first(at + oldBytes.size()));
+    const QByteArrayView newBytes = *spacingReplacementBytes_;
+    QByteArray& out = repointedBytes_[0];
+    out.resize(line.size() - oldBytes.size() + newBytes.size());
+    char* d = out.data();
+    std::memcpy(d, line.data(), size_t(place));
+    std::memcpy(d + place, newBytes.data(), size_t(newBytes.size()));
+    std::memcpy(d + place + newBytes.size(), line.data() + place + oldBytes.size(),
+                size_t(line.size() - place - oldBytes.size()));
+    target_.AddEncodedLine(out);
+    return true;
 }
 
 } // namespace tarvelo

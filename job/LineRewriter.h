@@ -15,6 +15,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace tarvelo {
 
 class AnsiExactCodes;
@@ -92,6 +94,8 @@ private:
     void Keep(const QString& line);
     const QString& RuleTag();
     void RewriteCellSpacing(const QString& line, int spacingPos);
+    bool RewriteCellSpacingAscii(QByteArrayView line, const AnsiExactCodes& codes);
+    const QString& SpacingReplacement();
 
     JobHost& host_;
     LineRewriteTarget& target_;
@@ -109,6 +113,8 @@ private:
     // The cell spacing setting and the "cellspacing=" text made from it.
     QString spacingSetting_;
     QString spacingReplacement_;
+    std::optional<QByteArray> spacingReplacementBytes_; // when it is ASCII
+
 };
 
 } // namespace tarvelo

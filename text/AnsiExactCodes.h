@@ -42,6 +42,9 @@ public:
     // exactly the places where the text of exactBytes holds the text of pattern.
     qsizetype FindCharacters(QByteArrayView pattern, QByteArrayView exactBytes, qsizetype from = 0) const;
 
+    // Whether every byte below 0x80 is exact and stands for itself.
+    bool asciiIsExact() const { return asciiExact_; }
+
     // Appends the text of bytes for which IsExact holds (the text AnsiDecode gives for them).
     void AppendDecoded(QByteArrayView exactBytes, QString& out) const;
     // The same into an emptied out, whose memory is used again.

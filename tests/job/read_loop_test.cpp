@@ -159,6 +159,7 @@ QByteArray GenerateDocument(std::mt19937& rng, int lines, bool mayFail)
 class ReadLoopTest : public ::testing::Test {
 protected:
     TempDir dir;
+    QString spacing = QStringLiteral("5"); // the cell spacing setting
 
     void SetUp() override
     {
@@ -176,6 +177,7 @@ protected:
         const QString path = dir.write(QStringLiteral("gian.htm"), document);
         RecordingHost host;
         host.steady = steady;
+        host.settings.set(Setting::CellSpacing, spacing);
         host.settings.set(Setting::RuleSearch, search);
         host.searchChangesAfter = searchChangesAfter;
         host.laterSearch = QStringLiteral("<table");
@@ -212,6 +214,7 @@ TEST_F(ReadLoopTest, ByteLoopWritesAndLogsWhatThePlainLoopDoes)
         const QString search = kSearches[n % kSearches.size()];
         const int searchChangesAfter = n % 7 == 0 ? n % 40 : -1;
         const bool steady = searchChangesAfter < 0 && n % 5 == 1;
+        spacing = n % 6 == 3 ? QStringLiteral("５") : QStringLiteral("5"); // beyond ASCII, or not
         SCOPED_TRACE(testing::Message() << "document " << n << ": " << document.toHex(' ').toStdString());
         ExpectSameOutcome(document, search, searchChangesAfter, steady);
         if (HasFailure())
