@@ -114,7 +114,6 @@ private:
     QString spacingSetting_;
     QString spacingReplacement_;
     std::optional<QByteArray> spacingReplacementBytes_; // when it is ASCII
-
 };
 
 } // namespace tarvelo

@@ -105,23 +105,20 @@ using TargetAnswer = LinkReading::DocumentTargetAnswer;
 // answer: where the answers for this file are kept while the setting stays the same, or null.
 bool liesUnderWorkbookFolder(const QString& fileName, BillJob& job, TargetAnswer* answer)
 {
-    const auto under = [&](Setting setting, QString& read, quint64& generation, quint64 TargetAnswer::*known,
-                           bool TargetAnswer::*result) {
+    const auto under = [&](Setting setting, QString& read, quint64& generation, TargetAnswer::Folder* known) {
         if (job.host.ReadSetting(setting, read))
             ++generation;
-        if (answer && answer->*known == generation)
-            return answer->*result;
+        if (known && known->setting == generation)
+            return known->under;
         const bool inside = containsFolder(fileName, read);
-        if (answer) {
-            answer->*known = generation;
-            answer->*result = inside;
-        }
+        if (known)
+            *known = {generation, inside};
         return inside;
     };
-    return under(Setting::BudgetFolder, job.budgetFolderRead, job.budgetFolderGeneration, &TargetAnswer::budgetFolder,
-                 &TargetAnswer::underBudgetFolder)
+    return under(Setting::BudgetFolder, job.budgetFolderRead, job.budgetFolderGeneration,
+                 answer ? &answer->budget : nullptr)
         || under(Setting::SettlementFolder, job.settlementFolderRead, job.settlementFolderGeneration,
-                 &TargetAnswer::settlementFolder, &TargetAnswer::underSettlementFolder);
+                 answer ? &answer->settlement : nullptr);
 }
 
 // Copy(link, 1, 10) == documentName + ".files", without making either text.

@@ -1,9 +1,10 @@
 #pragma once
 // What the link check reads from a link as written, kept per written link for the length of a
 // job: a document links to the same few files tens of thousands of times, and decoding a link,
-// masking its password and telling its kind cost far more than looking the answer up. Only
-// readings that depend on nothing but the link's text (and the job's own document) are kept; the
-// existence of files, the settings and the web are asked every time as before.
+// masking its password and telling its kind cost far more than looking the answer up. A reading
+// depends on nothing but the link's text (and the job's own document). What the files showed of a
+// document link's target is kept beside it only for as long as the job's existence tests hold, and
+// the folder settings are still read for every link; the web is asked every time as before.
 
 #include <QHash>
 #include <QString>
@@ -41,8 +42,11 @@ struct LinkReading {
         std::optional<QString> respelled; // the file reached, spelled as on disk, when it differs
         QString respelledLink;            // the link spelled as on disk, for the log
         bool fullWidthSpace = false;      // in the path of the file reached
-        quint64 budgetFolder = 0, settlementFolder = 0;
-        bool underBudgetFolder = false, underSettlementFolder = false;
+        struct Folder {
+            quint64 setting = 0; // the generation of the folder setting it was found for; 0: none
+            bool under = false;
+        };
+        Folder budget, settlement;
     };
     mutable DocumentTargetAnswer documentAnswer;
     // The log's line for a local link whose file is missing, made the first time it is needed.

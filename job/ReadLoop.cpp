@@ -642,10 +642,8 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             }
             if (!found.Any()) {
                 target.AddBytes(body);
-            } else if (handleExact
-                       && rewriter.HandleExact(body, {search, searchBytes, searchBytesStandForText}, found, codes)) {
-                // handled as bytes
-            } else {
+            } else if (!handleExact
+                       || !rewriter.HandleExact(body, {search, searchBytes, searchBytesStandForText}, found, codes)) {
                 codes.Decode(body, text);
                 rewriter.Handle(text, search, found);
             }

@@ -9,15 +9,28 @@
 using namespace tarvelo;
 using namespace tarvelo::test;
 
+namespace {
+
+// A job for a document "gian" in a folder of its own.
+struct JobInFolder {
+    TempDir dir;
+    TestHost host;
+    BillJob job{host};
+    JobInFolder()
+    {
+        job.documentFolder = dir.path() + u'/';
+        job.documentName = QStringLiteral("gian");
+    }
+};
+
+} // namespace
+
 // The job remembers which link targets exist, but not across a wait on the web, when window
 // messages run and the user may have moved files.
 TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
 {
-    TempDir dir;
-    TestHost host;
-    BillJob job{host};
-    job.documentFolder = dir.path() + u'/';
-    job.documentName = QStringLiteral("gian");
+    JobInFolder f;
+    auto& [dir, host, job] = f;
     dir.write("a.htm", "");
     const QString local = QStringLiteral("<a href=\"a.htm\">");
 
@@ -40,11 +53,8 @@ TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
 // the user may rename the budget folder while the job waits on the web.
 TEST(LinkCheckExistence, WorkbookFoldersAreTakenAsTheyNowStand)
 {
-    TempDir dir;
-    TestHost host;
-    BillJob job{host};
-    job.documentFolder = dir.path() + u'/';
-    job.documentName = QStringLiteral("gian");
+    JobInFolder f;
+    auto& [dir, host, job] = f;
     dir.write("r06/r06.htm", "");
     const QString local = QStringLiteral("<a href=\"r06/r06.htm\">");
 
