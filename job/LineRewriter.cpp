@@ -171,11 +171,11 @@ bool LineRewriter::HandleExact(QByteArrayView exactLine, const ExactSearch& sear
         return IsAsciiOnly(exactLine) && RewriteCellSpacingAscii(exactLine, codes);
 
     if (found.tempFolder && codes.FindCharacters(kTempFolderBytes, exactLine) >= 0) {
-        ReplaceCharacters(codes, exactLine, kParentFolderBytes, QByteArrayView(), repointedBytes_[0]);
-        ReplaceCharacters(codes, repointedBytes_[0], kTempFolderBytes, kHereBytes, repointedBytes_[1]);
-        target_.AddEncodedLine(repointedBytes_[1]);
-        codes.Decode(repointedBytes_[1], repointedText_);
-        target_.CheckLink(repointedText_);
+        ReplaceCharacters(codes, exactLine, kParentFolderBytes, QByteArrayView(), madeBytes_[0]);
+        ReplaceCharacters(codes, madeBytes_[0], kTempFolderBytes, kHereBytes, madeBytes_[1]);
+        target_.AddEncodedLine(madeBytes_[1]);
+        codes.Decode(madeBytes_[1], madeText_);
+        target_.CheckLink(madeText_);
         return true;
     }
     return false;
@@ -269,8 +269,8 @@ bool LineRewriter::RewriteCellSpacingAscii(QByteArrayView line, const AnsiExactC
     const QString& replacement = SpacingReplacement();
     if (!spacingReplacementBytes_) {
         // A setting beyond ASCII is written as its encoding: through the text, as Handle does.
-        codes.Decode(line, repointedText_);
-        target_.AddLine(StringReplace(repointedText_, QString::fromLatin1(oldBytes), replacement, rfIgnoreCase));
+        codes.Decode(line, madeText_);
+        target_.AddLine(StringReplace(madeText_, QString::fromLatin1(oldBytes), replacement, rfIgnoreCase));
         return true;
     }
     if (oldBytes.isEmpty()) {
@@ -280,7 +280,7 @@ bool LineRewriter::RewriteCellSpacingAscii(QByteArrayView line, const AnsiExactC
     // The old value stands where it was found; it may stand before that in other letter cases.
     const qsizetype place = FindIgnoringAsciiCase(oldBytes, line.first(at + oldBytes.size()));
     const QByteArrayView newBytes = *spacingReplacementBytes_;
-    QByteArray& out = repointedBytes_[0];
+    QByteArray& out = madeBytes_[0];
     out.resize(line.size() - oldBytes.size() + newBytes.size());
     char* d = out.data();
     std::memcpy(d, line.data(), size_t(place));

@@ -107,9 +107,10 @@ private:
     QString ruleTexts_[4];
     int ruleNumbers_[3] = {};
     QString ruleTag_;
-    // A re-pointed line made from bytes, and its text, their memory used again.
-    QByteArray repointedBytes_[2];
-    QString repointedText_;
+    // Lines made from bytes (re-pointed, or with a new cell spacing) and a line's text, their
+    // memory used again from line to line.
+    QByteArray madeBytes_[2];
+    QString madeText_;
     // The cell spacing setting and the "cellspacing=" text made from it.
     QString spacingSetting_;
     QString spacingReplacement_;
