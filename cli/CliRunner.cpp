@@ -1,13 +1,13 @@
 // The headless command: tarvelo-cli [OPTION]... PATH... (see kHelp for the options).
 //
 // The PATHs are handled as one drop of those items onto the window, by the same intake,
-// formatting job and checks. Every line the jobs append to the run log is printed once it is
-// final, that is once the next line is appended or the run ends, since only then is it known
-// whether the line was marked as an error.
+// formatting job and checks. Every line the jobs append to the run log goes to the printer once
+// it is final, that is once the next line is appended or the run ends, since only then is it
+// known whether the line was marked as an error.
 
 #include "cli/CliRunner.h"
 
-#include "cli/JsonText.h"
+#include "cli/LogPrinter.h"
 
 #include "files/IniFile.h"
 #include "intake/DropIntake.h"
@@ -166,135 +166,6 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
     return options;
 }
 
-// Control characters would break the one-line-per-line output or reach the terminal as
-// commands; a plain line shows them as the replacement character instead.
-QString PrintableLine(const QString& text)
-{
-    QString printable = text;
-    for (QChar& c : printable) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || (u >= 0x7f && u <= 0x9f))
-            c = QChar(0xfffd);
-    }
-    return printable;
-}
-
-// Appends a JSON line: "text" and "error" always, then what the line is about where it applies.
-void AppendJsonLine(std::string& text, const RunLogModel::Line& line)
-{
-    text += "{\"text\": ";
-    AppendJsonString(text, line.text);
-    text += line.error ? ", \"error\": true" : ", \"error\": false";
-    const LogFacts& facts = line.facts;
-    text += ", \"kind\": \"";
-    text += LogKindName(facts.kind);
-    text += '"';
-    const auto field = [&text](const char* name, const QString& value) {
-        if (value.isEmpty())
-            return;
-        text += ", \"";
-        text += name;
-        text += "\": ";
-        AppendJsonString(text, value);
-    };
-    field("document", facts.document);
-    field("link", facts.link);
-    field("target", facts.target);
-    if (facts.reason != BrokenReason::None) {
-        text += ", \"reason\": \"";
-        text += BrokenReasonName(facts.reason);
-        text += '"';
-    }
-    if (facts.httpStatus > 0)
-        text += ", \"status\": " + std::to_string(facts.httpStatus);
-    text += '}';
-}
-
-struct PrinterOptions {
-    bool json = false;
-    bool colour = false;
-    bool quiet = false; // only the lines of problems
-};
-
-// What a run did, counted from its log.
-struct RunCounts {
-    int documentsDone = 0;
-    int documentsRefused = 0;
-    int problems = 0;
-};
-
-// Prints the log's lines as they become final and counts what they tell. Every line goes out at
-// once, to a terminal, a pipe or a file alike, so that a run that is killed has printed all it
-// did. Output that can no longer be written (the reader of a pipe is gone) is remembered, so that
-// the run can end after the current document.
-class LogPrinter {
-public:
-    LogPrinter(const RunLogModel& log, std::ostream& out, PrinterOptions options)
-        : log_(log)
-        , out_(out)
-        , options_(options)
-    {
-    }
-    void Flush()
-    {
-        out_.flush();
-        outputLost_ = outputLost_ || out_.fail();
-    }
-
-    // All lines but the last: a later mark can only touch the last line.
-    void PrintFinal() { PrintUpTo(log_.lineCount() - 1); }
-    void PrintAll() { PrintUpTo(log_.lineCount()); }
-    const RunCounts& counts() const { return counts_; }
-    bool outputLost() const { return outputLost_; }
-
-private:
-    void PrintUpTo(int end)
-    {
-        if (printed_ >= end)
-            return;
-        for (; printed_ < end; ++printed_)
-            Print(log_.lines()[printed_]);
-        Flush();
-    }
-
-    void Print(const RunLogModel::Line& line)
-    {
-        Count(line);
-        if (options_.quiet && !line.error)
-            return;
-        // One buffer for every line printed: a run prints tens of thousands of them.
-        std::string& text = lineBuffer_;
-        text.clear();
-        if (options_.json) {
-            AppendJsonLine(text, line);
-        } else if (line.error && options_.colour) {
-            text = "\x1b[31m" + PrintableLine(line.text).toStdString() + "\x1b[0m";
-        } else {
-            text = PrintableLine(line.text).toStdString();
-        }
-        text += '\n';
-        out_ << text;
-    }
-
-    void Count(const RunLogModel::Line& line)
-    {
-        if (line.error)
-            ++counts_.problems;
-        if (line.facts.kind == LogKind::Done)
-            ++counts_.documentsDone;
-        else if (line.facts.kind == LogKind::Refused)
-            ++counts_.documentsRefused;
-    }
-
-    const RunLogModel& log_;
-    std::ostream& out_;
-    const PrinterOptions options_;
-    int printed_ = 0;
-    RunCounts counts_;
-    bool outputLost_ = false;
-    std::string lineBuffer_;
-};
-
 class CliHost : public JobHost {
 public:
     CliHost(SettingsValues settings, WebProbe& probe, bool checkOnly)
@@ -435,7 +306,10 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     LogPrinter printer(host.log(), out, printing);
     // A line is final once the next one comes or once it is marked (only the last line can be).
     host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, [&printer](int) { printer.PrintAll(); }, {}});
-    host.beforeWait = [&printer] { printer.PrintAll(); };
+    host.beforeWait = [&printer] {
+        printer.PrintAll();
+        printer.Flush();
+    };
     host.stopRequested = [&printer] { return printer.outputLost(); };
 
     const auto finish = [&] {

@@ -271,6 +271,46 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
 
 // The line rules decide which lines are link-checked in a check as in a real run: the rest of a
 // replaced rule tag is dropped unchecked, a cell-spacing line is rewritten unchecked.
+// The lines are printed on a thread of the printer's own; before the job waits on the web,
+// every line so far must be out, the notice of the wait included.
+TEST_F(CliRunnerTest, EveryLineIsOutBeforeTheJobWaitsOnTheWeb)
+{
+    struct WatchingProbe : CannedProbe {
+        const std::ostringstream* out = nullptr;
+        QStringList outputWhenAsked;
+        ProbeVerdict Check(const QString& link) override
+        {
+            outputWhenAsked.append(QString::fromStdString(out->str()));
+            return CannedProbe::Check(link);
+        }
+    };
+    dir.write(QStringLiteral("bill/gian.htm"),
+              "<a href=\"nothing.htm\">\r\n<a href=\"http://127.0.0.1:9/first\">\r\n"
+              "<a href=\"gone.htm\">\r\n<a href=\"http://127.0.0.1:9/second\">\r\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    WatchingProbe watching;
+    watching.out = &out;
+    CliEnvironment env;
+    env.currentDir = dir.path();
+    env.executableDir = exeDir.path();
+    env.out = &out;
+    env.err = &err;
+    env.probe = &watching;
+    EXPECT_EQ(RunCli({QStringLiteral("bill")}, env), 1);
+
+    ASSERT_EQ(watching.outputWhenAsked.size(), 2);
+    const QString notice = QStringLiteral("外部リンクチェック中…");
+    const QString& first = watching.outputWhenAsked[0];
+    EXPECT_TRUE(first.contains(QStringLiteral("リンク切れ：nothing.htm"))) << first.toStdString();
+    EXPECT_EQ(first.count(notice), 1) << first.toStdString();
+    const QString& second = watching.outputWhenAsked[1];
+    EXPECT_TRUE(second.contains(QStringLiteral("http://127.0.0.1:9/first"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("リンク切れ：gone.htm"))) << second.toStdString();
+    EXPECT_EQ(second.count(notice), 2) << second.toStdString();
+    EXPECT_TRUE(second.endsWith(notice + u'\n')) << second.toStdString();
+}
+
 TEST_F(CliRunnerTest, CheckOnlyChecksAsARunDoesButNeverTouchesTheDocument)
 {
     const QByteArray document = "<hr size=2 width=\"100%\"\r\n"
@@ -378,8 +418,8 @@ TEST_F(CliRunnerTest, AnUnreadableSettingsFileIsAUsageError)
 
 // Linux only: fork(), a pipe and SIGPIPE; Wine cannot run this test as a child of its own.
 #ifndef _WIN32
-// Into a pipe every line goes out at once, so that a run that is killed has shown all it did;
-// a reader that goes away ends the run quietly after the document in hand, which stays whole,
+// Into a pipe the lines go out while the run goes on, so that a run that is killed has shown all
+// it did but its last moment; a reader that goes away ends the run quietly after the document in hand, which stays whole,
 // and no temporary file is left.
 TEST(CliBinaryTest, LinesGoOutAtOnceAndAGoneReaderEndsTheRunQuietly)
 {
