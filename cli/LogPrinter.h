@@ -4,8 +4,8 @@
 // A line is handed over as soon as it is final: its texts are copied into a batch, and a thread
 // of the printer's own turns the batch into output and writes it, so that the job's thread spends
 // no time on the output's format or on the stream. The thread prints a batch once it has grown,
-// and otherwise within a twentieth of a second, so that a run that is killed has printed all it
-// did but its last moment. Flush waits until every line handed over is out.
+// and otherwise within a twentieth of a second, so that a run that is killed has printed all but
+// the lines of its last moment. Flush waits until every line handed over is out.
 //
 // Output that can no longer be written (the reader of a pipe is gone) is remembered, so that the
 // run can end after the current document.
