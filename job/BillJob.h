@@ -8,6 +8,7 @@
 #include "job/RunLog.h"
 
 #include <QString>
+#include <functional>
 
 namespace tarvelo {
 
@@ -38,6 +39,9 @@ struct BillJob {
     QString settlementFolderRead;
     quint64 budgetFolderGeneration = 1;
     quint64 settlementFolderGeneration = 1;
+    // Run once, just before the first web link of the document (not of a sheet) is checked: the
+    // read loop starts its look-ahead over the document's web links there. Cleared when it runs.
+    std::function<void()> beforeFirstDocumentWebLink;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const QString& text, LogFacts facts)

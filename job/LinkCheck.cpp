@@ -14,6 +14,7 @@
 #include "web/WebLink.h"
 #include "web/WebProbe.h"
 
+#include <utility>
 
 namespace tarvelo {
 
@@ -297,6 +298,8 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     case LinkReading::Kind::OtherScheme:
         return std::nullopt;
     case LinkReading::Kind::Web:
+        if (!sheet && job.beforeFirstDocumentWebLink)
+            std::exchange(job.beforeFirstDocumentWebLink, nullptr)();
         // Copies: window messages run while the probe waits.
         return CheckWebLink(QString(reading.decoded), QString(reading.shown), LinkFacts(reading), job);
     case LinkReading::Kind::LocalDisk: {

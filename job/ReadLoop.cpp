@@ -35,37 +35,27 @@ bool SameText(const QString& a, const QString& b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// Whether the line holds "://". A line holds few colons, if any: they are looked for first.
-bool HoldsSchemeSeparator(QStringView line)
-{
-    const qsizetype n = line.size();
-    for (qsizetype at = FindEitherUnit(line, 0, u':', u':'); at < n; at = FindEitherUnit(line, at + 1, u':', u':')) {
-        if (line.sliced(at + 1).startsWith(u"//"))
-            return true;
-    }
-    return false;
-}
-
-// The link check of the document's lines. The first line that holds a web address starts the
-// look-ahead over the whole document, so a document without web links pays nothing for it.
+// The link check of the document's lines. The look-ahead over the whole document starts just
+// before its first web link is checked, so that the probes of all of them run side by side, and a
+// document without web links pays nothing for it.
 class DocumentLinkChecker {
 public:
-    DocumentLinkChecker(BillJob& job, const QString& fileName) : job_(job), fileName_(fileName) {}
+    DocumentLinkChecker(BillJob& job, const QString& fileName) : job_(job)
+    {
+        job_.beforeFirstDocumentWebLink = [&job, &fileName] { PrefetchDocumentWebLinks(job, fileName); };
+    }
+    ~DocumentLinkChecker() { job_.beforeFirstDocumentWebLink = nullptr; }
+    DocumentLinkChecker(const DocumentLinkChecker&) = delete;
+    DocumentLinkChecker& operator=(const DocumentLinkChecker&) = delete;
 
     void Check(const QString& line)
     {
-        if (!lookedAhead_ && HoldsSchemeSeparator(line)) {
-            lookedAhead_ = true;
-            PrefetchDocumentWebLinks(job_, fileName_);
-        }
         if (std::optional<QString> workbook = CheckDocumentLink(line, job_))
             job_.linkedWorkbook = *std::move(workbook);
     }
 
 private:
     BillJob& job_;
-    const QString& fileName_;
-    bool lookedAhead_ = false;
 };
 
 // Output lines for the plain loop: each encoded as it comes, and a line kept as it was read

@@ -35,6 +35,21 @@ TEST(LinkLookAhead, HandsOverExactlyTheLinksTheChecksWillProbe)
     EXPECT_EQ(host.probe.prefetched, host.probe.asked);
 }
 
+// The look-ahead starts when the first web link is checked, whatever the line around it holds: a
+// link spelled without "://" starts it too.
+TEST(LinkLookAhead, StartsAtTheFirstWebLinkHoweverItIsWritten)
+{
+    TempDir dir;
+    const QString path = dir.write("gian.htm",
+                                   "<a href=\"local.htm\">\r\n"
+                                   "<a href=\"http%3A%2F%2Fa.test%2F\">\r\n"
+                                   "<a href=\"mailto:x@y.jp\">\r\n");
+    TestHost host;
+    FormatBillDocument(host, path, true);
+    EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/"});
+    EXPECT_EQ(host.probe.prefetched, host.probe.asked);
+}
+
 TEST(LinkLookAhead, StopsQuietlyWhereTheReadLoopWillFail)
 {
     TempDir dir;
