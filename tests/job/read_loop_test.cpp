@@ -81,6 +81,10 @@ QList<QByteArray> Fragments()
         // The temporary folder in the bytes only (83 41 is one character), and as text after it.
         "<img src=\"\x83\x41ppData/Roaming/Microsoft/Word/x.png\">",
         "<img src=\"..\x83\x41ppData/Roaming/Microsoft/Word/../AppData/Roaming/Microsoft/Word/y.png\">",
+        // The same in ASCII lines: dots next to "../", a dropped "../" that joins a folder name.
+        "<img src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\">",
+        "<img src=\".../..../AppData/Ro../aming/Microsoft/Word/AppData/Roaming/Microsoft/Word/z.png\">",
+        "AppData/Roaming/Microsoft/Word/../", // as the last piece: both texts at the line's end
         "<p>\\</p>",
         "<p>?</p>",
         "\x1A",
