@@ -174,8 +174,12 @@ bool LineRewriter::HandleExact(QByteArrayView exactLine, const ExactSearch& sear
         ReplaceCharacters(codes, exactLine, kParentFolderBytes, QByteArrayView(), madeBytes_[0]);
         ReplaceCharacters(codes, madeBytes_[0], kTempFolderBytes, kHereBytes, madeBytes_[1]);
         target_.AddEncodedLine(madeBytes_[1]);
-        codes.Decode(madeBytes_[1], madeText_);
-        target_.CheckLink(madeText_);
+        // Only a line that holds href=" has a link to check, and a line whose bytes do not hold
+        // it cannot hold it as text: such a line is not decoded at all.
+        if (FindBytes(kHrefBytes, madeBytes_[1]) >= 0) {
+            codes.Decode(madeBytes_[1], madeText_);
+            target_.CheckLink(madeText_);
+        }
         return true;
     }
     return false;

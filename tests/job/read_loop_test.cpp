@@ -85,6 +85,7 @@ QList<QByteArray> Fragments()
         "<img src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\">",
         "<img src=\".../..../AppData/Ro../aming/Microsoft/Word/AppData/Roaming/Microsoft/Word/z.png\">",
         "AppData/Roaming/Microsoft/Word/../", // as the last piece: both texts at the line's end
+        "<a hre../f=\"missing.htm\">AppData/Roaming/Microsoft/Word/", // a link made by the re-pointing
         "<p>\\</p>",
         "<p>?</p>",
         "\x1A",
