@@ -9,7 +9,7 @@ struct BillJob;
 // Hands the probe, ahead of the read loop, every web link that the document's link checks will
 // probe: the same lines the line rules will keep or re-point, with the settings of this moment.
 // Does nothing when the probe does not work ahead. Errors are left for the read loop to meet and
-// report. The read loop calls it when it first meets a line with a web address.
+// report. The read loop calls it just before the first web link of the document is checked.
 void PrefetchDocumentWebLinks(BillJob& job, const QString& fileName);
 
 } // namespace tarvelo
