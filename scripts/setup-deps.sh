@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
   libicu-dev libcurl4-openssl-dev libssl-dev openssl
   libgtest-dev googletest
