@@ -10,7 +10,9 @@
 // volume and file index on Windows), not by its path text: a folder reached again through a
 // link, above or beside, is passed over. A link met during the walk is followed only when its
 // target lies inside one of the drop's own items; a link to "/" or to another tree is not. The
-// items dropped themselves are walked wherever they lead.
+// same holds for a document that is a link (on Windows any reparse point): one leading out of the
+// drop, or nowhere, is named in red and neither read nor written, since its rewrite would land on
+// a file the user never dropped. The items dropped themselves are handled wherever they lead.
 //
 // A folder that cannot be listed is reported in red, with the system's reason, and the walk
 // goes on with the next entry of the folder above.
@@ -22,6 +24,7 @@
 #include "intake/FolderListing.h"
 #include "job/BillJob.h"
 #include "job/FormatBillDocument.h"
+#include "job/Messages.h"
 #include "job/RunLog.h"
 #include "text/Errors.h"
 #include "web/WebProbe.h"
@@ -34,6 +37,9 @@
 namespace tarvelo {
 
 namespace {
+
+// The only name a walk formats.
+const QString kBillDocumentName = QStringLiteral("gian.htm");
 
 // What one drop's walks share.
 struct WalkState {
@@ -86,6 +92,20 @@ bool LinkStaysInDrop(const QString& path, const WalkState& state)
                        [&](const QString& root) { return LiesInside(real, root); });
 }
 
+// A document met in the walk that is a link out of the drop: not handled at all.
+bool IsDocumentLinkLeavingDrop(const FolderEntry& entry, const QString& path, const WalkState& state)
+{
+    return entry.isLink && entry.name == kBillDocumentName && !LinkStaysInDrop(path, state);
+}
+
+void LogDocumentLinkLeavingDrop(JobHost& host, const QString& path)
+{
+    LogFacts facts;
+    facts.kind = LogKind::Refused;
+    facts.document = DisplayPath(path);
+    host.Log().AddError(messages::LinkLeavesDrop(path), facts);
+}
+
 QString UnlistableFolderMessage(const QString& dirName, int error)
 {
     return QStringLiteral("フォルダー %1 を読み取れませんでした。%2")
@@ -116,6 +136,8 @@ void Walk(JobHost& host, const QString& dirName, WalkState& state)
             if (entry.isFolder) {
                 if (!entry.isLink || LinkStaysInDrop(path, state))
                     Walk(host, path, state);
+            } else if (IsDocumentLinkLeavingDrop(entry, path, state)) {
+                LogDocumentLinkLeavingDrop(host, path);
             } else {
                 FormatBillDocument(host, path, false);
             }
@@ -155,7 +177,7 @@ bool CountInFolder(const QString& dirName, WalkState& state, const std::atomic<b
             return false;
         const QString path = JoinPath(dirName, entry.name);
         if (!entry.isFolder) {
-            count += entry.name == u"gian.htm" ? 1 : 0;
+            count += entry.name == kBillDocumentName && !IsDocumentLinkLeavingDrop(entry, path, state) ? 1 : 0;
         } else if (!entry.isLink || LinkStaysInDrop(path, state)) {
             if (!CountInFolder(path, state, cancel, count))
                 return false;
@@ -177,7 +199,7 @@ int CountDropDocuments(const QStringList& paths, const std::atomic<bool>& cancel
         if (DirectoryExists(path)) {
             if (!CountInFolder(path, state, cancel, count))
                 return -1;
-        } else if (lone || ExtractFileName(path) == u"gian.htm") {
+        } else if (lone || ExtractFileName(path) == kBillDocumentName) {
             ++count;
         }
     }

@@ -14,9 +14,10 @@ class JobHost;
 void ReceiveDropFiles(JobHost& host, const QStringList& paths);
 
 // Walks one folder depth-first, its entries in name order (ordinal, ignoring case), and formats
-// every "gian.htm" in it. Each real folder is walked once; a link is followed only when it leads
-// inside the walked folder. A folder that cannot be listed, and an error a job lets out, are
-// logged in red and the walk goes on.
+// every "gian.htm" in it. Each real folder is walked once; a link, to a folder or to a document, is
+// followed only when it leads inside the walked folder (a document link that does not is named in
+// red and left alone). A folder that cannot be listed, and an error a job lets out, are logged in
+// red and the walk goes on.
 void DirectorySearch(JobHost& host, const QString& dirName);
 
 // How many documents ReceiveDropFiles would format for this drop, by the same rules and the same

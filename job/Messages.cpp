@@ -1,5 +1,6 @@
 #include "job/Messages.h"
 
+#include "files/PathUtils.h"
 #include "text/TextUtils.h"
 
 namespace tarvelo::messages {
@@ -55,6 +56,11 @@ QString CaseMismatch(const QString& link, const QString& actualName)
 QString LocalDiskPath(const QString& link)
 {
     return QStringLiteral("公開先では参照できないローカルのパスです：") + link;
+}
+
+QString LinkLeavesDrop(const QString& fileName)
+{
+    return QStringLiteral("%1 はドロップした項目の外を指すリンクのため、処理しませんでした").arg(FullDisplayPath(fileName));
 }
 
 QString WorkbookCheckStarted(bool budget)

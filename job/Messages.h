@@ -24,6 +24,10 @@ QString CaseMismatch(const QString& link, const QString& actualName);
 // A link to the clerk's own disk ("file:", a drive letter, a user's folders).
 QString LocalDiskPath(const QString& link);
 
+// A "gian.htm" met in a folder walk that is a link leading out of the drop's items (or nowhere):
+// "... はドロップした項目の外を指すリンクのため、処理しませんでした".
+QString LinkLeavesDrop(const QString& fileName);
+
 QString WorkbookCheckStarted(bool budget);
 QString WorkbookCheckDone(bool budget);
 QString FormNumber(int number); // "様式12"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <atomic>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -145,6 +146,67 @@ TEST_F(DropIntakeTest, EachRealFolderIsWalkedOnceAndLinksStayInTheDrop)
     TestHost dropHost;
     ReceiveDropFiles(dropHost, {root + QStringLiteral("/away"), root});
     EXPECT_EQ(Formatted(dropHost), QStringList({root + QStringLiteral("/away/gian.htm"), own}));
+}
+
+// A document reached through a link during a walk is formatted only when the link leads into
+// the drop's own items, as for a folder link; otherwise it is named in red and nothing is written.
+TEST_F(DropIntakeTest, AFileLinkInAWalkIsFormattedOnlyInsideTheDrop)
+{
+    TempDir outside;
+    const QByteArray outsideBytes = "<hr\n>\n";
+    const QString away = outside.write(QStringLiteral("profile"), outsideBytes);
+    const QString root = dir.mkdir(QStringLiteral("root"));
+    const QString other = dir.mkdir(QStringLiteral("other"));
+    const QString inOther = gian(QStringLiteral("other/bill.htm"));
+    auto link = [](const QString& target, const QString& at) {
+        ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    const QString toAway = root + QStringLiteral("/a/gian.htm");
+    const QString toOther = root + QStringLiteral("/b/gian.htm");
+    const QString dangling = root + QStringLiteral("/c/gian.htm");
+    dir.mkdir(QStringLiteral("root/a"));
+    dir.mkdir(QStringLiteral("root/b"));
+    dir.mkdir(QStringLiteral("root/c"));
+    link(away, toAway);
+    link(inOther, toOther);
+    link(outside.path(QStringLiteral("missing")), dangling);
+    const QString refusedTail = QStringLiteral(" はドロップした項目の外を指すリンクのため、処理しませんでした");
+
+    struct Row {
+        const char* name;
+        QStringList drop;
+        QStringList formatted;
+        QStringList refused;
+    };
+    const Row rows[] = {
+        {"a walk: only the link into another item of the drop", {root, other}, {toOther}, {toAway, dangling}},
+        {"a walk alone: no link leads into it", {root}, {}, {toAway, toOther, dangling}},
+        {"a link dropped alone is formatted as ever", {toAway}, {toAway}, {}},
+        {"a link among dropped items too", {toAway, other}, {toAway}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        outside.write(QStringLiteral("profile"), outsideBytes);
+        TestHost rowHost;
+        ReceiveDropFiles(rowHost, row.drop);
+        EXPECT_EQ(Formatted(rowHost), row.formatted);
+        QStringList expectedRed;
+        for (const QString& path : row.refused)
+            expectedRed.append(QStringLiteral("! ") + path + refusedTail);
+        EXPECT_EQ(rowHost.logLines().filter(refusedTail), expectedRed);
+        for (const auto& line : rowHost.log.lines()) {
+            if (line.text.endsWith(refusedTail)) {
+                EXPECT_EQ(line.facts.kind, LogKind::Refused);
+                EXPECT_EQ(line.facts.document + refusedTail, line.text);
+            }
+        }
+        if (!row.formatted.contains(toAway)) {
+            EXPECT_EQ(outside.read(QStringLiteral("profile")), outsideBytes);
+        }
+        EXPECT_FALSE(QFile::exists(outside.path(QStringLiteral("missing"))));
+        const std::atomic<bool> cancel{false};
+        EXPECT_EQ(CountDropDocuments(row.drop, cancel), row.formatted.size());
+    }
 }
 
 // Two links per level to the level below: walked once per real folder, not 2^depth times.
