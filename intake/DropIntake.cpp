@@ -177,7 +177,8 @@ bool CountInFolder(const QString& dirName, WalkState& state, const std::atomic<b
             return false;
         const QString path = JoinPath(dirName, entry.name);
         if (!entry.isFolder) {
-            count += entry.name == kBillDocumentName && !IsDocumentLinkLeavingDrop(entry, path, state) ? 1 : 0;
+            if (entry.name == kBillDocumentName && !IsDocumentLinkLeavingDrop(entry, path, state))
+                ++count;
         } else if (!entry.isLink || LinkStaysInDrop(path, state)) {
             if (!CountInFolder(path, state, cancel, count))
                 return false;

@@ -170,7 +170,8 @@ TEST_F(DropIntakeTest, AFileLinkInAWalkIsFormattedOnlyInsideTheDrop)
     link(away, toAway);
     link(inOther, toOther);
     link(outside.path(QStringLiteral("missing")), dangling);
-    const QString refusedTail = QStringLiteral(" はドロップした項目の外を指すリンクのため、処理しませんでした");
+    const QString refusedTail
+        = QStringLiteral(" はドロップした項目の外を指すリンクのため、処理しませんでした");
 
     struct Row {
         const char* name;
