@@ -479,15 +479,10 @@ void MainWindow::ClearLog()
     UpdateStatus();
 }
 
+// The box's text as it stands: each job holds the value to the setting's rule where it uses it.
 QString MainWindow::SettingText(tarvelo::Setting setting) const
 {
-    QLineEdit* box = EditFor(setting);
-    QString text = box->text();
-    if (box->validator()) {
-        if (const std::optional<QString> problem = tarvelo::app::SettingValueProblem(setting, text))
-            throw tarvelo::Exception(*problem);
-    }
-    return text;
+    return EditFor(setting)->text();
 }
 
 tarvelo::RunLog& MainWindow::Log()

@@ -1,6 +1,7 @@
 #include "job/LineRewriter.h"
 
 #include "job/BillJob.h"
+#include "job/SettingRules.h"
 #include "text/AnsiExactCodes.h"
 #include "text/ByteSearch.h"
 #include "text/TextUtils.h"
@@ -168,7 +169,7 @@ bool LineRewriter::HandleExact(QByteArrayView exactLine, const ExactSearch& sear
     }
 
     if (found.cellSpacing)
-        return IsAsciiOnly(exactLine) && RewriteCellSpacingAscii(exactLine, codes);
+        return IsAsciiOnly(exactLine) && RewriteCellSpacingAscii(exactLine);
 
     if (found.tempFolder && codes.FindCharacters(kTempFolderBytes, exactLine) >= 0) {
         ReplaceCharacters(codes, exactLine, kParentFolderBytes, QByteArrayView(), madeBytes_[0]);
@@ -207,23 +208,28 @@ void LineRewriter::Keep(const QString& line)
     target_.CheckLink(line);
 }
 
-// Each rule setting is read and converted when a rule line needs it; the first that is not a
-// whole number ends the read phase with the conversion error. A document holds many rule lines
-// with the same settings, so the tag is only made again when a setting's text changed.
+// Each rule setting is read and converted when a rule line needs it, and held to its rule: the
+// first that is not a whole number ends the read phase with the conversion error, the first the
+// rule refuses (a number out of range, a colour that is not one) with the message naming its box.
+// A document holds many rule lines with the same settings, so the tag is only made again when a
+// setting's text changed.
 const QString& LineRewriter::RuleTag()
 {
     bool changed = false;
     const Setting numbers[3] = {Setting::RuleThickness, Setting::RuleWidth, Setting::RuleLength};
     for (int i = 0; i < 3; ++i) {
         if (host_.ReadSetting(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
-            // No tag until every number converts: a text that failed is converted again.
+            // No tag until every setting passes: a text that failed is checked again.
             ruleTag_ = QString();
-            ruleNumbers_[i] = StrToInt(ruleTexts_[i]);
+            ruleNumbers_[i] = RuleLineNumber(numbers[i], ruleTexts_[i]);
             changed = true;
         }
     }
-    if (host_.ReadSetting(Setting::RuleColor, ruleTexts_[3]) || changed)
+    if (host_.ReadSetting(Setting::RuleColor, ruleTexts_[3]) || changed) {
+        ruleTag_ = QString();
+        RequireSettingAccepts(Setting::RuleColor, ruleTexts_[3]);
         ruleTag_ = Format(kRuleTemplate, {ruleNumbers_[0], ruleNumbers_[1], ruleNumbers_[2], ruleTexts_[3]});
+    }
     return ruleTag_;
 }
 
@@ -243,14 +249,15 @@ void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
     target_.AddLine(StringReplace(line, oldString, SpacingReplacement(), rfIgnoreCase));
 }
 
-// The setting is read every time; the new text made again only when it changed.
+// The setting is read every time and held to its rule (digits alone, so ASCII); the new text is
+// made again only when it changed.
 const QString& LineRewriter::SpacingReplacement()
 {
     if (host_.ReadSetting(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
+        spacingReplacement_ = QString();
+        RequireSettingAccepts(Setting::CellSpacing, spacingSetting_);
         spacingReplacement_ = kCellSpacing + spacingSetting_;
-        const bool ascii = std::all_of(spacingReplacement_.cbegin(), spacingReplacement_.cend(),
-                                       [](QChar c) { return c.unicode() < 0x80; });
-        spacingReplacementBytes_ = ascii ? std::optional<QByteArray>(spacingReplacement_.toLatin1()) : std::nullopt;
+        spacingReplacementBytes_ = spacingReplacement_.toLatin1();
     }
     return spacingReplacement_;
 }
@@ -258,7 +265,7 @@ const QString& LineRewriter::SpacingReplacement()
 // The cell spacing rule on a line of ASCII bytes, which are their own text: as RewriteCellSpacing
 // does to that text. False, with nothing done, when the line is to be kept as it is (and
 // link-checked, which needs its text).
-bool LineRewriter::RewriteCellSpacingAscii(QByteArrayView line, const AnsiExactCodes& codes)
+bool LineRewriter::RewriteCellSpacingAscii(QByteArrayView line)
 {
     const qsizetype at = FindBytes(kCellSpacingBytes, line);
     if (at < 0)
@@ -270,20 +277,14 @@ bool LineRewriter::RewriteCellSpacingAscii(QByteArrayView line, const AnsiExactC
     const QByteArrayView oldBytes = blank ? rest.first(blank - rest.data()) : QByteArrayView();
     if (oldBytes == kCellSpacingZeroBytes)
         return false;
-    const QString& replacement = SpacingReplacement();
-    if (!spacingReplacementBytes_) {
-        // A setting beyond ASCII is written as its encoding: through the text, as Handle does.
-        codes.Decode(line, madeText_);
-        target_.AddLine(StringReplace(madeText_, QString::fromLatin1(oldBytes), replacement, rfIgnoreCase));
-        return true;
-    }
+    SpacingReplacement();
     if (oldBytes.isEmpty()) {
         target_.AddEncodedLine(line);
         return true;
     }
     // The old value stands where it was found; it may stand before that in other letter cases.
     const qsizetype place = FindIgnoringAsciiCase(oldBytes, line.first(at + oldBytes.size()));
-    const QByteArrayView newBytes = *spacingReplacementBytes_;
+    const QByteArrayView newBytes = spacingReplacementBytes_;
     QByteArray& out = madeBytes_[0];
     out.resize(line.size() - oldBytes.size() + newBytes.size());
     char* d = out.data();

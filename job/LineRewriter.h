@@ -10,12 +10,12 @@
 //      document and link-checked;
 //   5. any other line is kept and link-checked.
 // Settings are read from the host at the moment each one is needed, never copied up front: the
-// window lets the user edit them while a link check waits on the web.
+// window lets the user edit them while a link check waits on the web. Each setting written into
+// the document is held to its rule (SettingRules.h) as it is read; a value refused ends the read
+// phase, so the document is left as it was.
 
 #include <QByteArrayView>
 #include <QString>
-
-#include <optional>
 
 namespace tarvelo {
 
@@ -94,7 +94,7 @@ private:
     void Keep(const QString& line);
     const QString& RuleTag();
     void RewriteCellSpacing(const QString& line, int spacingPos);
-    bool RewriteCellSpacingAscii(QByteArrayView line, const AnsiExactCodes& codes);
+    bool RewriteCellSpacingAscii(QByteArrayView line);
     const QString& SpacingReplacement();
 
     JobHost& host_;
@@ -114,7 +114,7 @@ private:
     // The cell spacing setting and the "cellspacing=" text made from it.
     QString spacingSetting_;
     QString spacingReplacement_;
-    std::optional<QByteArray> spacingReplacementBytes_; // when it is ASCII
+    QByteArray spacingReplacementBytes_; // the same as bytes: the rule keeps it ASCII
 };
 
 } // namespace tarvelo

@@ -1,6 +1,7 @@
 #include "job/Messages.h"
 
 #include "files/PathUtils.h"
+#include "job/SettingRules.h"
 #include "text/TextUtils.h"
 
 namespace tarvelo::messages {
@@ -60,7 +61,41 @@ QString LocalDiskPath(const QString& link)
 
 QString LinkLeavesDrop(const QString& fileName)
 {
-    return QStringLiteral("%1 はドロップした項目の外を指すリンクのため、処理しませんでした").arg(FullDisplayPath(fileName));
+    return QStringLiteral("%1 はドロップした項目の外を指すリンクのため、処理しませんでした")
+        .arg(FullDisplayPath(fileName));
+}
+
+QString SettingBoxName(Setting setting)
+{
+    switch (setting) {
+    case Setting::RuleWidth:
+        return QStringLiteral("幅");
+    case Setting::RuleLength:
+        return QStringLiteral("長さ");
+    case Setting::RuleThickness:
+        return QStringLiteral("太さ");
+    case Setting::RuleColor:
+        return QStringLiteral("色");
+    case Setting::RuleSearch:
+        return QStringLiteral("検索文字列");
+    case Setting::CellSpacing:
+        return QStringLiteral("セル幅");
+    case Setting::BudgetFolder:
+        return QStringLiteral("予算書フォルダ名");
+    case Setting::SettlementFolder:
+        break;
+    }
+    return QStringLiteral("決算書フォルダ名");
+}
+
+QString SettingRefused(Setting setting, const QString& text)
+{
+    const QString head = QStringLiteral("「%1」の値 '%2' は使えません").arg(SettingBoxName(setting), text);
+    if (const std::optional<SettingRange> range = RangeOfSetting(setting))
+        return head + QStringLiteral("（%1～%2 の整数）").arg(range->minimum).arg(range->maximum);
+    if (setting == Setting::RuleColor)
+        return head + QStringLiteral("（#RRGGBB か色の名前）");
+    return head;
 }
 
 QString WorkbookCheckStarted(bool budget)

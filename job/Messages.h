@@ -2,6 +2,7 @@
 // Every text that the jobs write to the run log, in one place.
 
 #include "job/LogFacts.h"
+#include "job/Settings.h"
 
 #include <QString>
 
@@ -27,6 +28,12 @@ QString LocalDiskPath(const QString& link);
 // A "gian.htm" met in a folder walk that is a link leading out of the drop's items (or nowhere):
 // "... はドロップした項目の外を指すリンクのため、処理しませんでした".
 QString LinkLeavesDrop(const QString& fileName);
+
+// The name of a setting's box as the window shows it: "幅", "セル幅", ...
+QString SettingBoxName(Setting setting);
+// A value that the setting's rule refuses, naming the box and what it takes:
+// "「幅」の値 'abc' は使えません（1～9999 の整数）", "「色」の値 '…' は使えません（#RRGGBB か色の名前）".
+QString SettingRefused(Setting setting, const QString& text);
 
 QString WorkbookCheckStarted(bool budget);
 QString WorkbookCheckDone(bool budget);

@@ -294,7 +294,8 @@ TEST(SettingBoxes, AcceptOnlySensibleValuesWhileTyping)
 }
 
 // Values that the boxes would not take can still come from "set.ini" (which keeps them as they
-// are); a job that meets one names the box, and leaves the document unchanged.
+// are); a job that meets one names the box (a rule number that is no number gives the
+// conversion's message), and leaves the document unchanged.
 TEST(SettingBoxes, AJobThatMeetsABadValueNamesTheBox)
 {
     struct Row {
@@ -306,8 +307,11 @@ TEST(SettingBoxes, AJobThatMeetsABadValueNamesTheBox)
     const Row rows[] = {
         {"negative length", "[line]\r\nlength=-1\r\n", "<hr size=2>",
          QStringLiteral("「長さ」の値 '-1' は使えません（1～9999 の整数）")},
+        // A rule number that is no number at all keeps the conversion's own message.
         {"width not a number", "[line]\r\nwidth=abc\r\n", "<hr size=2>",
-         QStringLiteral("「幅」の値 'abc' は使えません（1～9999 の整数）")},
+         QStringLiteral("'abc' は整数ではありません")},
+        {"colour with an event handler", "[line]\r\ncolor=red' onmouseover='alert(1)\r\n", "<hr size=2>",
+         QStringLiteral("「色」の値 'red' onmouseover='alert(1)' は使えません（#RRGGBB か色の名前）")},
         {"colour", "[line]\r\ncolor=#12345\r\n", "<hr size=2>",
          QStringLiteral("「色」の値 '#12345' は使えません（#RRGGBB か色の名前）")},
         {"cell spacing with a blank", "[space]\r\nspacing=x y\r\n", "<table cellspacing=3 x>",

@@ -8,7 +8,9 @@
 #include "support/TempDir.h"
 
 #include "files/IniFile.h"
+#include "job/SettingRules.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -68,6 +70,18 @@ TEST(SettingsLoad, BoxesShowStoredValuesOrDefaults)
             EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("set.ini"))));
         }
     }
+}
+
+// The colour rule lives below the window and cannot ask Qt's colour table: it holds the same
+// names (every colour Qt knows but "transparent"), so the box and the jobs agree.
+TEST(SettingRules, ColourNamesAreTheOnesQtKnows)
+{
+    QStringList qtNames = QColor::colorNames();
+    qtNames.removeAll(QStringLiteral("transparent"));
+    QStringList ruleNames;
+    for (const QStringView name : ColorNames())
+        ruleNames.append(name.toString());
+    EXPECT_EQ(ruleNames, qtNames);
 }
 
 TEST(SettingsChange, EveryBoxSetsTheFlagAndJobsSeeTheNewText)

@@ -383,6 +383,45 @@ TEST_F(CliRunnerTest, SettingsComeFromIniOrBesideTheExecutable)
     EXPECT_EQ(exeDir.read(QStringLiteral("set.ini")), "[line]\r\nsize=3\r\n");
 }
 
+// A value from the settings file that its rule refuses never reaches the document: the job names
+// the box in red and leaves the document as it was, as the window does.
+TEST_F(CliRunnerTest, SettingsTheRulesRefuseLeaveTheDocumentAsItWas)
+{
+    struct Row {
+        const char* name;
+        QByteArray ini;
+        QString message;
+    };
+    const Row rows[] = {
+        {"an event handler in the colour", "[line]\r\ncolor=red' onmouseover='alert(1)\r\n",
+         QStringLiteral("「色」の値 'red' onmouseover='alert(1)' は使えません（#RRGGBB か色の名前）")},
+        {"a negative width", "[line]\r\nwidth=-1\r\n",
+         QStringLiteral("「幅」の値 '-1' は使えません（1～9999 の整数）")},
+        {"an attribute after the cell spacing", "[space]\r\nspacing=5 onclick=alert(1)\r\n",
+         QStringLiteral("「セル幅」の値 '5 onclick=alert(1)' は使えません（0～99 の整数）")},
+    };
+    const QByteArray document = "<hr size=2\r\nalign=center>\r\n<table cellspacing=3 x>\r\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString gian = dir.write(QStringLiteral("bill/gian.htm"), document);
+        dir.write(QStringLiteral("mine.ini"), row.ini);
+
+        const CliResult result = run({QStringLiteral("--ini"), QStringLiteral("mine.ini"),
+                                      QStringLiteral("--json"), QStringLiteral("bill")});
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(dir.read(QStringLiteral("bill/gian.htm")), document);
+        const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << result.out.toStdString();
+        const QJsonObject refused = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+        EXPECT_EQ(refused.value(QStringLiteral("text")).toString(), row.message);
+        EXPECT_TRUE(refused.value(QStringLiteral("error")).toBool());
+        EXPECT_EQ(refused.value(QStringLiteral("kind")).toString(), QStringLiteral("refused"));
+        EXPECT_EQ(refused.value(QStringLiteral("document")).toString(), gian);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("documents formatted: 0, not rewritten: 1")));
+    }
+}
+
 // Linux only: the cases are a FIFO and a file without read permission, POSIX means.
 #ifndef _WIN32
 // A settings file given with --ini that cannot be read is a usage error: formatting with the

@@ -195,6 +195,17 @@ TEST_F(FormatBillDocumentTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
         {"size not a whole number", Setting::RuleThickness, QStringLiteral("12a"),
          QStringLiteral("'12a' は整数ではありません")},
         {"empty width", Setting::RuleWidth, QString(), QStringLiteral("'' は整数ではありません")},
+        // A value its rule refuses names the box; none of them reaches the document.
+        {"negative width", Setting::RuleWidth, QStringLiteral("-1"),
+         QStringLiteral("「幅」の値 '-1' は使えません（1～9999 の整数）")},
+        {"thickness above its range", Setting::RuleThickness, QStringLiteral("100"),
+         QStringLiteral("「太さ」の値 '100' は使えません（1～99 の整数）")},
+        {"colour with an event handler", Setting::RuleColor, QStringLiteral("red' onmouseover='alert(1)"),
+         QStringLiteral("「色」の値 'red' onmouseover='alert(1)' は使えません（#RRGGBB か色の名前）")},
+        {"cell spacing with an attribute", Setting::CellSpacing, QStringLiteral("5 onclick=x"),
+         QStringLiteral("「セル幅」の値 '5 onclick=x' は使えません（0～99 の整数）")},
+        {"cell spacing in another form of number", Setting::CellSpacing, QStringLiteral("+5"),
+         QStringLiteral("「セル幅」の値 '+5' は使えません（0～99 の整数）")},
     };
     dir.write(QStringLiteral("yosan/r05.htm"), Sjis(QStringLiteral("<html>")));
     dir.write(QStringLiteral("yosan/r05.files/sheet001.htm"), Sjis(QStringLiteral("<p>")));
@@ -206,19 +217,22 @@ TEST_F(FormatBillDocumentTest, ReadPhaseErrorsLeaveTheDocumentUnchanged)
     });
 
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TestHost rowHost;
-        rowHost.settings.set(row.setting, row.value);
-        const QString path = dir.write(QStringLiteral("gian.htm"), original);
+        for (const ReadLoopChoice loop : {ReadLoopChoice::Bytes, ReadLoopChoice::Plain}) {
+            SCOPED_TRACE(row.name);
+            SCOPED_TRACE(loop == ReadLoopChoice::Bytes ? "byte loop" : "plain loop");
+            TestHost rowHost;
+            rowHost.settings.set(row.setting, row.value);
+            const QString path = dir.write(QStringLiteral("gian.htm"), original);
 
-        FormatBillDocument(rowHost, path, false);
+            FormatBillDocument(rowHost, path, false, loop);
 
-        EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), original);
-        EXPECT_EQ(
-            rowHost.logLines(),
-            QStringList({path + kStarted, QStringLiteral("! ") + row.message,
-                         QStringLiteral("予算書のリンクチェックを開始します。"),
-                         QStringLiteral("予算書のリンクチェックを完了しました。"), QStringLiteral(" ")}));
+            EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), original);
+            EXPECT_EQ(
+                rowHost.logLines(),
+                QStringList({path + kStarted, QStringLiteral("! ") + row.message,
+                             QStringLiteral("予算書のリンクチェックを開始します。"),
+                             QStringLiteral("予算書のリンクチェックを完了しました。"), QStringLiteral(" ")}));
+        }
     }
 }
 
