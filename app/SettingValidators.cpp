@@ -36,6 +36,10 @@ QValidator::State ColorValidator::validate(QString& input, int&) const
         return Intermediate;
     if (input.startsWith(u'#'))
         return hexPrefix.match(input).hasMatch() ? Intermediate : Invalid;
+    // The names are ASCII: a letter beyond it begins none of them (whatever it folds to).
+    for (const QChar c : input)
+        if (c.unicode() >= 0x80)
+            return Invalid;
     for (const QStringView name : ColorNames())
         if (name.startsWith(input, Qt::CaseInsensitive))
             return Intermediate;

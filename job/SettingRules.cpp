@@ -49,8 +49,12 @@ bool IsHexColor(QStringView text)
         && std::all_of(text.begin() + 1, text.end(), [](QChar c) { return HexDigitValue(c.unicode()) >= 0; });
 }
 
+// Letters compared in ASCII alone: a case-insensitive compare in Unicode would take "ſnow" (a long
+// s) or a Kelvin sign for "snow" and "khaki".
 bool IsColorName(QStringView text)
 {
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return false;
     return std::any_of(kColorNames.begin(), kColorNames.end(),
                        [&](QStringView name) { return text.compare(name, Qt::CaseInsensitive) == 0; });
 }

@@ -55,6 +55,8 @@ TEST(SettingRules, EachSettingTakesWhatItsRuleAllows)
         {"too many digits", Setting::RuleColor, "#A0A0A0A", false},
         {"not hex", Setting::RuleColor, "#GG0000", false},
         {"no such name", Setting::RuleColor, "navyx", false},
+        {"a long s that folds to s", Setting::RuleColor, u"ſnow"_s, false},
+        {"a Kelvin sign that folds to k", Setting::RuleColor, u"\u212Ahaki"_s, false},
         {"transparent", Setting::RuleColor, "transparent", false},
         {"a name and an event handler", Setting::RuleColor, "red' onmouseover='alert(1)", false},
         {"a name and a NUL", Setting::RuleColor, "red" + nul, false},
