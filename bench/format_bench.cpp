@@ -102,7 +102,8 @@ Options ParseOptions(int argc, char** argv)
             options.keep = true;
         else
             Fail("unknown argument " + arg
-                 + " (--cli PATH, --mb N, --links N, --broken N, --long-link MB, --quiet, --runs N, --sheets N, "
+                 + " (--cli PATH, --mb N, --links N, --broken N, --long-link MB, --quiet, --runs N, --sheets "
+                   "N, "
                    "--keep)");
     }
     return options;
@@ -205,8 +206,8 @@ QString MakeFixture(const QString& root, const Options& options)
         const QByteArray label = tarvelo::TextToAnsi(QStringLiteral("資料"));
         document.reserve(qsizetype(options.broken) * 44);
         for (int n = 0; n < options.broken; ++n)
-            document += "<p><a href=\"nai/p" + QByteArray::number(n).rightJustified(7, '0') + ".htm\">" + label
-                + "</a></p>\r\n";
+            document += "<p><a href=\"nai/p" + QByteArray::number(n).rightJustified(7, '0') + ".htm\">"
+                + label + "</a></p>\r\n";
     } else if (options.longLink > 0) {
         document += "<p><a href=\"nai/" + QByteArray(qsizetype(options.longLink) * 1024 * 1024, 'a')
             + ".htm\">x</a></p>\r\n";
@@ -396,8 +397,9 @@ int main(int argc, char** argv)
     std::vector<std::string> catArgs = {"/bin/cat"};
     for (int i = 1; i <= options.sheets; ++i)
         catArgs.push_back((sheetFolder + u'/' + SheetName(i)).toStdString());
-    std::vector<std::string> jobArgs = {
-        options.cli, "--json", "--ini", (root + QStringLiteral("/set.ini")).toStdString(), gian.toStdString()};
+    std::vector<std::string> jobArgs
+        = {options.cli, "--json", "--ini", (root + QStringLiteral("/set.ini")).toStdString(),
+           gian.toStdString()};
     if (options.quiet)
         jobArgs.insert(jobArgs.begin() + 1, "--quiet");
 
@@ -456,11 +458,13 @@ int main(int argc, char** argv)
     if (options.broken > 0 || options.longLink > 0) {
         // The log's own goal: a million red lines must not fill the memory, and a long line costs
         // a small multiple of its length.
-        const double goalMiB = options.longLink > 0 ? 5.0 * double(longestLine) / (1024 * 1024) + 16 : 100e6 / (1024 * 1024);
-        std::printf("log memory: peak %.1f MiB, longest line %.1f MiB; goal < %.1f MiB (%s) %s\n",
-                    double(peakKiB) / 1024, double(longestLine) / (1024 * 1024), goalMiB,
-                    options.longLink > 0 ? "5 times the longest line and 16 MiB" : "100 MB",
-                    double(peakKiB) / 1024 < goalMiB ? "met" : "NOT met");
+        const double goalMiB
+            = options.longLink > 0 ? 5.0 * double(longestLine) / (1024 * 1024) + 16 : 100e6 / (1024 * 1024);
+        std::printf(
+            "the log's goal: the command's peak %.1f MiB, longest line %.1f MiB; goal < %.1f MiB (%s) %s\n",
+            double(peakKiB) / 1024, double(longestLine) / (1024 * 1024), goalMiB,
+            options.longLink > 0 ? "5 times the longest line and 16 MiB" : "100 MB",
+            double(peakKiB) / 1024 < goalMiB ? "met" : "NOT met");
     }
     if (options.keep)
         std::printf("kept: %s\n", qPrintable(root));

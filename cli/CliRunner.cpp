@@ -13,10 +13,10 @@
 #include "cli/LogPrinter.h"
 
 #include "files/IniFile.h"
-#include "intake/DropIntake.h"
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "files/WholeFile.h"
+#include "intake/DropIntake.h"
 #include "job/BillJob.h"
 #include "job/RunLog.h"
 #include "job/Settings.h"
@@ -297,7 +297,8 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     int iniError = 0;
     const bool iniLoaded = ini.Load(iniError);
     if (options.iniGiven && (!iniLoaded || !FileExists(iniFile))) {
-        err << "tarvelo-cli: " << ErrorText(SettingsFileError(iniFile, iniLoaded ? ENOENT : iniError)) << '\n';
+        err << "tarvelo-cli: " << ErrorText(SettingsFileError(iniFile, iniLoaded ? ENOENT : iniError))
+            << '\n';
         return 2;
     }
     SettingsValues settings = SettingsValues::FromIni(ini);
@@ -339,7 +340,9 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
         // Not a reader that went away but an output that cannot take the log (a full disk): said
         // on standard error, since the log itself is incomplete.
         err << "tarvelo-cli: "
-            << ErrorText(QStringLiteral("ログを書き込めません：") + SystemErrorDescription(printer.writeError())) << '\n';
+            << ErrorText(QStringLiteral("ログを書き込めません：")
+                         + SystemErrorDescription(printer.writeError()))
+            << '\n';
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     err << Summary(printer.counts(), host.linksChecked(), options.checkOnly, elapsed.count());

@@ -31,8 +31,7 @@ size_t Units(const LogLine& line)
 }
 
 // The text in pieces of at most kPieceUnits, none ending between the halves of a surrogate pair.
-template <typename Body>
-void ForEachPiece(QStringView text, const Body& body)
+template <typename Body> void ForEachPiece(QStringView text, const Body& body)
 {
     qsizetype at = 0;
     while (at < text.size()) {
@@ -52,9 +51,7 @@ void AppendUtf8(std::string& out, QStringView text)
 
 } // namespace
 
-LogPrinter::LogPrinter(std::ostream& out, PrinterOptions options)
-    : out_(out)
-    , options_(options)
+LogPrinter::LogPrinter(std::ostream& out, PrinterOptions options) : out_(out), options_(options)
 {
     thread_ = std::thread([this] { Run(); });
 }

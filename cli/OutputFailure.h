@@ -5,7 +5,7 @@ namespace tarvelo {
 
 struct OutputFailure {
     bool readerGone = false; // a pipe whose reader went away ("| head"): not an error of the run
-    int systemError = 0;     // the system's error, for SystemErrorDescription (an I/O error when none was left)
+    int systemError = 0; // the system's error, for SystemErrorDescription (an I/O error when none was left)
 };
 
 // Forgets what an earlier failed call left, so that a failure after it can be told apart.

@@ -53,8 +53,14 @@ QString WithStandIns(QStringView text, qsizetype first)
         } else if (unit == 0x7f) {
             shown.append(QChar(char16_t(0x2421)));
         } else {
-            const char16_t form[] = {u'<', u'U', u'+', hex[unit >> 12], hex[(unit >> 8) & 0xf],
-                                     hex[(unit >> 4) & 0xf], hex[unit & 0xf], u'>'};
+            const char16_t form[] = {u'<',
+                                     u'U',
+                                     u'+',
+                                     hex[unit >> 12],
+                                     hex[(unit >> 8) & 0xf],
+                                     hex[(unit >> 4) & 0xf],
+                                     hex[unit & 0xf],
+                                     u'>'};
             shown.append(QStringView(form, 8));
         }
     }

@@ -178,8 +178,10 @@ TEST_F(LogPaneTest, LongLinesDoNotWrapAndLineBreaksInsideALineKeepOneBlockPerLin
     EXPECT_EQ(view->document()->blockCount(), model.lineCount() + 1);
     EXPECT_EQ(view->document()->findBlockByNumber(1).layout()->lineCount(), 1);
     EXPECT_TRUE(view->horizontalScrollBar()->maximum() > 0);
-    EXPECT_EQ(view->document()->findBlockByNumber(2).text(),
-              QStringLiteral("name\u240Awith\u240Dbreaks\u240D\u240A<U+2028><U+2029>\uFFFD\uFFFD\u241B[2J\u2409<U+202E>"));
+    EXPECT_EQ(
+        view->document()->findBlockByNumber(2).text(),
+        QStringLiteral(
+            "name\u240Awith\u240Dbreaks\u240D\u240A<U+2028><U+2029>\uFFFD\uFFFD\u241B[2J\u2409<U+202E>"));
 }
 
 // The saved log shows a line as the pane does: one line of the file per log line.
@@ -192,8 +194,9 @@ TEST(LogSaved, ControlCharactersAreShownAsInThePane)
               QStringLiteral("b\u240D\u240Ac/gian.htmの整形が完了しました。<U+202E>\r\n"
                              "リンク切れ：<a\u241B[2J\u2409>\r\n"));
     const QString html = QString::fromUtf8(app::LogAsHtml(lines));
-    EXPECT_TRUE(html.contains(QStringLiteral("<pre>\r\nb\u240D\u240Ac/gian.htmの整形が完了しました。&lt;U+202E&gt;\r\n"
-                                             "<span style=\"color:#ff0000\">リンク切れ：&lt;a\u241B[2J\u2409&gt;</span>\r\n")))
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("<pre>\r\nb\u240D\u240Ac/gian.htmの整形が完了しました。&lt;U+202E&gt;\r\n"
+                       "<span style=\"color:#ff0000\">リンク切れ：&lt;a\u241B[2J\u2409&gt;</span>\r\n")))
         << html.toStdString();
 }
 

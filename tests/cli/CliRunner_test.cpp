@@ -17,8 +17,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
-#include <sstream>
 #include <cstdlib>
+#include <sstream>
 #include <streambuf>
 #ifndef _WIN32
 #include <csignal>
@@ -163,14 +163,19 @@ TEST_F(CliRunnerTest, NamesAndLinksNeitherSplitNorForgeALine)
 #else
     const QString folder = QStringLiteral("b\r\nc_gian.htm\x1b[2J\u202eの整形が完了しました。\r\n");
 #endif
-    const QString gian = dir.write(folder + QStringLiteral("/gian.htm"),
-                                   "<a href=\"a%0D%0A/x/gian.htm%E3%81%AE.htm\">\r\n<a href=\"b%1B]0;t%07%09%7F.htm\">\r\n");
-    const QString shownGian = QString(gian).replace(u'\r', QChar(0x240d)).replace(u'\n', QChar(0x240a))
-                                  .replace(u'\x1b', QChar(0x241b)).replace(QChar(0x202e), QStringLiteral("<U+202E>"));
+    const QString gian
+        = dir.write(folder + QStringLiteral("/gian.htm"),
+                    "<a href=\"a%0D%0A/x/gian.htm%E3%81%AE.htm\">\r\n<a href=\"b%1B]0;t%07%09%7F.htm\">\r\n");
+    const QString shownGian = QString(gian)
+                                  .replace(u'\r', QChar(0x240d))
+                                  .replace(u'\n', QChar(0x240a))
+                                  .replace(u'\x1b', QChar(0x241b))
+                                  .replace(QChar(0x202e), QStringLiteral("<U+202E>"));
 
     const CliResult plain = run({gian}, Terminal{true, "", "xterm"});
     EXPECT_EQ(plain.status, 1);
-    EXPECT_FALSE(HoldsControl(QString(plain.out).remove(QStringLiteral("\x1b[31m")).remove(QStringLiteral("\x1b[0m"))))
+    EXPECT_FALSE(
+        HoldsControl(QString(plain.out).remove(QStringLiteral("\x1b[31m")).remove(QStringLiteral("\x1b[0m"))))
         << plain.out.toStdString();
     const QStringList lines = plain.out.split(u'\n');
     ASSERT_EQ(lines.size(), 6) << plain.out.toStdString(); // five lines and what follows the last
@@ -192,11 +197,16 @@ TEST_F(CliRunnerTest, NamesAndLinksNeitherSplitNorForgeALine)
         EXPECT_EQ(object.value("document").toString(), gian);
         links.append(object.value("link").toString());
     }
-    EXPECT_EQ(links, QStringList({QString(), QStringLiteral("a%0D%0A/x/gian.htm%E3%81%AE.htm"),
-                                  QStringLiteral("b%1B]0;t%07%09%7F.htm"), QString(), QString()}));
-    EXPECT_TRUE(objects[0].contains(QStringLiteral("\"text\": \"") + QString(gian).replace(u'\\', QStringLiteral("\\\\"))
-                                        .replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"))
-                                        .replace(u'\x1b', QStringLiteral("\\u001b")).replace(QChar(0x202e), QStringLiteral("\\u202e"))));
+    EXPECT_EQ(links,
+              QStringList({QString(), QStringLiteral("a%0D%0A/x/gian.htm%E3%81%AE.htm"),
+                           QStringLiteral("b%1B]0;t%07%09%7F.htm"), QString(), QString()}));
+    EXPECT_TRUE(objects[0].contains(QStringLiteral("\"text\": \"")
+                                    + QString(gian)
+                                          .replace(u'\\', QStringLiteral("\\\\"))
+                                          .replace(u'\r', QStringLiteral("\\r"))
+                                          .replace(u'\n', QStringLiteral("\\n"))
+                                          .replace(u'\x1b', QStringLiteral("\\u001b"))
+                                          .replace(QChar(0x202e), QStringLiteral("\\u202e"))));
 }
 
 // Nothing of an argument reaches a terminal as a control character on standard error either: an
@@ -209,11 +219,18 @@ TEST_F(CliRunnerTest, ArgumentsEchoedOnStandardErrorShowControlsAsStandIns)
         QStringList args;
         QString shown;
     } rows[] = {
-        {"an unknown option", {QStringLiteral("--\x1b]0;owned\x07"), gian}, QStringLiteral("--\u241b]0;owned\u2407")},
-        {"a missing settings file", {QStringLiteral("--ini"), QStringLiteral("a\x1b[2J\u009b2J.ini"), gian},
+        {"an unknown option",
+         {QStringLiteral("--\x1b]0;owned\x07"), gian},
+         QStringLiteral("--\u241b]0;owned\u2407")},
+        {"a missing settings file",
+         {QStringLiteral("--ini"), QStringLiteral("a\x1b[2J\u009b2J.ini"), gian},
          QStringLiteral("a\u241b[2J<U+009B>2J.ini")},
-        {"a colour choice", {QStringLiteral("--color=\x1b[2J\r\n"), gian}, QStringLiteral("\u241b[2J\u240d\u240a")},
-        {"a missing PATH", {dir.path(QStringLiteral("gone\x1b[2J\u2028.htm"))}, QStringLiteral("gone\u241b[2J<U+2028>.htm")},
+        {"a colour choice",
+         {QStringLiteral("--color=\x1b[2J\r\n"), gian},
+         QStringLiteral("\u241b[2J\u240d\u240a")},
+        {"a missing PATH",
+         {dir.path(QStringLiteral("gone\x1b[2J\u2028.htm"))},
+         QStringLiteral("gone\u241b[2J<U+2028>.htm")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -283,13 +300,16 @@ TEST_F(CliRunnerTest, AWriteErrorEndsTheRunAfterTheDocumentInHand)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // The web link makes the job wait, and the lines before it are written then.
-        dir.write(QStringLiteral("a/gian.htm"), "<hr size=2\r\nalign=center>\r\n<a href=\"http://127.0.0.1:9/a\">\r\n");
+        dir.write(QStringLiteral("a/gian.htm"),
+                  "<hr size=2\r\nalign=center>\r\n<a href=\"http://127.0.0.1:9/a\">\r\n");
         dir.write(QStringLiteral("b/gian.htm"), "<hr size=2\r\nalign=center>\r\n");
         FailingOutput buffer(10, row.error, row.windowsError);
         std::ostream out(&buffer);
-        const CliResult result = run({QStringLiteral("a"), QStringLiteral("b")}, Terminal{false, "", "xterm"}, out);
+        const CliResult result
+            = run({QStringLiteral("a"), QStringLiteral("b")}, Terminal{false, "", "xterm"}, out);
         EXPECT_EQ(result.status, row.status);
-        EXPECT_TRUE(result.err.startsWith(row.message + QStringLiteral("tarvelo-cli: documents formatted: 1,")))
+        EXPECT_TRUE(
+            result.err.startsWith(row.message + QStringLiteral("tarvelo-cli: documents formatted: 1,")))
             << result.err.toStdString();
         EXPECT_EQ(buffer.written.size(), 10u);
         EXPECT_TRUE(dir.read(QStringLiteral("a/gian.htm")).startsWith("<hr size=1 ")); // finished whole
@@ -647,7 +667,8 @@ TEST(CliBinaryTest, AFullOutputIsReportedNotASignal)
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
-                    .startsWith(QStringLiteral("tarvelo-cli: ログを書き込めません：ディスクに十分な空き領域がありません\n")));
+                    .startsWith(QStringLiteral(
+                        "tarvelo-cli: ログを書き込めません：ディスクに十分な空き領域がありません\n")));
     EXPECT_TRUE(dir.read(QStringLiteral("bill/gian.htm")).startsWith("<hr size=1 "));
 }
 #endif

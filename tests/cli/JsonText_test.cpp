@@ -80,10 +80,12 @@ TEST(JsonTextTest, TextsComeOutAsTheirEscapedUtf8)
         {"plain ASCII of every length around a block",
          QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789 !#$%&'()*+,-./:;<=>?@[]^_`{|}~\x7f"), true},
         {"every control character", everyControl, true},
-        {"DEL and C1 controls in and after runs", QStringLiteral("abcdefgh\x7f\u0080\u009b[2J\u009fijklmnopq\x7f"), true},
+        {"DEL and C1 controls in and after runs",
+         QStringLiteral("abcdefgh\x7f\u0080\u009b[2J\u009fijklmnopq\x7f"), true},
         {"separators and bidirectional controls",
-         QStringLiteral("a\u2028b\u2029c\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
-                        "\u200d\u2027\u202f\u2065\u206a"),
+         QStringLiteral(
+             "a\u2028b\u2029c\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"
+             "\u200d\u2027\u202f\u2065\u206a"),
          true},
         {"quotes and backslashes in and after runs", QStringLiteral("\"\\a\"bcdefghij\\\"klmnopq\\"), true},
         {"path with escapes", path, true},
@@ -91,8 +93,16 @@ TEST(JsonTextTest, TextsComeOutAsTheirEscapedUtf8)
         {"two-byte forms", QStringLiteral("\u0080\u00e9\u07ff abc \u0100"), true},
         {"three-byte forms at the edges", QStringLiteral("\u0800\ud7ff\ue000\uffff\ufffd"), true},
         {"a surrogate pair", QStringLiteral("a\U0001F600b\U00020B9Fcdefghijk"), true},
-        {"a lone high surrogate", QStringView(u"ab\xd83d" "cdefghijklmn").toString(), false},
-        {"a lone low surrogate", QStringView(u"\xde00" "x").toString(), false},
+        {"a lone high surrogate",
+         QStringView(u"ab\xd83d"
+                     "cdefghijklmn")
+             .toString(),
+         false},
+        {"a lone low surrogate",
+         QStringView(u"\xde00"
+                     "x")
+             .toString(),
+         false},
         {"a high surrogate at the end", QStringView(u"abcdefgh\xd83d").toString(), false},
         {"two high surrogates then a low one", QStringView(u"\xd83d\xd83d\xde00").toString(), false},
     };

@@ -23,8 +23,9 @@ TEST(RunLogModelTest, AnAppendedTextIsOneLineWhateverItHolds)
     log.Add(forged);
     log.Add(QString());
     log.Add(QStringLiteral("c\rd\ne"));
-    EXPECT_EQ(Texts(log), QStringList({QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。"), forged,
-                                       QString(), QStringLiteral("c\rd\ne")}));
+    EXPECT_EQ(Texts(log),
+              QStringList({QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。"), forged,
+                           QString(), QStringLiteral("c\rd\ne")}));
 }
 
 TEST(RunLogModelTest, MarkingMarksExactlyTheLastLine)
@@ -39,8 +40,9 @@ TEST(RunLogModelTest, MarkingMarksExactlyTheLastLine)
     log.MarkLastLineAsError();
     log.Add(QStringLiteral("next"));
 
-    EXPECT_EQ(Texts(log), QStringList({QStringLiteral("prompt"), QString(5000, u'x'),
-                                       QStringLiteral("! first\r\nsecond"), QStringLiteral("next")}));
+    EXPECT_EQ(Texts(log),
+              QStringList({QStringLiteral("prompt"), QString(5000, u'x'), QStringLiteral("! first\r\nsecond"),
+                           QStringLiteral("next")}));
     EXPECT_EQ(marked, QList<int>({2, 2}));
 }
 
@@ -119,8 +121,9 @@ TEST(RunLogStreamTest, HandsOnEachLineOnceItIsFinal)
     log.Add(QStringLiteral("a\r\nb"), LogFacts{LogKind::Done, QStringLiteral("/a/gian.htm"), {}, {}, {}, 0});
     log.Finish();
     log.Finish();
-    EXPECT_EQ(handed, QStringList({QStringLiteral("start"), QStringLiteral("! リンク切れ：x.htm"),
-                                   QStringLiteral("a\r\nb")}));
+    EXPECT_EQ(handed,
+              QStringList({QStringLiteral("start"), QStringLiteral("! リンク切れ：x.htm"),
+                           QStringLiteral("a\r\nb")}));
     EXPECT_EQ(lines[1].facts.link, QStringLiteral("x.htm"));
     EXPECT_EQ(lines[1].facts.kind, LogKind::Broken);
     EXPECT_EQ(lines[2].facts.kind, LogKind::Done);
@@ -150,12 +153,17 @@ TEST(ShownTextTest, ControlCharactersAreShownAsVisibleStandIns)
         {"a terminal's title and clear-screen commands", QStringLiteral("\x1b]0;t\x07\x1b[2J"),
          QStringLiteral("\u241b]0;t\u2407\u241b[2J")},
         {"DEL", QStringLiteral("a\x7f"), QStringLiteral("a\u2421")},
-        {"C1 controls", QStringLiteral("\u0080x\u009b2J\u009f"), QStringLiteral("<U+0080>x<U+009B>2J<U+009F>")},
-        {"line and paragraph separators", QStringLiteral("a\u2028b\u2029"), QStringLiteral("a<U+2028>b<U+2029>")},
-        {"bidirectional controls", QStringLiteral("\u202egnp.exe\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069"),
-         QStringLiteral("<U+202E>gnp.exe<U+061C><U+200E><U+200F><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067>"
-                        "<U+2068><U+2069>")},
-        {"their neighbours are not controls", QStringLiteral("\u00a0\u200d\u2027\u202f\u2065\u206a\ufffd\U0001F600"),
+        {"C1 controls", QStringLiteral("\u0080x\u009b2J\u009f"),
+         QStringLiteral("<U+0080>x<U+009B>2J<U+009F>")},
+        {"line and paragraph separators", QStringLiteral("a\u2028b\u2029"),
+         QStringLiteral("a<U+2028>b<U+2029>")},
+        {"bidirectional controls",
+         QStringLiteral("\u202egnp.exe\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069"),
+         QStringLiteral(
+             "<U+202E>gnp.exe<U+061C><U+200E><U+200F><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067>"
+             "<U+2068><U+2069>")},
+        {"their neighbours are not controls",
+         QStringLiteral("\u00a0\u200d\u2027\u202f\u2065\u206a\ufffd\U0001F600"),
          QStringLiteral("\u00a0\u200d\u2027\u202f\u2065\u206a\ufffd\U0001F600")},
     };
     for (const auto& row : rows) {
