@@ -1,5 +1,6 @@
 #include "LogExport.h"
 
+#include "job/ShownText.h"
 #include "text/Errors.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ QByteArray LogAsText(const QList<RunLogModel::Line>& lines)
 {
     QString text;
     for (const RunLogModel::Line& line : lines)
-        text += line.text + QStringLiteral("\r\n");
+        text += ShownText(line.text) + QStringLiteral("\r\n");
     return text.toUtf8();
 }
 
@@ -27,7 +28,7 @@ QByteArray LogAsHtml(const QList<RunLogModel::Line>& lines)
         = QStringLiteral("<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
                          "<title>Tarvelo のログ</title>\r\n</head>\r\n<body>\r\n<pre>\r\n");
     for (const RunLogModel::Line& line : lines) {
-        const QString escaped = line.text.toHtmlEscaped();
+        const QString escaped = ShownText(line.text).toHtmlEscaped();
         if (line.error)
             html
                 += QStringLiteral("<span style=\"color:#ff0000\">") + escaped + QStringLiteral("</span>\r\n");

@@ -1,7 +1,8 @@
 #pragma once
 // The run log kept as a file: UTF-8 text, one log line a line (CR LF, as the documents end their
 // lines), or an HTML page in which the red lines are red, chosen by the file name's ending
-// (".htm" or ".html", any case).
+// (".htm" or ".html", any case). Control characters are shown as their stand-ins (ShownText), as
+// in the window, so that a line of the file is always one log line.
 
 #include "job/RunLog.h"
 

@@ -1,5 +1,7 @@
 #include "LogView.h"
 
+#include "job/ShownText.h"
+
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHelpEvent>
@@ -21,24 +23,11 @@ const QColor kErrorColor(255, 0, 0);
 
 QString ShownLogLine(const QString& line)
 {
-    QString shown = line;
-    for (QChar& c : shown) {
-        switch (c.unicode()) {
-        case u'\r':
-            c = QChar(0x240D); // SYMBOL FOR CARRIAGE RETURN
-            break;
-        case u'\n':
-            c = QChar(0x240A); // SYMBOL FOR LINE FEED
-            break;
-        case 0x2028:
-        case 0x2029:
-        case 0xFDD0: // the text document's frame markers
-        case 0xFDD1:
-            c = QChar(0xFFFD);
-            break;
-        default:
-            break;
-        }
+    QString shown = ShownText(line);
+    // The text document's frame markers would start a block too.
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == QChar(0xFDD0) || shown[i] == QChar(0xFDD1))
+            shown[i] = QChar(0xFFFD);
     }
     return shown;
 }

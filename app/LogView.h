@@ -87,9 +87,9 @@ private:
     bool keepingAllowed_ = true;
 };
 
-// How a log line is shown: a character that would start a new block in the text view (a lone
-// CR or LF, a paragraph or line separator) is shown as a visible symbol instead, so the pane
-// keeps one block per log line.
+// How a log line is shown: every control character as its stand-in (ShownText), as the command
+// and the saved log show it, and the text document's frame markers U+FDD0 and U+FDD1 as U+FFFD,
+// so that nothing starts a new block and the pane keeps one block per log line.
 QString ShownLogLine(const QString& line);
 
 } // namespace tarvelo::app

@@ -10,11 +10,18 @@
 //   - a bill as the word processor exports it (the default): CR LF lines of 62 bytes on average,
 //     Japanese text on most, rule tags over two lines, tables with cell spacings, images in the
 //     temporary folder, a local link on one line in ten, a quarter of them broken;
-//   - --links N: N lines that each hold one local link to one of a few files, some missing.
+//   - --links N: N lines that each hold one local link to one of a few files, some missing;
+//   - --broken N: N lines that each hold a local link to a file of its own that is missing, so
+//     that the log has a red line for each (a million of them make a document of about 43 MB);
+//   - --long-link MB: one line holding one missing local link of MB MiB.
+// With --broken and --long-link the goal is the memory of the log: under 100 MB for the million
+// broken links, and under 5 times the longest line plus 16 MiB in general. --quiet passes --quiet
+// to the command (only the problems are printed).
 // With --sheets N the job walks a workbook of N sheet pages that a short document links to; the
 // reference is then `cat` of the pages to /dev/null (goal: the job within 2 times that).
 //
-//   tarvelo-format-bench [--cli PATH] [--mb N | --links N] [--runs N] [--sheets N] [--keep]
+//   tarvelo-format-bench [--cli PATH] [--mb N | --links N | --broken N | --long-link MB] [--quiet]
+//                        [--runs N] [--sheets N] [--keep]
 
 #include "text/CodePage.h"
 
@@ -45,6 +52,9 @@ struct Options {
     std::string cli = TARVELO_CLI_BINARY;
     int megabytes = 40;
     int links = 0; // a document of this many link lines instead of word-processor HTML
+    int broken = 0;   // ... or of this many lines with a missing link each
+    int longLink = 0; // ... or of one line with a missing link of this many MiB
+    bool quiet = false;
     int runs = 7;
     int sheets = 0; // sheet pages of a linked workbook; 0: the document alone
     bool keep = false;
@@ -78,6 +88,12 @@ Options ParseOptions(int argc, char** argv)
             options.megabytes = std::max(1, std::atoi(value().c_str()));
         else if (arg == "--links")
             options.links = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--broken")
+            options.broken = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--long-link")
+            options.longLink = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--quiet")
+            options.quiet = true;
         else if (arg == "--runs")
             options.runs = std::max(1, std::atoi(value().c_str()));
         else if (arg == "--sheets")
@@ -86,7 +102,9 @@ Options ParseOptions(int argc, char** argv)
             options.keep = true;
         else
             Fail("unknown argument " + arg
-                 + " (--cli PATH, --mb N, --links N, --runs N, --sheets N, --keep)");
+                 + " (--cli PATH, --mb N, --links N, --broken N, --long-link MB, --quiet, --runs N, --sheets "
+                   "N, "
+                   "--keep)");
     }
     return options;
 }
@@ -184,6 +202,15 @@ QString MakeFixture(const QString& root, const Options& options)
         // The walk alone: a short bill whose one link leads into the workbook.
         document += tarvelo::TextToAnsi(
             QStringLiteral("<p class=MsoNormal><a href=\"yosan/bench.htm\">予算書</a></p>\r\n"));
+    } else if (options.broken > 0) {
+        const QByteArray label = tarvelo::TextToAnsi(QStringLiteral("資料"));
+        document.reserve(qsizetype(options.broken) * 44);
+        for (int n = 0; n < options.broken; ++n)
+            document += "<p><a href=\"nai/p" + QByteArray::number(n).rightJustified(7, '0') + ".htm\">"
+                + label + "</a></p>\r\n";
+    } else if (options.longLink > 0) {
+        document += "<p><a href=\"nai/" + QByteArray(qsizetype(options.longLink) * 1024 * 1024, 'a')
+            + ".htm\">x</a></p>\r\n";
     } else if (options.links > 0) {
         const char* const targets[] = {"shiryou/setsumei.htm", "shiryou/zu.htm#p1", "yosan/bench.htm",
                                        "shiryou/nai.htm", "gian.files/image001.png"};
@@ -338,7 +365,7 @@ int main(int argc, char** argv)
 
     // A child's peak resident memory counts what it shares with this process when it is forked,
     // so the document is not kept here.
-    qint64 documentSize = 0, documentLines = 0, documentLinks = 0;
+    qint64 documentSize = 0, documentLines = 0, documentLinks = 0, longestLine = 0;
     {
         QFile originalFile(original);
         if (!originalFile.open(QIODevice::ReadOnly))
@@ -346,6 +373,12 @@ int main(int argc, char** argv)
         const QByteArray bytes = originalFile.readAll();
         documentSize = bytes.size();
         documentLines = bytes.count('\n');
+        for (qsizetype at = 0; at < bytes.size();) {
+            qsizetype end = bytes.indexOf('\n', at);
+            end = end < 0 ? bytes.size() : end + 1;
+            longestLine = std::max<qint64>(longestLine, end - at);
+            at = end;
+        }
         documentLinks = bytes.count("href=\"");
     }
     const long documentKiB = long(documentSize / 1024);
@@ -364,8 +397,11 @@ int main(int argc, char** argv)
     std::vector<std::string> catArgs = {"/bin/cat"};
     for (int i = 1; i <= options.sheets; ++i)
         catArgs.push_back((sheetFolder + u'/' + SheetName(i)).toStdString());
-    const std::vector<std::string> jobArgs = {
-        options.cli, "--json", "--ini", (root + QStringLiteral("/set.ini")).toStdString(), gian.toStdString()};
+    std::vector<std::string> jobArgs
+        = {options.cli, "--json", "--ini", (root + QStringLiteral("/set.ini")).toStdString(),
+           gian.toStdString()};
+    if (options.quiet)
+        jobArgs.insert(jobArgs.begin() + 1, "--quiet");
 
     if (walk)
         std::printf("%-4s %10s %10s %8s %14s\n", "run", "cat s", "job s", "job/cat", "job peak MiB");
@@ -419,6 +455,17 @@ int main(int argc, char** argv)
     const double memoryRatio = double(peakKiB) / double(bytesKiB);
     std::printf("peak memory: %.1f MiB, %.2f times the bytes read (%.1f MiB; goal <= 1.00) %s\n",
                 double(peakKiB) / 1024, memoryRatio, double(bytesKiB) / 1024, memoryRatio <= 1.0 ? "met" : "NOT met");
+    if (options.broken > 0 || options.longLink > 0) {
+        // The log's own goal: a million red lines must not fill the memory, and a long line costs
+        // a small multiple of its length.
+        const double goalMiB
+            = options.longLink > 0 ? 5.0 * double(longestLine) / (1024 * 1024) + 16 : 100e6 / (1024 * 1024);
+        std::printf(
+            "the log's goal: the command's peak %.1f MiB, longest line %.1f MiB; goal < %.1f MiB (%s) %s\n",
+            double(peakKiB) / 1024, double(longestLine) / (1024 * 1024), goalMiB,
+            options.longLink > 0 ? "5 times the longest line and 16 MiB" : "100 MB",
+            double(peakKiB) / 1024 < goalMiB ? "met" : "NOT met");
+    }
     if (options.keep)
         std::printf("kept: %s\n", qPrintable(root));
     return 0;

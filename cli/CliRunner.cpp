@@ -2,21 +2,25 @@
 //
 // The PATHs are handled as one drop of those items onto the window, by the same intake,
 // formatting job and checks. Every line the jobs append to the run log goes to the printer once
-// it is final, that is once the next line is appended or the run ends, since only then is it
-// known whether the line was marked as an error.
+// it is final, that is once the next line is appended, it is marked, or the run ends, since only
+// then is it known whether the line was marked as an error; the log keeps nothing else.
+//
+// Nothing from a name, a link or an argument reaches a terminal as a control character: the plain
+// lines and every message on standard error show them as stand-ins, the JSON lines escape them.
 
 #include "cli/CliRunner.h"
 
 #include "cli/LogPrinter.h"
 
 #include "files/IniFile.h"
-#include "intake/DropIntake.h"
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "files/WholeFile.h"
+#include "intake/DropIntake.h"
 #include "job/BillJob.h"
 #include "job/RunLog.h"
 #include "job/Settings.h"
+#include "job/ShownText.h"
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
 #include "web/WebProbe.h"
@@ -168,8 +172,9 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
 
 class CliHost : public JobHost {
 public:
-    CliHost(SettingsValues settings, WebProbe& probe, bool checkOnly)
+    CliHost(SettingsValues settings, RunLog& log, WebProbe& probe, bool checkOnly)
         : settings_(std::move(settings))
+        , log_(log)
         , probe_(probe)
         , checkOnly_(checkOnly)
     {
@@ -198,14 +203,13 @@ public:
     bool CheckOnly() const override { return checkOnly_; }
     void LinkChecked() override { ++linksChecked_; }
 
-    RunLogModel& log() { return log_; }
     int linksChecked() const { return linksChecked_; }
     std::function<void()> beforeWait;
     std::function<bool()> stopRequested;
 
 private:
     SettingsValues settings_;
-    RunLogModel log_;
+    RunLog& log_;
     WebProbe& probe_;
     const bool checkOnly_;
     int linksChecked_ = 0;
@@ -223,6 +227,13 @@ bool UseColour(ColourChoice choice, const CliEnvironment& env)
     }
     // NO_COLOR counts when it holds anything; set but empty it does not.
     return env.terminal && env.noColor.isEmpty() && env.term != "dumb";
+}
+
+// A message for standard error, with any control character of a name or argument in it shown as
+// its stand-in.
+std::string ErrorText(const QString& message)
+{
+    return ShownText(message).toStdString();
 }
 
 // The summary line on standard error, so that standard output stays the log alone.
@@ -262,7 +273,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     try {
         options = ParseArguments(args, env.currentDir);
     } catch (const UsageError& usage) {
-        err << "tarvelo-cli: " << usage.message.toStdString() << " (" << kUsage << ")\n";
+        err << "tarvelo-cli: " << ErrorText(usage.message) << " (" << kUsage << ")\n";
         return 2;
     }
     if (options.help) {
@@ -286,7 +297,8 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     int iniError = 0;
     const bool iniLoaded = ini.Load(iniError);
     if (options.iniGiven && (!iniLoaded || !FileExists(iniFile))) {
-        err << "tarvelo-cli: " << SettingsFileError(iniFile, iniLoaded ? ENOENT : iniError).toStdString() << '\n';
+        err << "tarvelo-cli: " << ErrorText(SettingsFileError(iniFile, iniLoaded ? ENOENT : iniError))
+            << '\n';
         return 2;
     }
     SettingsValues settings = SettingsValues::FromIni(ini);
@@ -298,39 +310,47 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
         probe = ownProbe.get();
     }
 
-    CliHost host(std::move(settings), *probe, options.checkOnly);
     PrinterOptions printing;
     printing.json = options.json;
     printing.colour = UseColour(options.colour, env);
     printing.quiet = options.quiet;
-    LogPrinter printer(host.log(), out, printing);
-    // A line is final once the next one comes or once it is marked (only the last line can be).
-    host.log().setListener({[&printer](int, int) { printer.PrintFinal(); }, [&printer](int) { printer.PrintAll(); }, {}});
-    host.beforeWait = [&printer] {
-        printer.PrintAll();
+    LogPrinter printer(out, printing);
+    RunLogStream log([&printer](const LogLine& line) { printer.Print(line); });
+    CliHost host(std::move(settings), log, *probe, options.checkOnly);
+    host.beforeWait = [&] {
+        log.Finish();
         printer.Flush();
     };
-    host.stopRequested = [&printer] { return printer.outputLost(); };
+    // A reader gone or a failed write: the document in hand is finished whole, then the run ends.
+    host.stopRequested = [&printer] { return printer.outputFailed(); };
 
-    const auto finish = [&] {
-        printer.PrintAll();
-        printer.Flush();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-        err << Summary(printer.counts(), host.linksChecked(), options.checkOnly, elapsed.count());
-        err.flush();
-    };
+    bool escaped = false;
     try {
         ReceiveDropFiles(host, options.paths);
     } catch (const std::exception& e) {
-        printer.PrintAll();
+        log.Finish();
         printer.Flush();
-        err << ErrorBoxText(ErrorMessage(e)).toStdString() << '\n';
-        finish();
-        return printer.outputLost() ? kOutputLostStatus : 1;
+        err << ErrorText(ErrorBoxText(ErrorMessage(e))) << '\n';
+        escaped = true;
     }
-    finish();
-    if (printer.outputLost())
+    log.Finish();
+    printer.Flush();
+    const bool writeFailed = printer.outputFailed() && !printer.readerGone();
+    if (writeFailed) {
+        // Not a reader that went away but an output that cannot take the log (a full disk): said
+        // on standard error, since the log itself is incomplete.
+        err << "tarvelo-cli: "
+            << ErrorText(QStringLiteral("ログを書き込めません：")
+                         + SystemErrorDescription(printer.writeError()))
+            << '\n';
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    err << Summary(printer.counts(), host.linksChecked(), options.checkOnly, elapsed.count());
+    err.flush();
+    if (printer.outputFailed() && printer.readerGone())
         return kOutputLostStatus;
+    if (escaped || writeFailed)
+        return 1;
     return printer.counts().problems > 0 ? 1 : 0;
 }
 

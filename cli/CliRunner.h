@@ -29,8 +29,10 @@ struct CliEnvironment {
 inline constexpr int kOutputLostStatus = 141;
 
 // args without the program name. Returns the exit status: 0 no error line, 1 some (or a job let
-// an error out), 2 a usage error, or kOutputLostStatus. --help and --version print to out and
-// return 0.
+// an error out, or out failed otherwise than by a closed pipe: "ログを書き込めません：" and the
+// system's reason on err, after the document in hand), 2 a usage error, or kOutputLostStatus.
+// --help and --version print to out and return 0. The failure of a write to out is read from
+// errno as the C library leaves it (_doserrno on Windows).
 int RunCli(const QStringList& args, const CliEnvironment& env);
 
 } // namespace tarvelo

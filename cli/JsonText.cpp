@@ -1,5 +1,7 @@
 #include "cli/JsonText.h"
 
+#include "job/ShownText.h"
+
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -11,32 +13,32 @@ namespace tarvelo {
 
 namespace {
 
-// Whether a unit is written as the one byte it is: printable ASCII other than '"' and '\'.
+// Whether a unit is written as the one byte it is: printable ASCII other than '"' and '\' (DEL
+// is a control character).
 bool IsPlainAscii(char16_t unit)
 {
-    return unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\';
+    return unit >= 0x20 && unit < 0x7f && unit != u'"' && unit != u'\\';
 }
 
 } // namespace
 
-void AppendJsonString(std::string& out, QStringView text)
+void AppendJsonUnits(std::string& out, QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
-    // Written in place: no unit takes more than six bytes ("\u001f"), a surrogate no more than three.
+    // Written in place: no unit takes more than six bytes ("\u202e"), a surrogate no more than three.
     const std::size_t at = out.size();
-    out.resize(at + std::size_t(n) * 6 + 2);
+    out.resize(at + std::size_t(n) * 6);
     char* const begin = out.data() + at;
     char* d = begin;
-    *d++ = '"';
     qsizetype i = 0;
     while (i < n) {
 #ifdef TARVELO_HAVE_SSE2
         // Plain ASCII eight units at a time, as a log line mostly is. Signed compares: units of
         // 0x8000 and above count as below 0x20 and stop the run as well.
         const __m128i below = _mm_set1_epi16(0x20);
-        const __m128i above = _mm_set1_epi16(0x7f);
+        const __m128i above = _mm_set1_epi16(0x7e);
         const __m128i quote = _mm_set1_epi16(u'"');
         const __m128i backslash = _mm_set1_epi16(u'\\');
         for (; i + 8 <= n; i += 8, d += 8) {
@@ -55,7 +57,7 @@ void AppendJsonString(std::string& out, QStringView text)
         if (IsPlainAscii(unit)) {
             *d++ = char(unit);
             ++i;
-        } else if (unit < 0x80) {
+        } else if (unit == u'"' || unit == u'\\' || IsHiddenControl(unit)) {
             ++i;
             *d++ = '\\';
             switch (unit) {
@@ -81,8 +83,10 @@ void AppendJsonString(std::string& out, QStringView text)
                 *d++ = 't';
                 break;
             default:
-                std::memcpy(d, "u00", 3);
-                d[3] = hex[unit >> 4];
+                d[0] = 'u';
+                d[1] = hex[unit >> 12];
+                d[2] = hex[(unit >> 8) & 0xf];
+                d[3] = hex[(unit >> 4) & 0xf];
                 d[4] = hex[unit & 0xf];
                 d += 5;
             }
@@ -106,8 +110,14 @@ void AppendJsonString(std::string& out, QStringView text)
             i += units;
         }
     }
-    *d++ = '"';
     out.resize(at + std::size_t(d - begin));
+}
+
+void AppendJsonString(std::string& out, QStringView text)
+{
+    out += '"';
+    AppendJsonUnits(out, text);
+    out += '"';
 }
 
 } // namespace tarvelo

@@ -1,7 +1,10 @@
 #include "cli/LogPrinter.h"
 
 #include "cli/JsonText.h"
+#include "cli/OutputFailure.h"
+#include "job/ShownText.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace tarvelo {
@@ -12,29 +15,43 @@ namespace {
 constexpr size_t kBatchLines = 256;
 constexpr size_t kBatchUnits = 64 * 1024;
 constexpr std::chrono::milliseconds kPrintWithin{50};
-// Units a batch may hold before the job's thread waits for the printer (an output slower than
-// the job, such as a terminal, then holds the job back instead of filling the memory).
+// Lines and units a batch may hold before the job's thread waits for the printer (an output
+// slower than the job, such as a terminal, then holds the job back instead of filling the memory).
+constexpr size_t kMaxBatchLines = 16 * 1024;
 constexpr size_t kMaxBatchUnits = 1024 * 1024;
+// A text is turned into output this many units at a time, and the output is written once it has
+// grown this long: a line of many megabytes then needs no second copy of its size.
+constexpr qsizetype kPieceUnits = 16 * 1024;
+constexpr size_t kWriteAt = 64 * 1024;
 
-// Control characters would break the one-line-per-line output or reach the terminal as
-// commands; a plain line shows them as the replacement character instead.
-QString PrintableLine(QStringView text)
+size_t Units(const LogLine& line)
 {
-    QString printable = text.toString();
-    for (QChar& c : printable) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || (u >= 0x7f && u <= 0x9f))
-            c = QChar(0xfffd);
+    return size_t(line.text.size() + line.facts.document.size() + line.facts.link.size()
+                  + line.facts.target.size());
+}
+
+// The text in pieces of at most kPieceUnits, none ending between the halves of a surrogate pair.
+template <typename Body> void ForEachPiece(QStringView text, const Body& body)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = std::min(text.size(), at + kPieceUnits);
+        if (end < text.size() && end - at > 1 && text[end - 1].isHighSurrogate())
+            --end;
+        body(text.sliced(at, end - at));
+        at = end;
     }
-    return printable;
+}
+
+void AppendUtf8(std::string& out, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), size_t(utf8.size()));
 }
 
 } // namespace
 
-LogPrinter::LogPrinter(const RunLogModel& log, std::ostream& out, PrinterOptions options)
-    : log_(log)
-    , out_(out)
-    , options_(options)
+LogPrinter::LogPrinter(std::ostream& out, PrinterOptions options) : out_(out), options_(options)
 {
     thread_ = std::thread([this] { Run(); });
 }
@@ -58,23 +75,28 @@ void LogPrinter::Flush()
     flushWanted_ = false;
 }
 
-void LogPrinter::PrintUpTo(int end)
+void LogPrinter::Print(const LogLine& line)
 {
-    if (handedOver_ >= end)
+    if (line.error)
+        ++counts_.problems;
+    if (line.facts.kind == LogKind::Done)
+        ++counts_.documentsDone;
+    else if (line.facts.kind == LogKind::Refused)
+        ++counts_.documentsRefused;
+    if (options_.quiet && !line.error)
         return;
+
     bool full = false;
     {
         std::unique_lock lock(mutex_);
-        if (inbox_.units.size() >= kMaxBatchUnits) {
+        const auto roomLeft
+            = [this] { return inbox_.units < kMaxBatchUnits && inbox_.lines.size() < kMaxBatchLines; };
+        if (!roomLeft()) {
             handed_.notify_one();
-            printed_.wait(lock, [this] { return inbox_.units.size() < kMaxBatchUnits; });
+            printed_.wait(lock, roomLeft);
         }
-        for (; handedOver_ < end; ++handedOver_) {
-            const RunLogModel::Line& line = log_.lines()[handedOver_];
-            Count(line);
-            if (!options_.quiet || line.error)
-                Append(inbox_, line);
-        }
+        inbox_.lines.push_back(line);
+        inbox_.units += Units(line);
         full = Full(inbox_);
     }
     // Woken only for a full batch: a wake for every line would cost the job more than printing.
@@ -84,43 +106,12 @@ void LogPrinter::PrintUpTo(int end)
 
 bool LogPrinter::Full(const Batch& batch)
 {
-    return batch.lines.size() >= kBatchLines || batch.units.size() >= kBatchUnits;
-}
-
-void LogPrinter::Count(const RunLogModel::Line& line)
-{
-    if (line.error)
-        ++counts_.problems;
-    if (line.facts.kind == LogKind::Done)
-        ++counts_.documentsDone;
-    else if (line.facts.kind == LogKind::Refused)
-        ++counts_.documentsRefused;
-}
-
-void LogPrinter::Append(Batch& batch, const RunLogModel::Line& line)
-{
-    const LogFacts& facts = line.facts;
-    const auto add = [&batch](const QString& text) {
-        batch.units.append(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size()));
-        return batch.units.size();
-    };
-    LineEntry entry;
-    entry.error = line.error;
-    entry.kind = facts.kind;
-    entry.reason = facts.reason;
-    entry.httpStatus = facts.httpStatus;
-    entry.textEnd = add(line.text);
-    entry.documentEnd = add(facts.document);
-    entry.linkEnd = add(facts.link);
-    entry.targetEnd = add(facts.target);
-    batch.lines.push_back(entry);
+    return batch.lines.size() >= kBatchLines || batch.units >= kBatchUnits;
 }
 
 void LogPrinter::Run()
 {
     Batch batch;
-    // One buffer for every batch printed: a run prints tens of thousands of lines.
-    std::string text;
     std::unique_lock lock(mutex_);
     for (;;) {
         handed_.wait_for(lock, kPrintWithin, [this] {
@@ -135,14 +126,9 @@ void LogPrinter::Run()
         printing_ = true;
         lock.unlock();
 
-        text.clear();
-        Format(batch, text);
-        out_ << text;
-        out_.flush();
-        if (out_.fail())
-            outputLost_.store(true, std::memory_order_relaxed);
-        batch.lines.clear();
-        batch.units.clear();
+        PrintBatch(batch);
+        batch.lines.clear(); // the texts go here, on the printer's thread
+        batch.units = 0;
 
         lock.lock();
         printing_ = false;
@@ -150,54 +136,93 @@ void LogPrinter::Run()
     }
 }
 
-void LogPrinter::Format(const Batch& batch, std::string& text) const
+void LogPrinter::Emit(bool force)
 {
-    size_t at = 0;
-    const auto next = [&batch, &at](size_t end) {
-        const QStringView view(batch.units.data() + at, qsizetype(end - at));
-        at = end;
-        return view;
-    };
-    for (const LineEntry& line : batch.lines) {
-        const QStringView lineText = next(line.textEnd);
-        const QStringView document = next(line.documentEnd);
-        const QStringView link = next(line.linkEnd);
-        const QStringView target = next(line.targetEnd);
+    if (!force && text_.size() < kWriteAt)
+        return;
+    if (!failed_.load(std::memory_order_relaxed)) {
+        ClearOutputFailure();
+        if (!text_.empty())
+            out_.write(text_.data(), std::streamsize(text_.size()));
+        if (force && !out_.fail())
+            out_.flush();
+        if (out_.fail()) {
+            const OutputFailure failure = LastOutputFailure();
+            readerGone_ = failure.readerGone;
+            writeError_ = failure.systemError;
+            failed_.store(true, std::memory_order_release);
+        }
+    }
+    text_.clear();
+}
+
+// People read the plain lines: a control character in a name or link is shown as its stand-in.
+void LogPrinter::AppendShown(QStringView text)
+{
+    ForEachPiece(text, [this](QStringView piece) {
+        if (std::none_of(piece.begin(), piece.end(), [](QChar c) { return IsHiddenControl(c.unicode()); }))
+            AppendUtf8(text_, piece);
+        else
+            AppendUtf8(text_, ShownText(piece));
+        Emit(false);
+    });
+}
+
+void LogPrinter::AppendJsonField(QStringView text)
+{
+    text_ += '"';
+    ForEachPiece(text, [this](QStringView piece) {
+        AppendJsonUnits(text_, piece);
+        Emit(false);
+    });
+    text_ += '"';
+}
+
+void LogPrinter::PrintBatch(const Batch& batch)
+{
+    for (const LogLine& line : batch.lines) {
+        const LogFacts& facts = line.facts;
         if (!options_.json) {
-            if (line.error && options_.colour)
-                text += "\x1b[31m" + PrintableLine(lineText).toStdString() + "\x1b[0m";
-            else
-                text += PrintableLine(lineText).toStdString();
-            text += '\n';
+            const bool red = line.error && options_.colour;
+            if (red)
+                text_ += "\x1b[31m";
+            AppendShown(line.text);
+            if (red)
+                text_ += "\x1b[0m";
+            text_ += '\n';
+            Emit(false);
             continue;
         }
-        // "text" and "error" always, then what the line is about where it applies.
-        text += "{\"text\": ";
-        AppendJsonString(text, lineText);
-        text += line.error ? ", \"error\": true" : ", \"error\": false";
-        text += ", \"kind\": \"";
-        text += LogKindName(line.kind);
-        text += '"';
-        const auto field = [&text](const char* name, QStringView value) {
+        // "text" and "error" always, then what the line is about where it applies. The texts are
+        // the true ones, escaped: "document" and "link" name the real file.
+        text_ += "{\"text\": ";
+        AppendJsonField(line.text);
+        text_ += line.error ? ", \"error\": true" : ", \"error\": false";
+        text_ += ", \"kind\": \"";
+        text_ += LogKindName(facts.kind);
+        text_ += '"';
+        const auto field = [this](const char* name, const QString& value) {
             if (value.isEmpty())
                 return;
-            text += ", \"";
-            text += name;
-            text += "\": ";
-            AppendJsonString(text, value);
+            text_ += ", \"";
+            text_ += name;
+            text_ += "\": ";
+            AppendJsonField(value);
         };
-        field("document", document);
-        field("link", link);
-        field("target", target);
-        if (line.reason != BrokenReason::None) {
-            text += ", \"reason\": \"";
-            text += BrokenReasonName(line.reason);
-            text += '"';
+        field("document", facts.document);
+        field("link", facts.link);
+        field("target", facts.target);
+        if (facts.reason != BrokenReason::None) {
+            text_ += ", \"reason\": \"";
+            text_ += BrokenReasonName(facts.reason);
+            text_ += '"';
         }
-        if (line.httpStatus > 0)
-            text += ", \"status\": " + std::to_string(line.httpStatus);
-        text += "}\n";
+        if (facts.httpStatus > 0)
+            text_ += ", \"status\": " + std::to_string(facts.httpStatus);
+        text_ += "}\n";
+        Emit(false);
     }
+    Emit(true);
 }
 
 } // namespace tarvelo

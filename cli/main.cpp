@@ -2,6 +2,7 @@
 
 #include "files/InterruptCleanup.h"
 #include "files/PathUtils.h"
+#include "job/ShownText.h"
 #include "text/Errors.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
     try {
         status = Run(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "tarvelo-cli: " << tarvelo::ErrorMessage(e).toStdString() << std::endl;
+        std::cerr << "tarvelo-cli: " << tarvelo::ShownText(tarvelo::ErrorMessage(e)).toStdString()
+                  << std::endl;
         return 2;
     } catch (...) {
         std::cerr << "tarvelo-cli: " << QStringLiteral("予期しないエラーが発生しました").toStdString() << std::endl;

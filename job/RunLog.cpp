@@ -1,27 +1,16 @@
 #include "job/RunLog.h"
 
 #include "job/Messages.h"
-#include "text/ByteSearch.h"
-
-#include <QStringList>
 
 namespace tarvelo {
 
 void RunLogModel::Add(const QString& s)
 {
-    // Only a CR LF pair ends a line inside an appended text.
-    const int first = lineCount();
-    if (FindUnits(u"\r\n", s) < 0) {
-        lines_.append(Line{s, false, {}});
-        if (listener_.linesAdded)
-            listener_.linesAdded(first, 1);
-        return;
-    }
-    const QStringList parts = s.split(QStringLiteral("\r\n"));
-    for (const QString& part : parts)
-        lines_.append(Line{part, false, {}});
+    // One line whatever the text holds: a CR LF pair in a folder name or a decoded link must not
+    // end the line and start one that reads like another document's.
+    lines_.append(Line{s, false, {}});
     if (listener_.linesAdded)
-        listener_.linesAdded(first, int(parts.size()));
+        listener_.linesAdded(lineCount() - 1, 1);
 }
 
 void RunLogModel::Clear()
@@ -52,6 +41,36 @@ QString RunLogModel::reason(int index) const
         return QString();
     const LogFacts& facts = lines_.at(index).facts;
     return messages::BrokenReasonText(facts.reason, facts.httpStatus);
+}
+
+void RunLogStream::Add(const QString& s)
+{
+    Finish();
+    last_.text = s;
+    lastHandedOn_ = false;
+}
+
+void RunLogStream::MarkLastLineAsError()
+{
+    if (lastHandedOn_)
+        return;
+    last_.error = true;
+    Finish();
+}
+
+void RunLogStream::DescribeLastLine(const LogFacts& facts)
+{
+    if (!lastHandedOn_)
+        last_.facts = facts;
+}
+
+void RunLogStream::Finish()
+{
+    if (lastHandedOn_)
+        return;
+    lastHandedOn_ = true;
+    lineFinal_(last_);
+    last_ = LogLine(); // nothing can change it any more: its texts need not be kept
 }
 
 } // namespace tarvelo

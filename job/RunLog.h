@@ -1,6 +1,10 @@
 #pragma once
-// The run log: one line per event, problems marked red. The window's pane and the headless
-// command both hold a RunLogModel; a view listens to it.
+// The run log: one line per event, problems marked red. The window's pane holds a RunLogModel,
+// which a view listens to; the headless command streams its lines through a RunLogStream.
+//
+// A line is the text as it was given, whatever a name or link in it holds (a CR LF pair, a lone
+// CR or LF, any control character): it stays one line, and readers that show it to people show
+// such characters as stand-ins (ShownText).
 
 #include "job/LogFacts.h"
 
@@ -13,7 +17,7 @@ namespace tarvelo {
 class RunLog {
 public:
     virtual ~RunLog() = default;
-    // Adds s as new last lines: a text holding k CR LF pairs adds k + 1 lines. Never fails.
+    // Adds s as the new last line, whatever it holds. Never fails.
     virtual void Add(const QString& s) = 0;
     // Marks the last line (and its line break) as an error.
     virtual void MarkLastLineAsError() = 0;
@@ -43,13 +47,15 @@ public:
     }
 };
 
+struct LogLine {
+    QString text;
+    bool error = false;
+    LogFacts facts;
+};
+
 class RunLogModel : public RunLog {
 public:
-    struct Line {
-        QString text;
-        bool error = false;
-        LogFacts facts;
-    };
+    using Line = LogLine;
 
     // Told of every change, so that a view can follow: lines [first, first + count) were added,
     // or line index was marked.
@@ -80,6 +86,26 @@ public:
 private:
     QList<Line> lines_;
     Listener listener_;
+};
+
+// A run log that keeps only its last line, the one a mark or a description can still change, and
+// hands each line on once it is final: when the next line comes, when it is marked (a mark is
+// the last thing that happens to a line), or on Finish. Its memory is that of one line.
+class RunLogStream : public RunLog {
+public:
+    explicit RunLogStream(std::function<void(const LogLine&)> lineFinal) : lineFinal_(std::move(lineFinal)) {}
+
+    void Add(const QString& s) override;
+    using RunLog::Add;
+    void MarkLastLineAsError() override;
+    void DescribeLastLine(const LogFacts& facts) override;
+    // Hands on the last line, if it is not yet.
+    void Finish();
+
+private:
+    std::function<void(const LogLine&)> lineFinal_;
+    LogLine last_;
+    bool lastHandedOn_ = true; // nothing to hand on before the first line
 };
 
 } // namespace tarvelo

@@ -1,6 +1,7 @@
 // The log pane follows the run log model: appends in the default colour, marks in red, and a
 // selection that is highlighted only while the pane has the focus.
 
+#include "LogExport.h"
 #include "LogView.h"
 #include "MainWindow.h"
 #include "WindowTestSupport.h"
@@ -97,7 +98,7 @@ TEST_F(LogPaneTest, MarkCoversOnlyTheLastLineOfAMultiLineOrEmptyText)
         QList<Colour> expected; // for every line after the prompt
     };
     const Row rows[] = {
-        {"CR LF in the text: two lines, the second red", {}, "one\r\ntwo", {Colour::Default, Colour::Red}},
+        {"CR LF in the text (a name holding it): one line, red", {}, "one\r\ntwo", {Colour::Red}},
         {"long lines before do not move the mark",
          QString(5000, u'x'),
          "short",
@@ -172,12 +173,31 @@ TEST_F(LogPaneTest, LongLinesDoNotWrapAndLineBreaksInsideALineKeepOneBlockPerLin
     window.resize(300, 200);
     window.show();
     model.Add(QString(400, u'w'));
-    model.Add(QStringLiteral("name\nwith\rbreaks"));
+    model.Add(QStringLiteral("name\nwith\rbreaks\r\n\u2028\u2029\ufdd0\ufdd1\x1b[2J\t\u202e"));
     QCoreApplication::processEvents();
     EXPECT_EQ(view->document()->blockCount(), model.lineCount() + 1);
     EXPECT_EQ(view->document()->findBlockByNumber(1).layout()->lineCount(), 1);
     EXPECT_TRUE(view->horizontalScrollBar()->maximum() > 0);
-    EXPECT_EQ(view->document()->findBlockByNumber(2).text(), QStringLiteral("name\u240Awith\u240Dbreaks"));
+    EXPECT_EQ(
+        view->document()->findBlockByNumber(2).text(),
+        QStringLiteral(
+            "name\u240Awith\u240Dbreaks\u240D\u240A<U+2028><U+2029>\uFFFD\uFFFD\u241B[2J\u2409<U+202E>"));
+}
+
+// The saved log shows a line as the pane does: one line of the file per log line.
+TEST(LogSaved, ControlCharactersAreShownAsInThePane)
+{
+    QList<LogLine> lines;
+    lines.append(LogLine{QStringLiteral("b\r\nc/gian.htmの整形が完了しました。\u202e"), false, {}});
+    lines.append(LogLine{QStringLiteral("リンク切れ：<a\x1b[2J\t>"), true, {}});
+    EXPECT_EQ(QString::fromUtf8(app::LogAsText(lines)),
+              QStringLiteral("b\u240D\u240Ac/gian.htmの整形が完了しました。<U+202E>\r\n"
+                             "リンク切れ：<a\u241B[2J\u2409>\r\n"));
+    const QString html = QString::fromUtf8(app::LogAsHtml(lines));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("<pre>\r\nb\u240D\u240Ac/gian.htmの整形が完了しました。&lt;U+202E&gt;\r\n"
+                       "<span style=\"color:#ff0000\">リンク切れ：&lt;a\u241B[2J\u2409&gt;</span>\r\n")))
+        << html.toStdString();
 }
 
 // A held pane (as during a run) shows the same text, colours and selection as one that follows
@@ -188,7 +208,7 @@ TEST(LogPaneHeld, EndsExactlyAsAPaneThatFollowsAtOnce)
     using Step = std::function<void(RunLogModel&)>;
     const Step add = [](RunLogModel& m) { m.Add(QStringLiteral("line %1").arg(m.lineCount())); };
     const Step addError = [](RunLogModel& m) { m.AddError(QStringLiteral("bad %1").arg(m.lineCount())); };
-    const Step addTwoLines = [](RunLogModel& m) { m.AddError(QStringLiteral("one\r\ntwo")); };
+    const Step addCrLf = [](RunLogModel& m) { m.AddError(QStringLiteral("one\r\ntwo")); };
     const Step markAgain = [](RunLogModel& m) { m.MarkLastLineAsError(); };
     struct Row {
         const char* name;
@@ -198,7 +218,7 @@ TEST(LogPaneHeld, EndsExactlyAsAPaneThatFollowsAtOnce)
         {"appends only", {add, add, add}},
         {"ends on a mark", {add, addError, add, addError}},
         {"ends on an append after marks", {addError, addError, add}},
-        {"a mark twice and a text of two lines", {add, addError, markAgain, addTwoLines}},
+        {"a mark twice and a text holding CR LF", {add, addError, markAgain, addCrLf}},
     };
     enum class Show { AtTheEnd, AfterEachStep, ByEvents };
     for (const Row& row : rows) {
@@ -233,9 +253,10 @@ TEST(LogPaneInWindow, ThePaneShowsTheWindowsLog)
 {
     TempDir dir;
     MainWindow form(dir.path());
-    form.Log().AddError(QStringLiteral("a\r\nb"));
+    form.Log().Add(QStringLiteral("a"));
+    form.Log().AddError(QStringLiteral("b\r\nc"));
     EXPECT_EQ(form.LogModel().lineCount(), 3);
-    EXPECT_EQ(form.logView->toPlainText(), kPrompt + QStringLiteral("\na\nb\n"));
+    EXPECT_EQ(form.logView->toPlainText(), kPrompt + QStringLiteral("\na\nb\u240D\u240Ac\n"));
     EXPECT_EQ(LineColour(*form.logView, 1), Colour::Default);
     EXPECT_EQ(LineColour(*form.logView, 2), Colour::Red);
 }

@@ -15,7 +15,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <sstream>
+#include <streambuf>
 #ifndef _WIN32
 #include <csignal>
 #include <sys/stat.h>
@@ -55,6 +59,13 @@ protected:
     CliResult run(const QStringList& args, const Terminal& terminal)
     {
         std::ostringstream out;
+        CliResult result = run(args, terminal, out);
+        result.out = QString::fromStdString(out.str());
+        return result;
+    }
+    // With an output of the test's own; out stays empty in the result.
+    CliResult run(const QStringList& args, const Terminal& terminal, std::ostream& out)
+    {
         std::ostringstream err;
         CliEnvironment env;
         env.currentDir = dir.path();
@@ -67,7 +78,6 @@ protected:
         env.probe = &probe;
         CliResult result;
         result.status = RunCli(args, env);
-        result.out = QString::fromStdString(out.str());
         result.err = QString::fromStdString(err.str());
         return result;
     }
@@ -124,11 +134,188 @@ TEST_F(CliRunnerTest, ErrorLinesAreRedOnlyWithColour)
     const QString gian
         = dir.write(QStringLiteral("bill/gian.htm"), "<a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
     const QString red = QStringLiteral("\x1b[31mリンク切れ：nothing.htm\x1b[0m\n");
-    const QString shown = QStringLiteral("\x1b[31mリンク切れ：x\uFFFD[2J\x1b[0m\n");
+    const QString shown = QStringLiteral("\x1b[31mリンク切れ：x\u241B[2J\x1b[0m\n");
     EXPECT_FALSE(run({gian}).out.contains(u'\x1b'));
     const CliResult coloured = run({gian}, Terminal{true, "", "xterm"});
     EXPECT_EQ(coloured.out.count(u'\x1b'), 4);
     EXPECT_TRUE(coloured.out.contains(red + shown));
+}
+
+// Whether a text holds a character that a terminal takes as a command or a line break (C0 but the
+// line feed, DEL, C1, the separators) or a bidirectional control.
+bool HoldsControl(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\n') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029
+            || u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e)
+            || (u >= 0x2066 && u <= 0x2069);
+    });
+}
+
+// A folder name or a link can hold CR LF, a terminal's commands or bidirectional controls: each
+// log line still prints as one line that shows them as stand-ins and forges no other line, and
+// every JSON line names the real document and the link as written.
+TEST_F(CliRunnerTest, NamesAndLinksNeitherSplitNorForgeALine)
+{
+#ifdef _WIN32
+    const QString folder = QStringLiteral("bill"); // Windows names take no control character
+#else
+    const QString folder = QStringLiteral("b\r\nc_gian.htm\x1b[2J\u202eの整形が完了しました。\r\n");
+#endif
+    const QString gian
+        = dir.write(folder + QStringLiteral("/gian.htm"),
+                    "<a href=\"a%0D%0A/x/gian.htm%E3%81%AE.htm\">\r\n<a href=\"b%1B]0;t%07%09%7F.htm\">\r\n");
+    const QString shownGian = QString(gian)
+                                  .replace(u'\r', QChar(0x240d))
+                                  .replace(u'\n', QChar(0x240a))
+                                  .replace(u'\x1b', QChar(0x241b))
+                                  .replace(QChar(0x202e), QStringLiteral("<U+202E>"));
+
+    const CliResult plain = run({gian}, Terminal{true, "", "xterm"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_FALSE(
+        HoldsControl(QString(plain.out).remove(QStringLiteral("\x1b[31m")).remove(QStringLiteral("\x1b[0m"))))
+        << plain.out.toStdString();
+    const QStringList lines = plain.out.split(u'\n');
+    ASSERT_EQ(lines.size(), 6) << plain.out.toStdString(); // five lines and what follows the last
+    EXPECT_EQ(lines[0], shownGian + kStarted);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\x1b[31mリンク切れ：a\u240d\u240a/x/gian.htm")));
+    EXPECT_EQ(lines[2], QStringLiteral("\x1b[31mリンク切れ：b\u241b]0;t\u2407\u2409\u2421.htm\x1b[0m"));
+    EXPECT_EQ(lines[3], shownGian + kDone);
+
+    const CliResult json = run({QStringLiteral("--json"), gian});
+    EXPECT_FALSE(HoldsControl(json.out)) << json.out.toStdString();
+    const QStringList objects = json.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(objects.size(), 5) << json.out.toStdString();
+    QStringList links;
+    for (const QString& line : objects) {
+        SCOPED_TRACE(line.toStdString());
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError);
+        EXPECT_EQ(object.value("document").toString(), gian);
+        links.append(object.value("link").toString());
+    }
+    EXPECT_EQ(links,
+              QStringList({QString(), QStringLiteral("a%0D%0A/x/gian.htm%E3%81%AE.htm"),
+                           QStringLiteral("b%1B]0;t%07%09%7F.htm"), QString(), QString()}));
+    EXPECT_TRUE(objects[0].contains(QStringLiteral("\"text\": \"")
+                                    + QString(gian)
+                                          .replace(u'\\', QStringLiteral("\\\\"))
+                                          .replace(u'\r', QStringLiteral("\\r"))
+                                          .replace(u'\n', QStringLiteral("\\n"))
+                                          .replace(u'\x1b', QStringLiteral("\\u001b"))
+                                          .replace(QChar(0x202e), QStringLiteral("\\u202e"))));
+}
+
+// Nothing of an argument reaches a terminal as a control character on standard error either: an
+// unknown option, a settings file, a WHEN, a PATH that a job cannot take.
+TEST_F(CliRunnerTest, ArgumentsEchoedOnStandardErrorShowControlsAsStandIns)
+{
+    const QString gian = dir.write(QStringLiteral("gian.htm"), "<p>\r\n");
+    const struct {
+        const char* name;
+        QStringList args;
+        QString shown;
+    } rows[] = {
+        {"an unknown option",
+         {QStringLiteral("--\x1b]0;owned\x07"), gian},
+         QStringLiteral("--\u241b]0;owned\u2407")},
+        {"a missing settings file",
+         {QStringLiteral("--ini"), QStringLiteral("a\x1b[2J\u009b2J.ini"), gian},
+         QStringLiteral("a\u241b[2J<U+009B>2J.ini")},
+        {"a colour choice",
+         {QStringLiteral("--color=\x1b[2J\r\n"), gian},
+         QStringLiteral("\u241b[2J\u240d\u240a")},
+        {"a missing PATH",
+         {dir.path(QStringLiteral("gone\x1b[2J\u2028.htm"))},
+         QStringLiteral("gone\u241b[2J<U+2028>.htm")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliResult result = run(row.args);
+        EXPECT_NE(result.status, 0);
+        EXPECT_FALSE(HoldsControl(result.err)) << result.err.toStdString();
+        EXPECT_FALSE(HoldsControl(result.out)) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(row.shown) || result.out.contains(row.shown))
+            << result.err.toStdString() << result.out.toStdString();
+    }
+}
+
+// An output that takes no more bytes after `room`, failing with `error` as the system's write does
+// (and with the system's own code on Windows, which the C library keeps in _doserrno).
+class FailingOutput : public std::streambuf {
+public:
+    FailingOutput(size_t room, int error, unsigned long windowsError)
+        : room_(room)
+        , error_(error)
+        , windowsError_(windowsError)
+    {
+    }
+    std::string written;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const size_t fits = std::min(size_t(n), room_ - std::min(room_, written.size()));
+        written.append(s, fits);
+        if (fits < size_t(n)) {
+            errno = error_;
+#ifdef _WIN32
+            _doserrno = windowsError_;
+#endif
+        }
+        return std::streamsize(fits);
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    size_t room_;
+    int error_;
+    unsigned long windowsError_;
+};
+
+// A full disk under the log ends the run after the document in hand, said on standard error with
+// the system's reason; a reader that went away ends it as quietly as before.
+TEST_F(CliRunnerTest, AWriteErrorEndsTheRunAfterTheDocumentInHand)
+{
+    const struct {
+        const char* name;
+        int error;
+        unsigned long windowsError;
+        int status;
+        QString message;
+    } rows[] = {
+        {"a full disk", ENOSPC, 112 /* ERROR_DISK_FULL */, 1,
+         QStringLiteral("tarvelo-cli: ログを書き込めません：ディスクに十分な空き領域がありません\n")},
+        {"a reader gone", EPIPE, 232 /* ERROR_NO_DATA */, kOutputLostStatus, QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The web link makes the job wait, and the lines before it are written then.
+        dir.write(QStringLiteral("a/gian.htm"),
+                  "<hr size=2\r\nalign=center>\r\n<a href=\"http://127.0.0.1:9/a\">\r\n");
+        dir.write(QStringLiteral("b/gian.htm"), "<hr size=2\r\nalign=center>\r\n");
+        FailingOutput buffer(10, row.error, row.windowsError);
+        std::ostream out(&buffer);
+        const CliResult result
+            = run({QStringLiteral("a"), QStringLiteral("b")}, Terminal{false, "", "xterm"}, out);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_TRUE(
+            result.err.startsWith(row.message + QStringLiteral("tarvelo-cli: documents formatted: 1,")))
+            << result.err.toStdString();
+        EXPECT_EQ(buffer.written.size(), 10u);
+        EXPECT_TRUE(dir.read(QStringLiteral("a/gian.htm")).startsWith("<hr size=1 ")); // finished whole
+        EXPECT_EQ(dir.read(QStringLiteral("b/gian.htm")), "<hr size=2\r\nalign=center>\r\n"); // not started
+        EXPECT_EQ(TempDir::Entries(dir.path(QStringLiteral("a"))), QStringList({QStringLiteral("gian.htm")}));
+    }
 }
 
 TEST_F(CliRunnerTest, ColourFollowsTheTerminalTheEnvironmentAndTheOption)
@@ -501,6 +688,27 @@ TEST(CliBinaryTest, LinesGoOutAtOnceAndAGoneReaderEndsTheRunQuietly)
         EXPECT_EQ(TempDir::Entries(dir.path(folder)), QStringList({QStringLiteral("gian.htm")}));
     }
     EXPECT_LT(formatted, 200); // it stopped early
+}
+#endif
+
+#ifndef _WIN32
+// Standard output on a file system that is full: the command says so and exits with 1, where it
+// was killed by a SIGPIPE nobody sent.
+TEST(CliBinaryTest, AFullOutputIsReportedNotASignal)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("bill/gian.htm"), "<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n");
+    QProcess cli;
+    cli.setWorkingDirectory(dir.path());
+    cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+    cli.start(QStringLiteral(TARVELO_CLI_BINARY), {QStringLiteral("bill")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
+                    .startsWith(QStringLiteral(
+                        "tarvelo-cli: ログを書き込めません：ディスクに十分な空き領域がありません\n")));
+    EXPECT_TRUE(dir.read(QStringLiteral("bill/gian.htm")).startsWith("<hr size=1 "));
 }
 #endif
 

@@ -1,4 +1,5 @@
 #include "job/RunLog.h"
+#include "job/ShownText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,18 @@ QStringList Texts(const RunLogModel& log)
     return out;
 }
 
-TEST(RunLogModelTest, OnlyCrLfPairsSplitAnAppendedText)
+// A CR LF pair in a folder name or a decoded link must not end the line and start one that reads
+// like another document's: every append is one line, its text kept as it was given.
+TEST(RunLogModelTest, AnAppendedTextIsOneLineWhateverItHolds)
 {
     RunLogModel log(QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。"));
-    log.Add(QStringLiteral("a\r\nb\r\n"));
+    const QString forged = QStringLiteral("/a/b\r\n/c/gian.htmの整形が完了しました。\r\n");
+    log.Add(forged);
     log.Add(QString());
     log.Add(QStringLiteral("c\rd\ne"));
-    EXPECT_EQ(
-        Texts(log),
-        QStringList({QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。"), QStringLiteral("a"),
-                     QStringLiteral("b"), QString(), QString(), QStringLiteral("c\rd\ne")}));
+    EXPECT_EQ(Texts(log),
+              QStringList({QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。"), forged,
+                           QString(), QStringLiteral("c\rd\ne")}));
 }
 
 TEST(RunLogModelTest, MarkingMarksExactlyTheLastLine)
@@ -38,9 +41,9 @@ TEST(RunLogModelTest, MarkingMarksExactlyTheLastLine)
     log.Add(QStringLiteral("next"));
 
     EXPECT_EQ(Texts(log),
-              QStringList({QStringLiteral("prompt"), QString(5000, u'x'), QStringLiteral("first"),
-                           QStringLiteral("! second"), QStringLiteral("next")}));
-    EXPECT_EQ(marked, QList<int>({3, 3}));
+              QStringList({QStringLiteral("prompt"), QString(5000, u'x'), QStringLiteral("! first\r\nsecond"),
+                           QStringLiteral("next")}));
+    EXPECT_EQ(marked, QList<int>({2, 2}));
 }
 
 TEST(RunLogModelTest, ListenerHearsEachAppendAndTheLogHasNoCapacity)
@@ -55,8 +58,8 @@ TEST(RunLogModelTest, ListenerHearsEachAppendAndTheLogHasNoCapacity)
     for (int i = 0; i < 3; ++i)
         log.Add(longLine);
 
-    EXPECT_EQ(added, (QList<std::pair<int, int>>{{0, 2}, {2, 1}, {3, 1}, {4, 1}}));
-    EXPECT_EQ(log.lineCount(), 5);
+    EXPECT_EQ(added, (QList<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(log.lineCount(), 4);
     EXPECT_EQ(log.lines().last().text, longLine);
 }
 
@@ -90,6 +93,84 @@ TEST(RunLogModelTest, ABrokenLinkLineCarriesItsReasonInWords)
     EXPECT_EQ(log.reason(0), QString());
     EXPECT_EQ(log.reason(3), QString());
     EXPECT_EQ(log.reason(99), QString());
+}
+
+// The command's log: each line is handed on once nothing can change it any more, with its mark
+// and facts, in order, and only once.
+TEST(RunLogStreamTest, HandsOnEachLineOnceItIsFinal)
+{
+    QStringList handed;
+    QList<LogLine> lines;
+    RunLogStream log([&](const LogLine& line) {
+        lines.append(line);
+        handed.append((line.error ? QStringLiteral("! ") : QString()) + line.text);
+    });
+    log.MarkLastLineAsError(); // nothing to mark yet
+    log.Finish();
+    EXPECT_TRUE(handed.isEmpty());
+
+    log.Add(QStringLiteral("start"));
+    EXPECT_TRUE(handed.isEmpty()); // a mark could still come
+    LogFacts facts;
+    facts.kind = LogKind::Broken;
+    facts.document = QStringLiteral("/a/gian.htm");
+    facts.link = QStringLiteral("x.htm");
+    log.AddError(QStringLiteral("リンク切れ：x.htm"), facts);
+    EXPECT_EQ(handed, QStringList({QStringLiteral("start"), QStringLiteral("! リンク切れ：x.htm")}));
+    log.MarkLastLineAsError(); // marked twice: handed on once
+    log.Add(QStringLiteral("a\r\nb"), LogFacts{LogKind::Done, QStringLiteral("/a/gian.htm"), {}, {}, {}, 0});
+    log.Finish();
+    log.Finish();
+    EXPECT_EQ(handed,
+              QStringList({QStringLiteral("start"), QStringLiteral("! リンク切れ：x.htm"),
+                           QStringLiteral("a\r\nb")}));
+    EXPECT_EQ(lines[1].facts.link, QStringLiteral("x.htm"));
+    EXPECT_EQ(lines[1].facts.kind, LogKind::Broken);
+    EXPECT_EQ(lines[2].facts.kind, LogKind::Done);
+    EXPECT_EQ(lines[0].facts.kind, LogKind::Note);
+}
+
+TEST(ShownTextTest, ControlCharactersAreShownAsVisibleStandIns)
+{
+    QString everyC0;
+    QString pictures;
+    for (char16_t u = 0; u < 0x20; ++u) {
+        everyC0 += QChar(u);
+        pictures += QChar(char16_t(0x2400 + u));
+    }
+    const struct {
+        const char* name;
+        QString text;
+        QString shown;
+    } rows[] = {
+        {"plain text is left as it is", QStringLiteral("リンク切れ：shiryou/参考　資料.htm (1)"),
+         QStringLiteral("リンク切れ：shiryou/参考　資料.htm (1)")},
+        {"empty", QString(), QString()},
+        {"every C0 control as its picture", everyC0, pictures},
+        {"CR LF that would forge a line", QStringLiteral("b\r\nc/gian.htmの整形が完了しました。"),
+         QStringLiteral("b\u240d\u240ac/gian.htmの整形が完了しました。")},
+        {"the tab", QStringLiteral("a\tb"), QStringLiteral("a\u2409b")},
+        {"a terminal's title and clear-screen commands", QStringLiteral("\x1b]0;t\x07\x1b[2J"),
+         QStringLiteral("\u241b]0;t\u2407\u241b[2J")},
+        {"DEL", QStringLiteral("a\x7f"), QStringLiteral("a\u2421")},
+        {"C1 controls", QStringLiteral("\u0080x\u009b2J\u009f"),
+         QStringLiteral("<U+0080>x<U+009B>2J<U+009F>")},
+        {"line and paragraph separators", QStringLiteral("a\u2028b\u2029"),
+         QStringLiteral("a<U+2028>b<U+2029>")},
+        {"bidirectional controls",
+         QStringLiteral("\u202egnp.exe\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069"),
+         QStringLiteral(
+             "<U+202E>gnp.exe<U+061C><U+200E><U+200F><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067>"
+             "<U+2068><U+2069>")},
+        {"their neighbours are not controls",
+         QStringLiteral("\u00a0\u200d\u2027\u202f\u2065\u206a\ufffd\U0001F600"),
+         QStringLiteral("\u00a0\u200d\u2027\u202f\u2065\u206a\ufffd\U0001F600")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ShownText(row.text), row.shown);
+        EXPECT_EQ(ShownText(QStringView(row.text)), row.shown);
+    }
 }
 
 } // namespace
