@@ -40,6 +40,11 @@ std::optional<QString> NameSpellingCache::SpellingOnDisk(const QString& base, co
     const auto known = spellings_.constFind(key);
     if (known != spellings_.constEnd())
         return *known;
+    // The listings and spellings of a document with a great many distinct targets start again
+    // once either holds kMostKept entries, so the memory stays bounded. Cleared here, before any
+    // listing of this look-up is held.
+    if (spellings_.size() >= kMostKept || folders_.size() >= kMostKept)
+        Clear();
 
     const QString delim(PathDelim);
     QString folder = base;

@@ -21,7 +21,7 @@ inline constexpr bool kFileNamesIgnoreCase = false;
 QString NameIgnoringCase(const QString& name);
 
 // Looks up how paths are spelled on disk. Each folder is listed once and each path looked up once
-// until Clear; the owner clears it whenever files may have changed meanwhile.
+// until Clear (or until it is full); the owner clears it whenever files may have changed meanwhile.
 class NameSpellingCache {
 public:
     // relative (names joined by the platform's separator) as spelled on disk under base (a
@@ -30,6 +30,8 @@ public:
     // some name has no match at all. base itself is taken as it is.
     std::optional<QString> SpellingOnDisk(const QString& base, const QString& relative);
     void Clear();
+    // How many folders and paths are kept at the most before the cache starts again.
+    static constexpr qsizetype kMostKept = 4096;
 
 private:
     struct Folder {

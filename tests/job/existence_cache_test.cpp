@@ -1,4 +1,5 @@
 #include "job/BillJob.h"
+#include "files/FileExistsCache.h"
 #include "job/LinkCheck.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
@@ -47,6 +48,25 @@ TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
               QStringList({QStringLiteral("! リンク切れ：b.htm"), QStringLiteral("外部リンクチェック中…"),
                            QStringLiteral("! リンク切れ：http://127.0.0.1/"),
                            QStringLiteral("! リンク切れ：a.htm")}));
+}
+
+// A document of very many distinct targets does not keep an answer for each: once the cache is
+// full it starts again, and what the check kept of a link from before is asked anew as well.
+TEST(LinkCheckExistence, AFullCacheStartsAgainWithoutStaleAnswers)
+{
+    JobInFolder f;
+    auto& [dir, host, job] = f;
+    dir.write("a.htm", "");
+    const QString local = QStringLiteral("<a href=\"a.htm\">");
+
+    CheckDocumentLink(local, job);
+    ASSERT_TRUE(QFile::remove(dir.path("a.htm")));
+    for (qsizetype i = 0; i < FileExistsCache::kMostKept; ++i)
+        CheckDocumentLink(QStringLiteral("<a href=\"missing%1.htm\">").arg(i), job);
+    host.log = RunLogModel();
+    CheckDocumentLink(local, job);
+
+    EXPECT_EQ(host.logLines(), QStringList{QStringLiteral("! リンク切れ：a.htm")});
 }
 
 // What the check keeps of a link's target holds only while the folder settings stay as they were:
