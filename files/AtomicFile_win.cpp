@@ -351,8 +351,13 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
         return Fail(Stage::Write, error);
     if (!sys.flushFileBuffers(temp.handle()))
         return Fail(Stage::Write, GetLastError());
-    // A new document gets the attributes the system gives a new file.
-    const DWORD attributes = exists ? old.dwFileAttributes : FILE_ATTRIBUTE_ARCHIVE;
+    // The attributes a file may be given (the others, such as compressed, come with the folder);
+    // a new document gets those the system gives a new file.
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+        | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD attributes = exists ? old.dwFileAttributes & kSettable : FILE_ATTRIBUTE_ARCHIVE;
+    if (attributes == 0)
+        attributes = FILE_ATTRIBUTE_NORMAL;
     if (const DWORD error = temp.Finish(attributes, exists ? &old.ftCreationTime : nullptr))
         return Fail(Stage::Write, error);
 
