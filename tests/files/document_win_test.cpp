@@ -417,8 +417,9 @@ QByteArray UnixPathOf(const QString& path)
     return result;
 }
 
-// Runs a Linux shell command under Wine, which starts Linux programs too; $0 is `argument`.
-bool RunLinuxShell(const QString& command, const QByteArray& argument)
+// Starts a Linux shell command under Wine, which starts Linux programs too; $0 is `argument`.
+// Wine gives no exit status of such a program: the caller looks for what it made.
+bool StartLinuxShell(const QString& command, const QByteArray& argument)
 {
     std::wstring line = (u"/bin/sh -c \""_s + command + u"\" \""_s + QString::fromUtf8(argument) + u'"').toStdWString();
     STARTUPINFOW startup{};
@@ -427,11 +428,9 @@ bool RunLinuxShell(const QString& command, const QByteArray& argument)
     if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     WaitForSingleObject(process.hProcess, 10000);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return code == 0;
+    return true;
 }
 
 // A folder of a case-sensitive file system (a Linux folder as Wine shows it, a Samba share, a
@@ -445,7 +444,9 @@ TEST(DocumentOnWindows, NamesThatDifferOnlyInCaseAreTwoDocuments)
     const QString path = dir.write("gian.htm", "old");
     const QByteArray folder = UnixPathOf(dir.path());
     ASSERT_FALSE(folder.isEmpty());
-    ASSERT_TRUE(RunLinuxShell(u"printf other > \\\"$0/GIAN.HTM\\\""_s, folder));
+    ASSERT_TRUE(StartLinuxShell(u"printf other > \\\"$0/GIAN.HTM\\\""_s, folder));
+    for (int i = 0; i < 100 && TempDir::Entries(dir.path()).size() < 2; ++i)
+        Sleep(50);
     ASSERT_EQ(TempDir::Entries(dir.path()), (QStringList{"GIAN.HTM", "gian.htm"}));
 
     EXPECT_FALSE(ReplaceFileContent(path, "new"));
