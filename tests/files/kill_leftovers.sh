@@ -4,15 +4,19 @@
 # is not killed must then remove the complete copies of the killed ones. Not a ctest test: it
 # measures (the figures vary with the machine and its load).
 #
-#   tests/files/kill_leftovers.sh CLI [KILLS] [LINES]
+#   tests/files/kill_leftovers.sh CLI [KILLS] [LINES] [FROM TO]
 #
 # CLI is a tarvelo-cli binary (build/release/tarvelo-cli), KILLS the number of runs killed (300),
-# LINES the number of lines of the document (2000).
+# LINES the number of lines of the document (2000); each kill falls at a random moment between
+# FROM and TO per cent of an average run (0 and 120: anywhere; 85 and 105 aims at the end of a
+# run, where the new copy takes the document's place).
 set -euo pipefail
 
 cli="$(realpath "$1")"
 kills="${2:-300}"
 lines="${3:-2000}"
+from="${4:-0}"
+to="${5:-120}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-kill.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -46,9 +50,10 @@ broken=0
 for ((i = 0; i < kills; ++i)); do
   "$cli" --quiet "$doc" >/dev/null 2>&1 &
   pid=$!
-  # A random moment within 1.2 runs (the kill may come after the end, as in real life).
-  delay_us=$(( (RANDOM * 32768 + RANDOM) % (run_ns * 12 / 10000) ))
-  sleep "$(printf '0.%06d' "$delay_us")"
+  # A random moment of the span (the kill may come after the end, as in real life).
+  span_us=$(( run_ns * (to - from) / 100000 ))
+  delay_us=$(( run_ns * from / 100000 + (RANDOM * 32768 + RANDOM) % span_us ))
+  sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   cmp -s "$doc" "$work/whole" || broken=$((broken + 1))
@@ -62,3 +67,17 @@ echo "after $kills kills: document not whole $broken times;" \
 cmp -s "$doc" "$work/whole" && echo "document whole after the cleaning run" || echo "DOCUMENT NOT WHOLE"
 echo "after the cleaning run: complete copies $(count '.tarvelo-*.tmp'), in progress $(count '.tarvelo-*.part')," \
   "all of ours $(count '.tarvelo-*')"
+
+# The same for a copy planted as a run that has ended would have left it (this machine's tag,
+# the id of no process), so that the removal is seen even when no kill fell in the instant.
+planted="$(python3 - <<'PY'
+import socket
+h = 2166136261
+for b in socket.gethostname().lower().encode():
+    h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+print(".tarvelo-%08x-2147483646-0123456789abcdef.tmp" % h)
+PY
+)"
+cp "$work/whole" "$work/bills/$planted"
+"$cli" "$doc" 2>/dev/null | grep "一時ファイル" || true
+[ -e "$work/bills/$planted" ] && echo "PLANTED COPY NOT REMOVED" || echo "planted copy removed"
