@@ -4,6 +4,8 @@
 #include "files/PathUtils.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 
 // How a replacement is made durable: the temporary file is flushed to the disk (fsync) before
 // it takes the file's place, so that a power cut right after the rename cannot leave a short or
@@ -14,11 +16,47 @@
 
 namespace tarvelo {
 
-QString atomic_file::TemporaryName(const QString& folder)
+namespace {
+
+// A short stand-in for this machine's name in the names of our temporary files (FNV-1a), so that
+// a run never judges the process of another machine that shares the folder.
+QString MachineTag()
+{
+    static const QString tag = [] {
+        quint32 hash = 2166136261u;
+        for (const char c : QSysInfo::machineHostName().toLower().toUtf8()) {
+            hash ^= quint8(c);
+            hash *= 16777619u;
+        }
+        return QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
+    }();
+    return tag;
+}
+
+constexpr QLatin1StringView kOurPrefix(".tarvelo-");
+constexpr QLatin1StringView kCompleteSuffix(".tmp");
+constexpr QLatin1StringView kInProgressSuffix(".part");
+
+} // namespace
+
+atomic_file::TemporaryNames atomic_file::NewTemporaryNames(const QString& folder)
 {
     const quint64 r = QRandomGenerator::global()->generate64();
     // The system's own separator: a Windows path of the "\\?\" form takes no "/".
-    return folder + PathDelim + QStringLiteral(".tarvelo-%1.tmp").arg(r, 16, 16, QLatin1Char('0'));
+    const QString stem = folder + PathDelim + kOurPrefix + MachineTag() + u'-'
+        + QString::number(CurrentProcessId()) + u'-' + QStringLiteral("%1").arg(r, 16, 16, QLatin1Char('0'));
+    return {stem + kInProgressSuffix, stem + kCompleteSuffix};
+}
+
+std::optional<qint64> atomic_file::CompleteCopyWriter(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.tarvelo-([0-9a-f]{8})-([0-9]{1,10})-[0-9a-f]{16}\\.tmp$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch() || match.captured(1) != MachineTag())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pid = match.captured(2).toLongLong(&ok);
+    return ok && pid > 0 ? std::optional<qint64>(pid) : std::nullopt;
 }
 
 using atomic_file::Replace;

@@ -1,8 +1,22 @@
 #pragma once
 // Replaces a file's whole content in one step: the bytes go to a temporary file in the same
-// folder, which then takes the file's place by rename. On any failure the file keeps its old
-// bytes and no temporary file is left behind, nor after an interrupt (on Linux the temporary
-// file has no name until the moment it takes the file's place). The file keeps its permission bits; a symbolic
+// folder, which then takes the file's place by rename. Whatever fails, the file's path holds its
+// old bytes or its new ones, never less. On any failure the file keeps its old bytes and no
+// temporary file is left behind, nor after an interrupt.
+//
+// A run that is killed leaves at most a complete copy (".tarvelo-<machine>-<pid>-<random>.tmp"),
+// and only when it is killed in the instant between naming that copy and renaming it over the
+// file: a later run removes it (AtomicFileLeftovers.h). Before that instant the temporary file
+// has no name on Linux (O_TMPFILE); on Windows it is hidden and marked for deletion, so that the
+// system removes it with the process, and it takes the document's attributes once complete (a
+// hidden attribute taken off the document after the rename would hide the document itself from
+// a run killed in between).
+//
+// On Windows a document that another program holds for a moment (a virus scanner, the search
+// indexer) is waited for, about two seconds in all; a complete copy that such a program keeps
+// from being removed after a failure stays under its name for a later run to remove.
+//
+// The file keeps its permission bits (on Windows its attributes and creation time); a symbolic
 // link is written through to its target and stays a link. A file the user may not write is
 // refused (running as root: a file without any write permission bit, as a read-only file).
 

@@ -1,9 +1,12 @@
 // The atomic replacement on POSIX systems: open, write, fsync and rename, with the file's mode
 // and owner carried over and symbolic links resolved first.
 //
-// On Linux the temporary file is made without a name (O_TMPFILE) and gets one only just before
-// the rename, so an interrupted or killed run leaves nothing behind; where the file system does
-// not offer that, the named temporary file is registered for removal on an interrupt.
+// On Linux the temporary file is made without a name (O_TMPFILE) and gets its name of a complete
+// copy only just before the rename, so an interrupted or killed run leaves nothing behind but in
+// that instant; where the file system does not offer that, the temporary file is written under
+// its name of a copy in progress, renamed to the name of a complete copy once it is flushed, and
+// registered for removal on an interrupt. A complete copy that a killed run left behind is removed
+// by a later run (AtomicFileLeftovers.h).
 
 #include "files/AtomicFilePlatform.h"
 
@@ -15,18 +18,21 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <utility>
 
 namespace tarvelo {
 
 using atomic_file::ContentBody;
-using atomic_file::TemporaryName;
+using atomic_file::NewTemporaryNames;
 
 namespace {
 
@@ -138,7 +144,7 @@ std::optional<AtomicWriteError> CreateTemporary(const QByteArray& folder, int& f
     }
 #endif
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp.name = NativePath(TemporaryName(PathFromNative(folder)));
+        temp.name = NativePath(NewTemporaryNames(PathFromNative(folder)).inProgress);
         temp.cleanup = RegisteredTemporary(temp.name);
         fd = ::open(temp.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
@@ -168,21 +174,26 @@ std::optional<AtomicWriteError> Abandon(int& fd, Temporary& temp, Stage stage, i
     return Fail(stage, error);
 }
 
-// Gives an unnamed temporary file its name in the folder, just before the rename.
-bool NameTemporary(int fd, const QByteArray& folder, Temporary& temp, int& error)
+// Gives the flushed temporary file its name of a complete copy in the folder, just before the
+// rename: an unnamed one is linked there, a named one renamed. On failure the file is gone.
+bool NameCompleteCopy(int fd, const QByteArray& folder, Temporary& temp, int& error)
 {
-    if (!temp.name.isEmpty())
-        return true;
     char fdPath[64];
     std::snprintf(fdPath, sizeof fdPath, "/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.name = NativePath(TemporaryName(PathFromNative(folder)));
-        temp.cleanup = RegisteredTemporary(temp.name);
-        if (::linkat(AT_FDCWD, fdPath, AT_FDCWD, temp.name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        const QByteArray complete = NativePath(NewTemporaryNames(PathFromNative(folder)).complete);
+        // The link replaces no file that stands at the name already; the rename (of a file system
+        // without O_TMPFILE, where renameat2 may not be offered either) relies on the name being
+        // new: it carries our process id and 64 random bits.
+        const bool named = temp.name.isEmpty()
+            ? ::linkat(AT_FDCWD, fdPath, AT_FDCWD, complete.constData(), AT_SYMLINK_FOLLOW) == 0
+            : ::rename(temp.name.constData(), complete.constData()) == 0;
+        if (named) {
+            temp.name = complete;
+            temp.cleanup = RegisteredTemporary(complete);
             return true;
+        }
         error = errno;
-        temp.cleanup.Release();
-        temp.name.clear();
         if (error != EEXIST)
             return false;
     }
@@ -205,16 +216,28 @@ std::optional<AtomicWriteError> Install(int& fd, Temporary& temp, const Target& 
         if (::fchmod(fd, target.old.st_mode & 07777) != 0)
             return Abandon(fd, temp, Stage::Create, errno);
     }
+    // A named temporary file is closed (and its close checked: a network file system reports
+    // late write errors there) before it is named a complete copy. An unnamed one needs its
+    // descriptor to get a name; its close comes after the rename, where it can no longer fail
+    // on data already flushed, so that the instant in which a killed run leaves a complete
+    // copy behind is the rename alone.
+    if (!temp.name.isEmpty()) {
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0)
+            return Abandon(fd, temp, Stage::Write, errno);
+    }
     int error = 0;
-    if (!NameTemporary(fd, target.folder, temp, error))
+    if (!NameCompleteCopy(fd, target.folder, temp, error))
         return Abandon(fd, temp, Stage::Create, error);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return Abandon(fd, temp, Stage::Write, errno);
     // rename() replaces whatever stands at the name, a link included, and never follows it.
-    if (::rename(temp.name.constData(), target.path.constData()) != 0)
-        return Abandon(fd, temp, Stage::Create, errno);
+    const bool renamed = ::rename(temp.name.constData(), target.path.constData()) == 0;
+    const int renameError = errno;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!renamed)
+        return Abandon(fd, temp, Stage::Create, renameError);
     temp.cleanup.Release();
     temp.name.clear();
     SyncFolder(target.folder);
@@ -222,6 +245,46 @@ std::optional<AtomicWriteError> Install(int& fd, Temporary& temp, const Target& 
 }
 
 } // namespace
+
+qint64 atomic_file::CurrentProcessId()
+{
+    return qint64(::getpid());
+}
+
+bool atomic_file::ProcessIsRunning(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // EPERM: it runs, as another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+QString atomic_file::ReplacementFolder(const QString& fileName)
+{
+    QByteArray path = NativePath(fileName);
+    int error = 0;
+    ResolveLinks(path, error);
+    return PathFromNative(FolderOf(path));
+}
+
+QStringList atomic_file::NamesOfOursIn(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(NativePath(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, ".tarvelo-", 9) == 0)
+            names.append(PathFromNative(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool atomic_file::RemoveFile(const QString& path)
+{
+    return ::unlink(NativePath(path).constData()) == 0;
+}
 
 std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body,
                                                     const std::optional<FileIdentity>& unchangedSince)

@@ -3,6 +3,7 @@
 
 #include "job/FormatBillDocument.h"
 
+#include "files/AtomicFileLeftovers.h"
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "job/BillJob.h"
@@ -22,6 +23,11 @@ namespace {
 void RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
 {
     RewriteDocumentLines(job, fileName, readLoop);
+    // The document has just been written whole: copies that a killed run left beside it can go.
+    if (!job.checkOnly) {
+        for (const QString& leftover : RemoveLeftoverCopies(fileName))
+            job.Log(messages::LeftoverCopyRemoved(DisplayPath(leftover)), LogKind::Note);
+    }
     job.Log(job.checkOnly ? messages::CheckingDone(job.documentPath) : messages::FormattingDone(job.documentPath),
             LogKind::Done);
 }

@@ -26,6 +26,11 @@ QString CheckingDone(const QString& fileName)
     return fileName + QStringLiteral("のチェックが完了しました。");
 }
 
+QString LeftoverCopyRemoved(const QString& fileName)
+{
+    return QStringLiteral("中断された実行が残した一時ファイル %1 を削除しました。").arg(fileName);
+}
+
 QString JobEnd()
 {
     return QStringLiteral(" ");

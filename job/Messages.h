@@ -14,6 +14,8 @@ QString FormattingDone(const QString& fileName);    // "...の整形が完了し
 // The same two for a run that only checks and never rewrites.
 QString CheckingStarted(const QString& fileName);
 QString CheckingDone(const QString& fileName);
+// A complete temporary copy that a killed run left beside the document, removed by this run.
+QString LeftoverCopyRemoved(const QString& fileName);
 QString JobEnd(); // one blank: the line that closes a document's section
 
 QString WebCheckNotice(); // "外部リンクチェック中…"

@@ -1,3 +1,5 @@
+#include "files/AtomicFileLeftovers.h"
+#include "files/AtomicFilePlatform.h"
 #include "files/DocumentLineReader.h"
 #include "files/LineList.h"
 #ifndef _WIN32
@@ -8,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -359,4 +363,62 @@ TEST(LineListLoad, FailuresLeaveTheListAsItWas)
     EXPECT_EQ(MessageOf<EEncodingError>([&] { list.LoadFromFile(malformed); }),
               u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"_s);
     EXPECT_EQ(list.lines, QStringList{"kept"});
+}
+
+namespace {
+
+// A name of ours for a copy in `folder` written by process `pid`, made as the replacement makes
+// its names (so with this machine's tag) unless another tag is given.
+QString OurName(const QString& folder, qint64 pid, const QString& suffix, const QString& machine = QString())
+{
+    static const QRegularExpression parts(u"^\\.tarvelo-([0-9a-f]{8})-[0-9]+-([0-9a-f]{16})\\.tmp$"_s);
+    const QRegularExpressionMatch match
+        = parts.match(QFileInfo(atomic_file::NewTemporaryNames(folder).complete).fileName());
+    EXPECT_TRUE(match.hasMatch());
+    return u".tarvelo-%1-%2-%3%4"_s.arg(machine.isEmpty() ? match.captured(1) : machine).arg(pid).arg(
+        match.captured(2), suffix);
+}
+
+} // namespace
+
+// A later run removes the complete copies that a killed run left beside the document, and
+// nothing else: not a copy still in progress, not one whose writer still runs (another run in
+// the same folder) or runs on another machine, not a name that is not ours.
+TEST(LeftoverCopies, OnlyCompleteCopiesOfEndedRunsOfThisMachineAreRemoved)
+{
+    constexpr qint64 kEnded = 2147483646; // no process has this id
+    TempDir dir;
+    const QString document = dir.write("gian.htm", "whole");
+    const QString folder = dir.path();
+    struct Row {
+        const char* name;
+        QString file;
+        bool removed;
+    };
+    const Row rows[] = {
+        {"a complete copy of an ended run", OurName(folder, kEnded, ".tmp"), true},
+        {"a copy in progress of an ended run", OurName(folder, kEnded, ".part"), false},
+        {"a complete copy of this run", OurName(folder, atomic_file::CurrentProcessId(), ".tmp"), false},
+#ifndef _WIN32
+        {"a complete copy of a run that still runs", OurName(folder, 1, ".tmp"), false},
+#endif
+        {"a complete copy written on another machine", OurName(folder, kEnded, ".tmp", "0badcafe"), false},
+        {"a name of an older version, without the writer", u".tarvelo-0123456789abcdef.tmp"_s, false},
+        {"a file of another program", u".tarvelo-write-test-a1b2c3"_s, false},
+        {"a file of the user", u"gian.tmp"_s, false},
+    };
+    QStringList expected;
+    for (const Row& row : rows) {
+        dir.write(row.file, "copy");
+        if (row.removed)
+            expected.append(QDir::toNativeSeparators(dir.path(row.file)));
+    }
+
+    const QStringList removed = RemoveLeftoverCopies(document);
+    EXPECT_EQ(removed, expected);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(QFile::exists(dir.path(row.file)), !row.removed);
+    }
+    EXPECT_EQ(dir.read("gian.htm"), "whole");
 }

@@ -1,15 +1,25 @@
 // Documents on Windows: files held by another program, the read-only and other attributes, the
-// reader's limit of 259 characters, Japanese names, and paths written with "\" or "/".
+// reader's limit of 259 characters, Japanese names, and paths written with "\" or "/"; the
+// replacement when each of its system calls fails, and the leftovers of a killed run.
 
 #include "files/AtomicFile.h"
+#include "files/AtomicFileCalls_win.h"
+#include "files/AtomicFileLeftovers.h"
+#include "files/AtomicFilePlatform.h"
 #include "files/DocumentLineReader.h"
 #include "files/LineList.h"
 #include "support/TempDir.h"
 #include "text/Errors.h"
 
+#include "support/UnderWine.h"
+
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 #include <windows.h>
 
@@ -186,6 +196,263 @@ TEST(DocumentOnWindows, ReaderRefusesPathsLongerThan259Characters)
         EXPECT_EQ(e.errorCode(), 3);
         EXPECT_EQ(e.message(), u"不正なファイル名 - "_s + tooLong);
     }
+}
+
+// --- The replacement's system calls, failed one at a time -------------------------------------
+
+using atomic_file::FileCalls;
+using atomic_file::WindowsFileCalls;
+
+enum class Call { Create, Write, Flush, SetInformation, Move, Delete, Count };
+
+// Which call fails and how: from its nth use (counted from 1) on, `times` uses in a row fail with
+// `error` (then the real call runs again).
+struct Injection {
+    Call call = Call::Count;
+    int nth = 1;
+    int times = 0;
+    DWORD error = 0;
+    bool removeDocumentFirst = false; // another program removes the document just before
+};
+
+struct Injected {
+    std::vector<Injection> injections;
+    int uses[int(Call::Count)] = {};
+    DWORD slept = 0;
+    std::wstring document;
+};
+Injected g_injected;
+const WindowsFileCalls kRealCalls;
+
+// True when this use of `call` is to fail; sets the error then.
+bool FailsNow(Call call)
+{
+    const int use = ++g_injected.uses[int(call)];
+    for (const Injection& inj : g_injected.injections) {
+        if (inj.call != call || use < inj.nth || use >= inj.nth + inj.times)
+            continue;
+        if (inj.removeDocumentFirst)
+            DeleteFileW(g_injected.document.c_str());
+        SetLastError(inj.error);
+        return true;
+    }
+    return false;
+}
+
+HANDLE WINAPI InjectedCreate(LPCWSTR name, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
+                             DWORD disposition, DWORD flags, HANDLE model)
+{
+    if (FailsNow(Call::Create))
+        return INVALID_HANDLE_VALUE;
+    return kRealCalls.createFile(name, access, sharing, security, disposition, flags, model);
+}
+BOOL WINAPI InjectedWrite(HANDLE h, LPCVOID bytes, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    return !FailsNow(Call::Write) && kRealCalls.writeFile(h, bytes, size, written, overlapped);
+}
+BOOL WINAPI InjectedFlush(HANDLE h)
+{
+    return !FailsNow(Call::Flush) && kRealCalls.flushFileBuffers(h);
+}
+BOOL WINAPI InjectedSetInformation(HANDLE h, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size)
+{
+    return !FailsNow(Call::SetInformation) && kRealCalls.setFileInformation(h, kind, info, size);
+}
+BOOL WINAPI InjectedMove(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    return !FailsNow(Call::Move) && kRealCalls.moveFile(from, to, flags);
+}
+BOOL WINAPI InjectedDelete(LPCWSTR name)
+{
+    return !FailsNow(Call::Delete) && kRealCalls.deleteFile(name);
+}
+VOID WINAPI CountedSleep(DWORD ms)
+{
+    g_injected.slept += ms;
+}
+
+// Puts the injected calls in place for its lifetime.
+class InjectedCalls {
+public:
+    InjectedCalls(std::vector<Injection> injections, const QString& document)
+    {
+        g_injected = Injected{};
+        g_injected.injections = std::move(injections);
+        g_injected.document = document.toStdWString();
+        WindowsFileCalls& calls = FileCalls();
+        calls.createFile = InjectedCreate;
+        calls.writeFile = InjectedWrite;
+        calls.flushFileBuffers = InjectedFlush;
+        calls.setFileInformation = InjectedSetInformation;
+        calls.moveFile = InjectedMove;
+        calls.deleteFile = InjectedDelete;
+        calls.sleep = CountedSleep;
+    }
+    ~InjectedCalls() { FileCalls() = kRealCalls; }
+    InjectedCalls(const InjectedCalls&) = delete;
+    InjectedCalls& operator=(const InjectedCalls&) = delete;
+};
+
+const QRegularExpression kCompleteCopy(u"^\\.tarvelo-[0-9a-f]{8}-[0-9]+-[0-9a-f]{16}\\.tmp$"_s);
+
+QStringList CompleteCopiesIn(const QString& folder)
+{
+    return TempDir::Entries(folder).filter(kCompleteCopy);
+}
+
+// The calls of one replacement of an existing document, in order: Create 1 (the check that no
+// other program holds it), Create 2 (the temporary file), Write, Flush, SetInformation 1 (marked
+// for deletion), 2 (the document's attributes and time), 3 (no longer marked), Move 1 (to the
+// name of a complete copy), Move 2 (over the document), Delete (of the temporary file after a
+// failure). The waits for another program are counted, not slept.
+TEST(DocumentOnWindows, EveryFailingStepLeavesTheOldOrTheNewDocument)
+{
+    constexpr int kAlways = 1000;
+    struct Row {
+        const char* name;
+        std::vector<Injection> injections;
+        QByteArray document;      // what the document's path holds afterwards
+        std::optional<int> error; // the error reported; nullopt: replaced
+        DWORD slept;              // waited for another program, in ms
+        int completeCopiesLeft;   // complete copies left beside it
+    };
+    const Row rows[] = {
+        {"the document is held by another program throughout", {{Call::Create, 1, kAlways, ERROR_SHARING_VIOLATION}},
+         "old", ERROR_SHARING_VIOLATION, 2000, 0},
+        {"the document is held for a moment", {{Call::Create, 1, 3, ERROR_SHARING_VIOLATION}}, "new", {}, 70, 0},
+        {"the temporary file cannot be created", {{Call::Create, 2, 1, ERROR_ACCESS_DENIED}}, "old",
+         ERROR_ACCESS_DENIED, 0, 0},
+        {"the disk is full", {{Call::Write, 1, 1, ERROR_DISK_FULL}}, "old", ERROR_DISK_FULL, 0, 0},
+        {"the flush fails", {{Call::Flush, 1, 1, ERROR_IO_DEVICE}}, "old", ERROR_IO_DEVICE, 0, 0},
+        {"the file system cannot mark it for deletion", {{Call::SetInformation, 1, 1, ERROR_INVALID_PARAMETER}}, "new",
+         {}, 0, 0},
+        {"the attributes cannot be set", {{Call::SetInformation, 2, 1, ERROR_ACCESS_DENIED}}, "old",
+         ERROR_ACCESS_DENIED, 0, 0},
+        {"the mark for deletion cannot be taken back", {{Call::SetInformation, 3, 1, ERROR_ACCESS_DENIED}}, "old",
+         ERROR_ACCESS_DENIED, 0, 0},
+        {"it cannot be named a complete copy", {{Call::Move, 1, kAlways, ERROR_ACCESS_DENIED}}, "old",
+         ERROR_ACCESS_DENIED, 2000, 0},
+        {"a scanner holds the document throughout the rename", {{Call::Move, 2, kAlways, ERROR_SHARING_VIOLATION}},
+         "old", ERROR_SHARING_VIOLATION, 2000, 0},
+        {"a scanner holds the document for a moment", {{Call::Move, 2, 4, ERROR_SHARING_VIOLATION}}, "new", {}, 150, 0},
+        {"the rename over the document is refused", {{Call::Move, 2, 1, ERROR_NOT_SAME_DEVICE}}, "old",
+         ERROR_NOT_SAME_DEVICE, 0, 0},
+        {"the complete copy cannot be removed after a failed rename",
+         {{Call::Move, 2, kAlways, ERROR_SHARING_VIOLATION}, {Call::Delete, 1, kAlways, ERROR_SHARING_VIOLATION}},
+         "old", ERROR_SHARING_VIOLATION, 4000, 1},
+        // Not a state the rename itself leaves: another program removed the document meanwhile.
+        // The new content is then kept rather than lost with it.
+        {"the document disappears during a failed rename", {{Call::Move, 2, 1, ERROR_FILE_NOT_FOUND, true}}, "",
+         ERROR_FILE_NOT_FOUND, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QString path = dir.write("gian.htm", "old");
+        std::optional<AtomicWriteError> failure;
+        {
+            InjectedCalls calls(row.injections, path);
+            failure = ReplaceFileContent(path, "new");
+        }
+        EXPECT_EQ(QFile::exists(path) ? dir.read("gian.htm") : QByteArray(), row.document);
+        EXPECT_EQ(failure ? std::optional<int>(failure->systemError) : std::nullopt, row.error);
+        EXPECT_EQ(g_injected.slept, row.slept);
+        const QStringList entries = TempDir::Entries(dir.path());
+        EXPECT_EQ(CompleteCopiesIn(dir.path()).size(), row.completeCopiesLeft) << entries.join(u' ').toStdString();
+        EXPECT_EQ(entries.size(), (row.document.isEmpty() ? 0 : 1) + row.completeCopiesLeft)
+            << entries.join(u' ').toStdString();
+    }
+}
+
+// A handle that another program holds without delete sharing (as a scanner does) keeps the
+// document from being renamed over: the replacement waits for it, about two seconds at most, and
+// then reports the error with the document as it was.
+TEST(DocumentOnWindows, ADocumentHeldWithoutDeleteSharingIsWaitedFor)
+{
+    struct Row {
+        const char* name;
+        int holdMs;
+        QByteArray document;
+    };
+    const Row rows[] = {
+        {"held for a moment", 300, "new"},
+        {"held throughout", 4000, "old"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QString path = dir.write("gian.htm", "old");
+        auto held = std::make_unique<HeldFile>(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held->held());
+        std::thread release([&] {
+            Sleep(DWORD(row.holdMs));
+            held.reset();
+        });
+        const ULONGLONG start = GetTickCount64();
+        const std::optional<AtomicWriteError> failure = ReplaceFileContent(path, "new");
+        const ULONGLONG took = GetTickCount64() - start;
+        release.join();
+        EXPECT_EQ(dir.read("gian.htm"), row.document);
+        EXPECT_EQ(failure.has_value(), row.document == "old");
+        if (failure) {
+            EXPECT_GE(took, 1900u) << "given up before the scanner's moment was over";
+        }
+        EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+    }
+}
+
+// The path a Windows path has on the Linux file system that Wine shows as drives.
+QByteArray UnixPathOf(const QString& path)
+{
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return {};
+    char* name = unixName(Wide(path));
+    if (!name)
+        return {};
+    QByteArray result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// Starts a Linux shell command under Wine, which starts Linux programs too; $0 is `argument`.
+// Wine gives no exit status of such a program: the caller looks for what it made.
+bool StartLinuxShell(const QString& command, const QByteArray& argument)
+{
+    std::wstring line = (u"/bin/sh -c \""_s + command + u"\" \""_s + QString::fromUtf8(argument) + u'"').toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// A folder of a case-sensitive file system (a Linux folder as Wine shows it, a Samba share, a
+// case-sensitive NTFS folder) may hold "gian.htm" and "GIAN.HTM" at once. The replacement of one
+// leaves the other alone, and never leaves the document's path empty.
+TEST(DocumentOnWindows, NamesThatDifferOnlyInCaseAreTwoDocuments)
+{
+    if (!test::UnderWine())
+        GTEST_SKIP() << "made through Wine's Linux file system";
+    TempDir dir;
+    const QString path = dir.write("gian.htm", "old");
+    const QByteArray folder = UnixPathOf(dir.path());
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(StartLinuxShell(u"printf other > \\\"$0/GIAN.HTM\\\""_s, folder));
+    for (int i = 0; i < 100 && TempDir::Entries(dir.path()).size() < 2; ++i)
+        Sleep(50);
+    ASSERT_EQ(TempDir::Entries(dir.path()), (QStringList{"GIAN.HTM", "gian.htm"}));
+
+    EXPECT_FALSE(ReplaceFileContent(path, "new"));
+    EXPECT_EQ(dir.read("gian.htm"), "new");
+    EXPECT_EQ(dir.read("GIAN.HTM"), "other");
+    EXPECT_EQ(TempDir::Entries(dir.path()), (QStringList{"GIAN.HTM", "gian.htm"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "job/FormatBillDocument.h"
 
+#include "files/AtomicFilePlatform.h"
+
 #include "support/TempDir.h"
 #include "support/TestHost.h"
 
@@ -7,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tarvelo {
 namespace {
@@ -372,6 +376,32 @@ TEST_F(FormatBillDocumentTest, CheckOnlyNeverWritesAndLogsWhatItDid)
         EXPECT_EQ(host.log.lines().first().text,
                   path + QStringLiteral("のチェックを開始します（書き換えはしません）。"));
     }
+}
+
+// A complete copy that a killed run left beside the document goes once the document has been
+// written whole, with a plain line; a run that only checks writes nothing, so leaves it.
+TEST_F(FormatBillDocumentTest, LeftoverCopiesOfAKilledRunAreRemovedWithAPlainLine)
+{
+    const QString doc = writeDocument({QStringLiteral("<p>1</p>")});
+    // A name as the replacement makes them, with the id of a process that has ended.
+    QString leftover = QFileInfo(atomic_file::NewTemporaryNames(dir.path()).complete).fileName();
+    leftover.replace(QRegularExpression(QStringLiteral("^(\\.tarvelo-[0-9a-f]+)-[0-9]+-")),
+                     QStringLiteral("\\1-2147483646-"));
+    const QString leftoverPath = dir.write(leftover, "an old copy");
+    const QString removedLine = QStringLiteral("中断された実行が残した一時ファイル %1 を削除しました。").arg(leftoverPath);
+
+    host.checkOnly = true;
+    FormatBillDocument(host, doc, false);
+    EXPECT_TRUE(QFile::exists(leftoverPath));
+    EXPECT_FALSE(host.logLines().contains(removedLine));
+
+    host.checkOnly = false;
+    FormatBillDocument(host, doc, false);
+    EXPECT_FALSE(QFile::exists(leftoverPath));
+    const QStringList lines = host.logLines();
+    const qsizetype at = lines.indexOf(removedLine);
+    ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.value(at + 1), doc + kDone) << "said before the document's end, and not in red";
 }
 
 } // namespace
