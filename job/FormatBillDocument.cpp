@@ -18,12 +18,16 @@ namespace {
 
 // Reads, rewrites and writes back the document (checking only: reads it through). Every error
 // ends this phase and is logged in red by the caller; the document is only written once the
-// whole read loop has run through.
-void RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
+// whole read loop has run through and found nothing that keeps it from being rewritten (such a
+// document is checked to its end all the same). Returns whether it was rewritten.
+bool RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
 {
     RewriteDocumentLines(job, fileName, readLoop);
-    job.Log(job.checkOnly ? messages::CheckingDone(job.documentPath) : messages::FormattingDone(job.documentPath),
-            LogKind::Done);
+    if (job.checkOnly)
+        job.Log(messages::CheckingDone(job.documentPath), LogKind::Done);
+    else if (!job.documentFaulty)
+        job.Log(messages::FormattingDone(job.documentPath), LogKind::Done);
+    return !job.checkOnly && !job.documentFaulty;
 }
 
 // One workbook check; an error in it ends that check only, so the job can still run the next
@@ -71,10 +75,9 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath) : messages::FormattingStarted(job.documentPath),
             LogKind::Start);
     try {
-        RewriteDocument(job, fileName, readLoop);
-        host.DocumentFinished(fileName, !job.checkOnly);
+        host.DocumentFinished(fileName, RewriteDocument(job, fileName, readLoop));
     } catch (const std::exception& e) {
-        job.LogProblem(ErrorMessage(e), LogKind::Refused);
+        job.LogDocumentFault(ErrorMessage(e), LogFacts());
         host.DocumentFinished(fileName, false);
     }
 
