@@ -48,13 +48,18 @@ QString AnsiTextShowingFaults(QByteArrayView bytes)
 
 } // namespace
 
+QString TextShowingFaults(QByteArrayView bytes, DocumentEncoding encoding)
+{
+    if (encoding == DocumentEncoding::Utf8Bom)
+        return QString::fromUtf8(bytes); // each ill-formed sequence becomes U+FFFD
+    return AnsiTextShowingFaults(bytes);
+}
+
 QString FaultyLineText(QByteArrayView raw, DocumentEncoding encoding)
 {
     QByteArray bytes(raw.data(), raw.size());
     bytes.removeIf([](char c) { return c == '\r'; });
-    if (encoding == DocumentEncoding::Utf8Bom)
-        return QString::fromUtf8(bytes); // each ill-formed sequence becomes U+FFFD
-    return AnsiTextShowingFaults(bytes);
+    return TextShowingFaults(bytes, encoding);
 }
 
 } // namespace tarvelo

@@ -165,4 +165,15 @@ TEST_F(WorkbookSheetCheckTest, MalformedLinksInASheetAreReportedAndTheWalkGoesOn
     EXPECT_FALSE(job.documentFaulty); // a sheet page does not keep the document from being rewritten
 }
 
+// Bytes that are no character show as U+FFFD where they fall inside a link of a sheet page (a real
+// "・" stays as it is); the rest of the page is checked.
+TEST_F(WorkbookSheetCheckTest, FaultyBytesInASheetLinkShowAsReplacementCharacters)
+{
+    dir.write("gikai/yosan/r05.files/sheet001.htm",
+              "<a href=\"a\x85\x80.htm\">\r\n<a href=\"\x81\x45.htm\">\r\n<a href=\"gone.htm\">\r\n");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, QStringLiteral("! リンク切れ：a\uFFFD.htm"),
+                                   QStringLiteral("! リンク切れ：\u30FB.htm"), "! リンク切れ：gone.htm",
+                                   kBudgetDone}));
+}
+
 } // namespace
