@@ -273,7 +273,8 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
             // The query and fragment name no part of the file; "\" separates folders as "/" does.
             reading.kind = LinkReading::Kind::Local;
             reading.path = LocalLinkPath(link);
-            reading.documentTarget = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, nullptr)), PathDelim);
+            reading.documentTarget
+                = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, nullptr)), PathDelim);
             reading.documentTargetShown = DisplayPath(reading.documentTarget);
         }
     }

@@ -88,8 +88,8 @@ QString LoadSheetPage(const QString& sheetName)
         return page;
     int error = 0;
     const std::optional<QByteArray> bytes = ReadWholeFile(sheetName, error);
-    if (!bytes || bytes->startsWith("\xEF\xBB\xBF") || bytes->startsWith("\xFF\xFE") || bytes->startsWith("\xFE\xFF")
-        || AnsiDecode(*bytes).valid)
+    if (!bytes || bytes->startsWith("\xEF\xBB\xBF") || bytes->startsWith("\xFF\xFE")
+        || bytes->startsWith("\xFE\xFF") || AnsiDecode(*bytes).valid)
         return page;
     QString text = TextShowingFaults(*bytes, DocumentEncoding::Ansi);
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)

@@ -13,16 +13,16 @@ struct NamedReference {
 };
 
 constexpr NamedReference kNamed[] = {
-    {u"amp", u'&', true},         {u"AMP", u'&', true},         {u"lt", u'<', true},
-    {u"LT", u'<', true},          {u"gt", u'>', true},          {u"GT", u'>', true},
-    {u"quot", u'"', true},        {u"QUOT", u'"', true},        {u"nbsp", u'\u00A0', true},
-    {u"copy", u'\u00A9', true},   {u"COPY", u'\u00A9', true},   {u"reg", u'\u00AE', true},
-    {u"REG", u'\u00AE', true},    {u"yen", u'\u00A5', true},    {u"shy", u'\u00AD', true},
-    {u"middot", u'\u00B7', true}, {u"times", u'\u00D7', true},  {u"divide", u'\u00F7', true},
-    {u"laquo", u'\u00AB', true},  {u"raquo", u'\u00BB', true},  {u"apos", u'\'', false},
-    {u"ensp", u'\u2002', false},  {u"emsp", u'\u2003', false},  {u"thinsp", u'\u2009', false},
-    {u"ndash", u'\u2013', false}, {u"mdash", u'\u2014', false}, {u"lsquo", u'\u2018', false},
-    {u"rsquo", u'\u2019', false}, {u"ldquo", u'\u201C', false}, {u"rdquo", u'\u201D', false},
+    {u"amp", u'&', true},          {u"AMP", u'&', true},         {u"lt", u'<', true},
+    {u"LT", u'<', true},           {u"gt", u'>', true},          {u"GT", u'>', true},
+    {u"quot", u'"', true},         {u"QUOT", u'"', true},        {u"nbsp", u'\u00A0', true},
+    {u"copy", u'\u00A9', true},    {u"COPY", u'\u00A9', true},   {u"reg", u'\u00AE', true},
+    {u"REG", u'\u00AE', true},     {u"yen", u'\u00A5', true},    {u"shy", u'\u00AD', true},
+    {u"middot", u'\u00B7', true},  {u"times", u'\u00D7', true},  {u"divide", u'\u00F7', true},
+    {u"laquo", u'\u00AB', true},   {u"raquo", u'\u00BB', true},  {u"apos", u'\'', false},
+    {u"ensp", u'\u2002', false},   {u"emsp", u'\u2003', false},  {u"thinsp", u'\u2009', false},
+    {u"ndash", u'\u2013', false},  {u"mdash", u'\u2014', false}, {u"lsquo", u'\u2018', false},
+    {u"rsquo", u'\u2019', false},  {u"ldquo", u'\u201C', false}, {u"rdquo", u'\u201D', false},
     {u"hellip", u'\u2026', false}, {u"bull", u'\u2022', false},
 };
 
