@@ -42,6 +42,9 @@ struct BillJob {
     // Run once, just before the first web link of the document (not of a sheet) is checked: the
     // read loop starts its look-ahead over the document's web links there. Cleared when it runs.
     std::function<void()> beforeFirstDocumentWebLink;
+    // Set once the document was found to hold something that keeps it from being rewritten (bytes
+    // that are no character, a malformed link): it is then read to its end for the link check only.
+    bool documentFaulty = false;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const QString& text, LogFacts facts)
@@ -65,6 +68,14 @@ struct BillJob {
     {
         LogFacts facts;
         facts.kind = kind;
+        LogProblem(text, facts);
+    }
+    // A problem that keeps the document from being rewritten: the first one of the document is the
+    // line that says it was refused, later ones are errors of their own.
+    void LogDocumentFault(const QString& text, LogFacts facts)
+    {
+        facts.kind = documentFaulty ? LogKind::Error : LogKind::Refused;
+        documentFaulty = true;
         LogProblem(text, facts);
     }
 };

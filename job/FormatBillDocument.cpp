@@ -19,17 +19,22 @@ namespace {
 
 // Reads, rewrites and writes back the document (checking only: reads it through). Every error
 // ends this phase and is logged in red by the caller; the document is only written once the
-// whole read loop has run through.
-void RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
+// whole read loop has run through and found nothing that keeps it from being rewritten (such a
+// document is checked to its end all the same). Returns whether it was rewritten.
+bool RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
 {
     RewriteDocumentLines(job, fileName, readLoop);
-    // The document has just been written whole: copies that a killed run left beside it can go.
-    if (!job.checkOnly) {
-        for (const QString& leftover : RemoveLeftoverCopies(fileName))
-            job.Log(messages::LeftoverCopyRemoved(DisplayPath(leftover)), LogKind::Note);
+    if (job.checkOnly) {
+        job.Log(messages::CheckingDone(job.documentPath), LogKind::Done);
+        return false;
     }
-    job.Log(job.checkOnly ? messages::CheckingDone(job.documentPath) : messages::FormattingDone(job.documentPath),
-            LogKind::Done);
+    if (job.documentFaulty)
+        return false;
+    // The document has just been written whole: copies that a killed run left beside it can go.
+    for (const QString& leftover : RemoveLeftoverCopies(fileName))
+        job.Log(messages::LeftoverCopyRemoved(DisplayPath(leftover)), LogKind::Note);
+    job.Log(messages::FormattingDone(job.documentPath), LogKind::Done);
+    return true;
 }
 
 // One workbook check; an error in it ends that check only, so the job can still run the next
@@ -77,10 +82,9 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath) : messages::FormattingStarted(job.documentPath),
             LogKind::Start);
     try {
-        RewriteDocument(job, fileName, readLoop);
-        host.DocumentFinished(fileName, !job.checkOnly);
+        host.DocumentFinished(fileName, RewriteDocument(job, fileName, readLoop));
     } catch (const std::exception& e) {
-        job.LogProblem(ErrorMessage(e), LogKind::Refused);
+        job.LogDocumentFault(ErrorMessage(e), LogFacts());
         host.DocumentFinished(fileName, false);
     }
 

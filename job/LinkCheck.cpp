@@ -66,7 +66,7 @@ std::optional<LineLinkText> LineLink(const QString& line, bool webOnly)
         return std::nullopt;
     if (webOnly && !rawLink->contains(QLatin1String("://")) && !rawLink->contains(QLatin1String("%3")))
         return std::nullopt;
-    QString decoded = DecodeLink(*rawLink);
+    QString decoded = DecodeLink(LinkInAttribute(*rawLink));
     return LineLinkText{*std::move(rawLink), std::move(decoded)};
 }
 
@@ -174,6 +174,19 @@ LogFacts LinkFacts(const LinkReading& reading)
     return facts;
 }
 
+// The folder from which the names of fileName are looked up on disk: the document's folder, or the
+// nearest folder above it that holds fileName (a link that climbs out of it with ".."); empty
+// when there is none.
+QString SpellingBase(const QString& fileName, const QString& documentFolder)
+{
+    QString base = documentFolder;
+    while (!base.isEmpty() && !fileName.startsWith(base)) {
+        base.chop(1);
+        base.truncate(base.lastIndexOf(PathDelim) + 1);
+    }
+    return base;
+}
+
 // What the files show of fileName, the target of a local link: whether it exists and, where names
 // may differ in case from the link's, the file it reaches as spelled on disk. Nothing is logged.
 void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, BillJob& job, TargetAnswer& answer)
@@ -184,11 +197,12 @@ void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, Bil
     // A web server tells names apart by case, so a link must name its file exactly. Where the
     // file system ignores case the file is found anyway, so every link is spelled out; elsewhere
     // only a link whose file is missing can be one that differs in case.
-    if ((kFileNamesIgnoreCase || !answer.exists) && fileName.startsWith(job.documentFolder)) {
-        const QString relative = fileName.mid(job.documentFolder.size());
-        const std::optional<QString> spelled = job.spellings.SpellingOnDisk(job.documentFolder, relative);
-        if (spelled && *spelled != relative && job.existence.FileExists(job.documentFolder + *spelled)) {
-            answer.respelled = job.documentFolder + *spelled;
+    const QString base = SpellingBase(fileName, job.documentFolder);
+    if ((kFileNamesIgnoreCase || !answer.exists) && !base.isEmpty()) {
+        const QString relative = fileName.mid(base.size());
+        const std::optional<QString> spelled = job.spellings.SpellingOnDisk(base, relative);
+        if (spelled && *spelled != relative && job.existence.FileExists(base + *spelled)) {
+            answer.respelled = base + *spelled;
             answer.respelledLink = LinkAsSpelledOnDisk(reading.path, *spelled);
         }
     }
@@ -229,7 +243,16 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
         return *known;
     const QString written = writtenInLine.toString();
     LinkReading reading;
-    reading.decoded = DecodeLink(written);
+    // What a browser makes of the attribute, then the percent escapes that name the file.
+    const QString attributeLink = LinkInAttribute(written);
+    try {
+        reading.decoded = DecodeLink(attributeLink);
+    } catch (const Exception& e) {
+        reading.kind = LinkReading::Kind::Malformed;
+        reading.problem = e.message();
+        reading.masked = MaskLinkPassword(written);
+        return job.linkTexts.Keep(written, std::move(reading));
+    }
     const QString& link = reading.decoded;
     if (link.startsWith(u'#')) {
         reading.kind = LinkReading::Kind::Fragment;
@@ -238,7 +261,7 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
         // length of "gian.files", whatever the document's name).
         reading.kind = LinkReading::Kind::OwnFiles;
     } else {
-        reading.shown = MaskedLinkForLog(written, link);
+        reading.shown = MaskedLinkForLog(attributeLink, link);
         reading.masked = MaskLinkPassword(written);
         if (IsWebLink(link)) {
             reading.kind = LinkReading::Kind::Web;
@@ -250,7 +273,8 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
             // The query and fragment name no part of the file; "\" separates folders as "/" does.
             reading.kind = LinkReading::Kind::Local;
             reading.path = LocalLinkPath(link);
-            reading.documentTarget = toNativeSeparators(resolve(reading.path, job, nullptr));
+            reading.documentTarget
+                = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, nullptr)), PathDelim);
             reading.documentTargetShown = DisplayPath(reading.documentTarget);
         }
     }
@@ -302,6 +326,18 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
             std::exchange(job.beforeFirstDocumentWebLink, nullptr)();
         // Copies: window messages run while the probe waits.
         return CheckWebLink(QString(reading.decoded), QString(reading.shown), LinkFacts(reading), job);
+    case LinkReading::Kind::Malformed: {
+        // The check goes on with the next line; a document holding such a link is not rewritten.
+        LogFacts facts;
+        facts.link = reading.masked;
+        if (sheet) {
+            facts.kind = LogKind::Error;
+            job.LogProblem(reading.problem, facts);
+        } else {
+            job.LogDocumentFault(reading.problem, facts);
+        }
+        return std::nullopt;
+    }
     case LinkReading::Kind::LocalDisk: {
         job.host.LinkChecked();
         LogFacts facts = LinkFacts(reading);
@@ -319,7 +355,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     QString sheetTarget, sheetTargetShown;
     TargetAnswer sheetAnswer;
     if (sheet) {
-        sheetTarget = toNativeSeparators(resolve(reading.path, job, sheet));
+        sheetTarget = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, sheet)), PathDelim);
         sheetTargetShown = DisplayPath(sheetTarget);
     }
     const QString& fileName = sheet ? sheetTarget : reading.documentTarget;

@@ -3,7 +3,9 @@
 // the host's web probe; a local link must name an existing file, and one whose path holds a
 // full-width space is reported as well. Anchors, links into the document's own folder of
 // supporting files and other URL schemes (mailto:, ftp:, ...) are passed over. Findings go to
-// the job's log in red; a malformed percent escape is thrown.
+// the job's log in red, and so is a link whose percent escapes cannot be decoded (for a line of
+// the document that keeps the document from being rewritten). The link is read as a browser reads
+// the attribute: character references decoded, blanks around it dropped, "." and ".." resolved.
 
 #include <QString>
 #include <QStringView>

@@ -2,8 +2,10 @@
 
 #include "files/DocumentLineReader.h"
 #include "job/BillJob.h"
+#include "job/FaultyLineText.h"
 #include "job/LineRewriter.h"
 #include "job/LinkCheck.h"
+#include "text/Errors.h"
 #include "web/WebProbe.h"
 
 namespace tarvelo {
@@ -36,12 +38,21 @@ void PrefetchDocumentWebLinks(BillJob& job, const QString& fileName)
         reader.Open(fileName);
         LookAheadTarget target(probe);
         LineRewriter rules(job.host, target);
-        while (!reader.AtEnd())
-            rules.Handle(reader.ReadLine());
+        // Bytes that are no character are read as the read loop reads them (it reports them).
+        while (!reader.AtEnd()) {
+            const QByteArrayView raw = reader.ReadRawLine();
+            QString line;
+            try {
+                line = reader.DecodeRawLine(raw);
+            } catch (const EEncodingError&) {
+                line = FaultyLineText(raw, reader.encoding());
+            }
+            rules.Handle(line);
+        }
         reader.Close();
     } catch (const std::exception&) {
-        // The read loop meets the same error at the same line and reports it; the links before
-        // it have been handed over already.
+        // The read loop meets the same error at the same line and reports it (a setting that is
+        // not a whole number, a read that fails); the links before it have been handed over.
     }
 }
 

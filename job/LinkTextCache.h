@@ -21,10 +21,12 @@ struct LinkReading {
         LocalDisk,   // a path on the author's own disk
         OtherScheme, // mailto:, ftp:, ...
         Local,       // a relative or rooted link to a file
+        Malformed,   // a percent escape that cannot be decoded: `problem` says why
     };
 
     Kind kind = Kind::Local;
     QString decoded;
+    QString problem; // for a malformed link, the decoder's message
     QString shown;  // the decoded link with its password masked, as the log names it
     QString masked; // the link as written with its password masked
     QString path;   // a local link's file part ("/"-separated)

@@ -120,6 +120,15 @@ QString FormNumber(int number)
     return QString::fromUtf16(kFormMarker) + IntToStr(number);
 }
 
+QString ProblemDetail(const LogFacts& facts)
+{
+    if (facts.reason != BrokenReason::None)
+        return BrokenReasonText(facts.reason, facts.httpStatus);
+    if ((facts.kind == LogKind::Refused || facts.kind == LogKind::Error) && !facts.link.isEmpty())
+        return QStringLiteral("リンク：") + facts.link;
+    return QString();
+}
+
 QString BrokenReasonText(BrokenReason reason, int httpStatus)
 {
     switch (reason) {

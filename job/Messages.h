@@ -44,5 +44,8 @@ inline constexpr char16_t kFormMarker[] = u"様式";
 
 // Why a link is broken, in words for the window's tool tip ("HTTP 404 が返されました").
 QString BrokenReasonText(BrokenReason reason, int httpStatus);
+// What the window's tool tip tells of a problem line: why its link is broken, or else the link as
+// written when the line's text does not show it (a malformed link: "リンク：100%.htm").
+QString ProblemDetail(const LogFacts& facts);
 
 } // namespace tarvelo::messages

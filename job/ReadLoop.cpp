@@ -5,6 +5,7 @@
 #include "files/LineList.h"
 #include "text/Errors.h"
 #include "job/BillJob.h"
+#include "job/FaultyLineText.h"
 #include "job/LineRewriter.h"
 #include "job/LinkCheck.h"
 #include "job/LinkLookAhead.h"
@@ -56,6 +57,32 @@ public:
 
 private:
     BillJob& job_;
+};
+
+// Decodes the lines of a read loop. Bytes that are no character are reported once, in the reader's
+// own words, at the first line that holds them: the document is then not rewritten, and its lines
+// are read on with U+FFFD in their place, for the link check.
+class LineDecoder {
+public:
+    LineDecoder(BillJob& job, DocumentLineReader& reader) : job_(job), reader_(reader) {}
+
+    QString Decode(QByteArrayView raw)
+    {
+        try {
+            return reader_.DecodeRawLine(raw);
+        } catch (const EEncodingError& e) {
+            if (!reported_) {
+                reported_ = true;
+                job_.LogDocumentFault(e.message(), LogFacts());
+            }
+            return FaultyLineText(raw, reader_.encoding());
+        }
+    }
+
+private:
+    BillJob& job_;
+    DocumentLineReader& reader_;
+    bool reported_ = false;
 };
 
 // Output lines for the plain loop: each encoded as it comes, and a line kept as it was read
@@ -122,9 +149,11 @@ QByteArrayView KeptBytes(QByteArrayView raw)
 // encoding.
 class ByteTarget : public LineRewriteTarget {
 public:
-    ByteTarget(DocumentLinkChecker& links, StagedReplacement& out)
+    // discard: once it is set, nothing more goes to the replacement (it will not be committed).
+    ByteTarget(DocumentLinkChecker& links, StagedReplacement& out, const bool& discard)
         : links_(links)
         , out_(out)
+        , discard_(discard)
         , buffer_(out.SpareBuffer(kBufferSize))
         , data_(buffer_.data())
     {
@@ -169,8 +198,10 @@ public:
     {
         const qsizetype n = line.size();
         if (!MakeRoom(n + 2)) {
-            out_.Append(line);
-            out_.Append(kCrLf);
+            if (!discard_) {
+                out_.Append(line);
+                out_.Append(kCrLf);
+            }
             return;
         }
         if (n > 0) // an empty line may have no data at all
@@ -185,7 +216,8 @@ public:
     {
         const qsizetype n = bytes.size();
         if (!MakeRoom(n)) {
-            out_.Append(bytes);
+            if (!discard_)
+                out_.Append(bytes);
             return;
         }
         if (n > 0)
@@ -208,6 +240,10 @@ public:
     {
         if (used_ == 0)
             return;
+        if (discard_) {
+            used_ = 0;
+            return;
+        }
         buffer_.truncate(used_);
         out_.AppendBuffer(std::move(buffer_));
         buffer_ = out_.SpareBuffer(kBufferSize);
@@ -220,6 +256,7 @@ private:
 
     DocumentLinkChecker& links_;
     StagedReplacement& out_;
+    const bool& discard_;
     QByteArray buffer_; // kBufferSize bytes, the first used_ of them filled
     char* data_;        // buffer_'s bytes
     qsizetype used_ = 0;
@@ -460,8 +497,9 @@ void CheckOnlyLoop(BillJob& job, DocumentLineReader& reader, const QString& file
     DocumentLinkChecker links(job, fileName);
     DiscardTarget target(links);
     LineRewriter rewriter(job.host, target);
+    LineDecoder decoder(job, reader);
     while (!reader.AtEnd())
-        rewriter.Handle(reader.ReadLine());
+        rewriter.Handle(decoder.Decode(reader.ReadRawLine()));
     reader.Close();
 }
 
@@ -470,14 +508,16 @@ void PlainLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName
     DocumentLinkChecker links(job, fileName);
     PlainTarget target(links, reader.encoding());
     LineRewriter rewriter(job.host, target);
+    LineDecoder decoder(job, reader);
     while (!reader.AtEnd()) {
         const QByteArrayView raw = reader.ReadRawLine();
-        const QString line = reader.DecodeRawLine(raw);
+        const QString line = decoder.Decode(raw);
         target.SetCurrent(KeptBytes(raw));
         rewriter.Handle(line);
     }
     reader.Close();
-    SaveBytesToFile(fileName, target.out, reader.identity());
+    if (!job.documentFaulty)
+        SaveBytesToFile(fileName, target.out, reader.identity());
 }
 
 void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& codes, const QString& fileName)
@@ -485,8 +525,9 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     StagedReplacement out(fileName);
     out.RequireUnchanged(reader.identity());
     DocumentLinkChecker links(job, fileName);
-    ByteTarget target(links, out);
+    ByteTarget target(links, out, job.documentFaulty);
     LineRewriter rewriter(job.host, target);
+    LineDecoder decoder(job, reader);
     JobHost& host = job.host;
 
     // The fixed texts and the exactness of each buffer are found on the reader's thread, one
@@ -590,10 +631,9 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             exact = !body.contains('\r') && codes.IsExact(body);
         }
         if (!exact) {
-            // Decoded as the plain loop does, with the same encoding error for bytes that are no
-            // character, raised before anything of this line is done. Kept, it is still written
-            // as its own bytes.
-            const QString decoded = reader.DecodeRawLine(raw);
+            // Decoded as the plain loop does, bytes that are no character reported before anything
+            // of this line is done. Kept, it is still written as its own bytes.
+            const QString decoded = decoder.Decode(raw);
             const QByteArrayView kept = KeptBytes(raw);
             target.SetCurrent(kept, kept.data() != nullptr);
             if (rewriter.inTagSkip())
@@ -647,6 +687,8 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     }
     target.Flush();
     reader.Close();
+    if (job.documentFaulty)
+        return; // the replacement goes without being committed
     if (const std::optional<AtomicWriteError> failure = out.Commit())
         RaiseSaveError(fileName, *failure);
 }

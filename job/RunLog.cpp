@@ -40,7 +40,7 @@ QString RunLogModel::reason(int index) const
     if (index < 0 || index >= lines_.size())
         return QString();
     const LogFacts& facts = lines_.at(index).facts;
-    return messages::BrokenReasonText(facts.reason, facts.httpStatus);
+    return messages::ProblemDetail(facts);
 }
 
 void RunLogStream::Add(const QString& s)

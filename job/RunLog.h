@@ -78,7 +78,7 @@ public:
 
     const QList<Line>& lines() const { return lines_; }
     // Why a broken-link line is broken, in words for the user ("HTTP 404 が返されました", ...), from
-    // the same reason the command reports; empty for every other line.
+    // the same reason the command reports; for a malformed link the link as written; else empty.
     QString reason(int index) const;
     int lineCount() const { return int(lines_.size()); }
     void setListener(Listener listener) { listener_ = std::move(listener); }

@@ -4,11 +4,14 @@
 
 #include "files/LineList.h"
 #include "files/PathUtils.h"
+#include "files/WholeFile.h"
 #include "job/BillJob.h"
+#include "job/FaultyLineText.h"
 #include "job/LinkCheck.h"
 #include "job/Messages.h"
 #include "job/RunLog.h"
 #include "text/ByteSearch.h"
+#include "text/CodePage.h"
 #include "text/TextUtils.h"
 #include "web/WebProbe.h"
 
@@ -74,6 +77,26 @@ void PrefetchSheetLinks(QStringView page, const QList<QStringView>& sheet, int f
     }
 }
 
+// The text of a sheet page, loaded as LoadTextFile loads it; but where a page in the ANSI code page
+// holds bytes that are no character, they are read as a browser reads them (U+FFFD) rather than as
+// the code page's substitute "・", so that a link holding them shows them as faulty. Only a page
+// whose text holds that substitute can hold such bytes, and only such a page is read twice.
+QString LoadSheetPage(const QString& sheetName)
+{
+    QString page = LoadTextFile(sheetName);
+    if (!page.contains(QChar(0x30FB)))
+        return page;
+    int error = 0;
+    const std::optional<QByteArray> bytes = ReadWholeFile(sheetName, error);
+    if (!bytes || bytes->startsWith("\xEF\xBB\xBF") || bytes->startsWith("\xFF\xFE")
+        || bytes->startsWith("\xFE\xFF") || AnsiDecode(*bytes).valid)
+        return page;
+    QString text = TextShowingFaults(*bytes, DocumentEncoding::Ansi);
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text.truncate(nul); // as LoadTextFile ends the text
+    return text;
+}
+
 } // namespace
 
 QString WorkbookSheetFolder(const BillJob& job, const QString& workbookFolder)
@@ -106,7 +129,7 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         if (job.host.StopRequested())
             return;
         try {
-            page = LoadTextFile(sheetName);
+            page = LoadSheetPage(sheetName);
         } catch (const ENotRegularFile& e) {
             // A device or a pipe named like a sheet page is passed over; the next page is read.
             job.LogProblem(e.message(), LogKind::Error);

@@ -78,18 +78,36 @@ bool DecodesToItself(const QString& link)
     return true;
 }
 
+// The text through the code page and back, each U+FFFD kept: it stands for bytes of the document
+// that were no character, which no code page holds and which must still show as such.
+QString RoundTripKeepingReplacements(const QString& text)
+{
+    constexpr QChar kReplacement(0xFFFD);
+    if (!text.contains(kReplacement))
+        return AnsiRoundTrip(text);
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(kReplacement); at >= 0; at = text.indexOf(kReplacement, from)) {
+        out += AnsiRoundTrip(QStringView(text).sliced(from, at - from));
+        out += kReplacement;
+        from = at + 1;
+    }
+    out += AnsiRoundTrip(QStringView(text).sliced(from));
+    return out;
+}
+
 } // namespace
 
 QString DecodeLink(const QString& link)
 {
     if (DecodesToItself(link))
         return link;
-    const QString ansiLink = AnsiRoundTrip(link);
+    const QString ansiLink = RoundTripKeepingReplacements(link);
     const std::optional<QString> decoded = DecodeUtf8Strict(PercentDecode(ansiLink));
     if (!decoded)
         throw EEncodingError(
             QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
-    return AnsiRoundTrip(*decoded);
+    return RoundTripKeepingReplacements(*decoded);
 }
 
 } // namespace tarvelo

@@ -1,5 +1,6 @@
 #include "web/LinkText.h"
 
+#include "text/HtmlCharacterReferences.h"
 #include "text/TextUtils.h"
 
 #include <QStringList>
@@ -41,6 +42,48 @@ std::optional<QString> FirstHrefValue(const QString& line)
 {
     const std::optional<QStringView> value = FirstHrefView(line);
     return value ? std::optional<QString>(value->toString()) : std::nullopt;
+}
+
+QString LinkInAttribute(QStringView written)
+{
+    QString link = DecodeAttributeCharacterReferences(written);
+    const auto aroundLink = [](QChar c) { return c.unicode() <= 0x20; };
+    qsizetype start = 0;
+    qsizetype end = link.size();
+    while (start < end && aroundLink(link[start]))
+        ++start;
+    while (end > start && aroundLink(link[end - 1]))
+        --end;
+    if (start > 0 || end < link.size())
+        link = link.sliced(start, end - start);
+    link.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    return link;
+}
+
+QString WithoutDotSegments(const QString& path, QChar separator)
+{
+    const QChar dotAfterSeparator[2] = {separator, u'.'};
+    if (!path.startsWith(u'.') && !path.contains(QStringView(dotAfterSeparator, 2)))
+        return path;
+    const QStringList names = path.split(separator);
+    qsizetype root = 0; // names that ".." never takes away
+    if (separator == u'\\' && names.size() > 3 && names[0].isEmpty() && names[1].isEmpty())
+        root = 4; // \\server\share
+    else if (names.size() > 1 && (names[0].isEmpty() || (names[0].size() == 2 && names[0][1] == u':')))
+        root = 1; // "/..." or "C:\..."
+    QStringList kept = names.mid(0, root);
+    for (qsizetype i = root; i < names.size(); ++i) {
+        const QString& name = names[i];
+        if (name != u"." && name != u"..") {
+            kept.append(name);
+            continue;
+        }
+        if (name == u".." && kept.size() > root)
+            kept.removeLast();
+        if (i + 1 == names.size())
+            kept.append(QString()); // the path then names a folder
+    }
+    return kept.join(separator);
 }
 
 bool IsWebLink(const QString& link)

@@ -13,6 +13,17 @@ std::optional<QString> FirstHrefValue(const QString& line);
 // The same text as a view into the line.
 std::optional<QStringView> FirstHrefView(const QString& line);
 
+// The link that an attribute value as written (see FirstHrefView) stands for, as a browser reads
+// it: character references decoded ("&amp;" is "&", "&#45;" is "-"), then C0 controls and blanks
+// around it dropped and ASCII tabs and line breaks inside it removed. Percent escapes stay.
+QString LinkInAttribute(QStringView written);
+
+// The path with its "." and ".." names resolved on the text, as a browser resolves the path of a
+// link (a missing folder before ".." does not matter): "." goes, ".." takes the name before it away
+// but never the root ("/", a drive "C:", with "\\" as separator a share "\\server\share"). Other
+// names stay as they are, empty ones too; a path ending in "." or ".." ends with the separator.
+QString WithoutDotSegments(const QString& path, QChar separator);
+
 // A link probed on the web: it begins with "http://" or "https://", scheme in any case.
 bool IsWebLink(const QString& link);
 

@@ -1,5 +1,7 @@
 #include "web/WebLink.h"
 
+#include "web/LinkText.h"
+
 #include "text/UrlDecode.h"
 
 #include <QUrl>
@@ -214,7 +216,8 @@ std::optional<WebRequest> BuildWebRequest(const QString& link)
     if (request.port != defaultPort)
         request.hostHeader += ':' + QByteArray::number(request.port);
 
-    request.target = EncodeRequestPart(QString(parts->path + parts->document), false);
+    // "." and ".." in the path are resolved as a browser resolves them before it asks.
+    request.target = EncodeRequestPart(WithoutDotSegments(parts->path + parts->document, u'/'), false);
     if (!parts->query.isEmpty())
         request.target += '?' + EncodeRequestPart(parts->query, true);
 

@@ -44,7 +44,8 @@ struct WebRequest {
 // nullopt when the link cannot be asked: no "://", another scheme than http or https without a
 // port, an empty host, a port that is 0, not a number or above 65535, or a host with characters
 // that no host name or address holds (so nothing from the link can reach the request's header
-// lines). The fragment and the user information never reach the request.
+// lines). The fragment and the user information never reach the request; "." and ".." in the path
+// are resolved on the text (see WithoutDotSegments).
 std::optional<WebRequest> BuildWebRequest(const QString& link);
 
 // Percent-encodes a path, document name or query for the request line: characters at or below

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -85,6 +86,41 @@ TEST(ConcurrentProbeTest, EachAddressIsAskedOncePerDropAndADeadHostCostsOneWait)
 
     ReceiveDropFiles(host, {dir.path("one")}); // a new drop asks again
     EXPECT_EQ(server.connections(), 2);
+}
+
+// The server is asked for the address a reader's browser follows: character references decoded,
+// blanks around the link dropped, "." and ".." resolved.
+TEST(ConcurrentProbeTest, TheServerIsAskedForTheAddressABrowserFollows)
+{
+    LoopbackHttpServer server;
+    const struct {
+        QString link;
+        QByteArray requestLine;
+    } rows[] = {
+        {server.url("/list.cgi?year=2023&amp;no=5"), "GET /list.cgi?year=2023&no=5 HTTP/1.1"},
+        {server.url("/r05&#45;1.htm"), "GET /r05-1.htm HTTP/1.1"},
+        {server.url("/gian&#x2D;2.htm"), "GET /gian-2.htm HTTP/1.1"},
+        {"  " + server.url("/blank.htm") + "\t", "GET /blank.htm HTTP/1.1"},
+        {server.url("/old/../new/./page.htm"), "GET /new/page.htm HTTP/1.1"},
+    };
+    QStringList links;
+    QList<QByteArray> expected;
+    for (const auto& row : rows) {
+        links.append(row.link);
+        expected.append(row.requestLine);
+    }
+    TempDir dir;
+    const QString path = dir.write("gian.htm", Page(links));
+    ProbingHost host;
+    ReceiveDropFiles(host, {path});
+
+    QList<QByteArray> asked;
+    for (const QByteArray& request : server.requests())
+        asked.append(request.left(request.indexOf("\r\n")));
+    std::sort(asked.begin(), asked.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(asked, expected);
+    EXPECT_FALSE(host.logLines().join(u'\n').contains(kBroken));
 }
 
 TEST(ConcurrentProbeTest, KeepsToSixPerHostAndThirtyTwoInAll)

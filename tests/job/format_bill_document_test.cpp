@@ -311,10 +311,8 @@ TEST_F(FormatBillDocumentTest, Utf8DocumentWithMarkIsWrittenBackAsUtf8)
 // closes its part of the log.
 TEST_F(FormatBillDocumentTest, WorkbookCheckErrorEndsOnlyThatCheck)
 {
-    const QByteArray badSheet = CrLfLines({
-        QStringLiteral("<a href=\"%ZZ\">"),
-        QStringLiteral("<a href=\"missing.htm\">"),
-    });
+    // A sheet page marked as UTF-8 whose bytes are not UTF-8 cannot be read.
+    const QByteArray badSheet("\xEF\xBB\xBF<a href=\"missing.htm\">\xFF\r\n");
     dir.write(QStringLiteral("yosan/r05.htm"), "<html>");
     dir.write(QStringLiteral("yosan/r05.files/sheet001.htm"), badSheet);
     dir.write(QStringLiteral("kessan/r05.files/sheet001.htm"), badSheet);
@@ -322,7 +320,7 @@ TEST_F(FormatBillDocumentTest, WorkbookCheckErrorEndsOnlyThatCheck)
 
     FormatBillDocument(host, path, false);
 
-    const QString bad = QStringLiteral("! URL エンコードされた文字 '%ZZ' (位置 1) は無効です");
+    const QString bad = QStringLiteral("! Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
     EXPECT_EQ(
         host.logLines(),
         QStringList({path + kStarted, path + kDone, QStringLiteral("予算書のリンクチェックを開始します。"),
@@ -349,7 +347,7 @@ TEST_F(FormatBillDocumentTest, CheckOnlyNeverWritesAndLogsWhatItDid)
          {LogKind::Start, LogKind::Broken, LogKind::Done, LogKind::End}},
         {"bytes that are no character",
          "<a href=\"x.htm\">\r\n\x81\x20\r\n<a href=\"y.htm\">\r\n",
-         {LogKind::Start, LogKind::Broken, LogKind::Refused, LogKind::End}},
+         {LogKind::Start, LogKind::Broken, LogKind::Refused, LogKind::Broken, LogKind::Done, LogKind::End}},
         {"a rule setting that is not a number",
          CrLfLines({QStringLiteral("<hr size=2>")}),
          {LogKind::Start, LogKind::Refused, LogKind::End},
@@ -402,6 +400,77 @@ TEST_F(FormatBillDocumentTest, LeftoverCopiesOfAKilledRunAreRemovedWithAPlainLin
     const qsizetype at = lines.indexOf(removedLine);
     ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.value(at + 1), doc + kDone) << "said before the document's end, and not in red";
+}
+
+// A document holding bytes that are no character, or a malformed link, is not rewritten (the
+// first such line says so, in the words it always had), but its links are checked to its end and
+// every problem is logged where it stands, a faulty byte inside a link shown as U+FFFD. Checking
+// only, the document counts as checked.
+TEST_F(FormatBillDocumentTest, AFaultyDocumentIsCheckedToItsEndButNotRewritten)
+{
+    const QString kNotCharacters = QStringLiteral("には文字コードを変換できないバイト列が含まれているため、書き換えませんでした");
+    const QString kBroken = QStringLiteral("! リンク切れ：");
+    const QString kInvalid = QStringLiteral("! URL エンコードされた文字 '%1' (位置 %2) は無効です");
+    struct Expected {
+        QString text; // the document's path stands for %1
+        LogKind kind;
+        QString link = QString();
+    };
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QList<Expected> lines; // between the start and the end of the section
+    };
+    const Row rows[] = {
+        {"bytes that are no character",
+         "<a href=\"x.htm\">\r\n<p>\x85\x40</p>\r\n<a href=\"y.htm\">\r\n\x81\r\n<a href=\"z\x85\x40.htm\">\r\n"
+         "<a href=\"w\x81\">\r\n",
+         {{kBroken + "x.htm", LogKind::Broken, "x.htm"},
+          {"! %1 " + kNotCharacters, LogKind::Refused},
+          {kBroken + "y.htm", LogKind::Broken, "y.htm"},
+          // 85 40 is no character: 85 becomes U+FFFD and 40 is read again as "@", as a browser reads it.
+          {kBroken + QStringLiteral("z\uFFFD@.htm"), LogKind::Broken, QStringLiteral("z\uFFFD@.htm")},
+          {kBroken + QStringLiteral("w\uFFFD"), LogKind::Broken, QStringLiteral("w\uFFFD")}}},
+        {"malformed links",
+         "<a href=\"x.htm\">\r\n<a href=\"100%.htm\">\r\n<a href=\"y.htm\">\r\n<a href=\"#%_sec\">\r\n",
+         {{kBroken + "x.htm", LogKind::Broken, "x.htm"},
+          {kInvalid.arg("%.h").arg(4), LogKind::Refused, "100%.htm"},
+          {kBroken + "y.htm", LogKind::Broken, "y.htm"},
+          {kInvalid.arg("%_s").arg(2), LogKind::Error, "#%_sec"}}},
+        {"a malformed link, then bytes that are no character",
+         "<a href=\"%zz\">\r\n\x85\x40<a href=\"y.htm\">\r\n",
+         {{kInvalid.arg("%zz").arg(1), LogKind::Refused, "%zz"},
+          {"! %1 " + kNotCharacters, LogKind::Error},
+          {kBroken + "y.htm", LogKind::Broken, "y.htm"}}},
+    };
+    for (const bool checkOnly : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << (checkOnly ? ", checking only" : ""));
+            host.log = RunLogModel();
+            host.checkOnly = checkOnly;
+            const QString path = dir.write(QStringLiteral("faulty/gian.htm"), row.bytes);
+
+            FormatBillDocument(host, path, false);
+
+            EXPECT_EQ(dir.read(QStringLiteral("faulty/gian.htm")), row.bytes);
+            EXPECT_EQ(TempDir::Entries(dir.path(QStringLiteral("faulty"))), QStringList{QStringLiteral("gian.htm")});
+            const QList<RunLogModel::Line>& lines = host.log.lines();
+            const qsizetype closing = checkOnly ? 2 : 1; // checking only, the document counts as checked
+            ASSERT_EQ(lines.size(), row.lines.size() + 1 + closing);
+            for (qsizetype i = 0; i < row.lines.size(); ++i) {
+                const Expected& expected = row.lines[i];
+                const RunLogModel::Line& line = lines[i + 1];
+                SCOPED_TRACE(i);
+                EXPECT_EQ((line.error ? QStringLiteral("! ") : QString()) + line.text,
+                          expected.text.contains(u"%1") ? expected.text.arg(path) : expected.text);
+                EXPECT_EQ(line.facts.kind, expected.kind);
+                EXPECT_EQ(line.facts.link, expected.link);
+            }
+            if (checkOnly) {
+                EXPECT_EQ(lines[lines.size() - 2].facts.kind, LogKind::Done);
+            }
+        }
+    }
 }
 
 } // namespace

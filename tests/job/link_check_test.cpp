@@ -128,16 +128,95 @@ TEST_F(LinkCheckTest, QueryAndFragmentAreNotPartOfTheFileName)
     EXPECT_EQ(check("<a href=\"gone.htm#top\">"), QStringList{"! " + kBroken + "gone.htm#top"});
 }
 
-TEST_F(LinkCheckTest, DecodesBeforeResolvingAndThrowsOnMalformedEscapes)
+TEST_F(LinkCheckTest, DecodesBeforeResolving)
 {
     dir.write(QStringLiteral("gikai/予算.htm"), "");
     EXPECT_EQ(check("<a href=\"%E4%BA%88%E7%AE%97.htm\">"), QStringList());
     // The plus sign decodes to a blank, so the file with the plus sign is not found.
     dir.write("gikai/a+b.htm", "");
     EXPECT_EQ(check("<a href=\"a+b.htm\">"), QStringList{"! " + kBroken + "a b.htm"});
-    EXPECT_THROW(check("<a href=\"%ZZ.htm\">"), EConvertError);
-    EXPECT_THROW(check("<a href=\"100%\">"), EHTTPException);
-    EXPECT_THROW(check("<a href=\"%82%A0.htm\">"), EEncodingError);
+}
+
+// A link whose percent escapes cannot be decoded is reported in the decoder's words, with the link
+// as written beside the line; the check goes on. The first one of the document is the line that
+// refuses the document, later ones (and any of a sheet page) are errors of their own.
+TEST_F(LinkCheckTest, MalformedLinksAreReportedWithTheLinkAndTheCheckGoesOn)
+{
+    const QString invalid = QStringLiteral("URL エンコードされた文字 '%1' (位置 %2) は無効です");
+    const QString truncated
+        = QStringLiteral("URL 形式 (%XX) でエンコードされた文字列 (位置 %1) をデコードする際にエラーが発生しました");
+    const QString noMapping = QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません");
+    struct Row {
+        const char* link;
+        QString message;
+        QString linkShown; // the link as written, its password masked
+    };
+    const Row rows[] = {
+        {"100%", truncated.arg(4), "100%"},
+        {"100%.htm", invalid.arg("%.h").arg(4), "100%.htm"},
+        {"#%_sec", invalid.arg("%_s").arg(2), "#%_sec"},
+        {"%82%A0.htm", noMapping, "%82%A0.htm"},
+        {"page.htm?q=%zz", invalid.arg("%zz").arg(12), "page.htm?q=%zz"},
+        {"mailto:a%G0@b.jp", invalid.arg("%G0").arg(9), "mailto:a%G0@b.jp"},
+        {"http://taro:pw@dead.test/%zz", invalid.arg("%zz").arg(26), "http://taro:***@dead.test/%zz"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.link);
+        job.documentFaulty = false;
+        const QString line = QStringLiteral("<a href=\"%1\">x</a>").arg(row.link);
+        for (const auto& [from, kind] : {std::pair{From::Document, LogKind::Refused},
+                                         std::pair{From::Document, LogKind::Error},
+                                         std::pair{From::Sheet, LogKind::Error}}) {
+            EXPECT_EQ(check(line, from), QStringList{"! " + row.message});
+            EXPECT_EQ(host.log.lines().first().facts.kind, kind);
+            EXPECT_EQ(host.log.lines().first().facts.link, row.linkShown);
+            EXPECT_EQ(host.log.reason(0), QStringLiteral("リンク：") + row.linkShown); // the window's tool tip
+        }
+        EXPECT_TRUE(job.documentFaulty);
+    }
+    EXPECT_TRUE(host.probe.asked.isEmpty());
+}
+
+// Links as a browser reads them: character references decoded, blanks around dropped, "." and ".."
+// resolved on the text (after the sheet pages' own rules for "../"); the probe asks for what the
+// browser would ask for. The log shows the link so read; its JSON keeps it as written.
+TEST_F(LinkCheckTest, LinksAreReadAsABrowserReadsThem)
+{
+    dir.write("gikai/a-b.htm", "");
+    dir.write("gikai/x&y.htm", "");
+    host.probe.verdicts["http://alive.test/p?a=1&b=2"] = true;
+    host.probe.verdicts["http://alive.test/q"] = true;
+    struct Row {
+        const char* link;
+        From from;
+        QStringList expected;
+        QString asked = QString();
+    };
+    const Row rows[] = {
+        {"a&#45;b.htm", From::Document, {}},
+        {"a&#x2D;b.htm", From::Document, {}},
+        {"x&amp;y.htm", From::Document, {}},
+        {" \tnotes.htm\t ", From::Document, {}},
+        {"missing/../notes.htm", From::Document, {}},
+        {"./notes.htm", From::Document, {}},
+        {"yosan/./x/../r05.htm", From::Document, {}},
+        {"./sheet002.htm", From::Sheet, {}},
+        {"../../gone/../notes.htm", From::Sheet, {}},
+        {"&#35;top", From::Document, {}},
+        {"x&amp;gone.htm", From::Document, {"! " + kBroken + "x&gone.htm"}},
+        {"gone/../nothere.htm", From::Document, {"! " + kBroken + "gone/../nothere.htm"}},
+        {"http://alive.test/p?a=1&amp;b=2", From::Document, {kNotice}, "http://alive.test/p?a=1&b=2"},
+        {" http://alive.test/q ", From::Document, {kNotice}, "http://alive.test/q"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.link);
+        host.probe.asked.clear();
+        EXPECT_EQ(check(QStringLiteral("<a href=\"%1\">").arg(row.link), row.from), row.expected);
+        EXPECT_EQ(host.probe.asked, row.asked.isEmpty() ? QStringList() : QStringList{row.asked});
+        if (!row.expected.isEmpty()) {
+            EXPECT_EQ(host.log.lines().last().facts.link, row.link);
+        }
+    }
 }
 
 TEST_F(LinkCheckTest, FullWidthSpaceInAnExistingPathIsReported)

@@ -49,6 +49,7 @@ private:
 struct Outcome {
     QByteArray bytes;
     QStringList log;
+    QStringList facts; // each line's kind and link
     QStringList probed;
     QList<Setting> reads;
     QStringList folder;
@@ -123,8 +124,21 @@ QList<QByteArray> Fragments()
     return f;
 }
 
-// Pieces that end the read phase: bytes that are no character, a malformed escape.
-const QList<QByteArray> kFailing = {"\x85\x40", "\x81", "<a href=\"%ZZ\">"};
+// Pieces that keep the document from being rewritten, which is then checked to its end: bytes
+// that are no character (also inside a link, and a lead byte before the closing quote), malformed
+// escapes.
+const QList<QByteArray> kFailing = {
+    "\x85\x40",
+    "\x81",
+    "<a href=\"%ZZ\">",
+    "<a href=\"100%.htm\">",
+    "<a href=\"#%_sec\">",
+    "<a href=\"%82%A0.htm\">",
+    "<a href=\"mailto:a%zz@b\">",
+    "<a href=\"a\x85\x40.htm\">",
+    "<a href=\"b\x81\">",
+    "<a href=\"http://127.0.0.1:9/\x85\x40\">",
+};
 
 // The last two have no bytes of their own: the yen sign is written as the byte of a backslash, the snowman as "?".
 const QStringList kSearches = {QStringLiteral("<hr"), QString(), QStringLiteral("罫線"), QStringLiteral(">"),
@@ -143,7 +157,7 @@ QByteArray GenerateDocument(std::mt19937& rng, int lines, bool mayFail)
             if (pick(8) == 0)
                 doc += "\r"; // a CR inside a line, dropped by the reader
         }
-        if (mayFail && pick(lines * 2) == 0)
+        if (mayFail && pick(lines) == 0)
             doc += kFailing[pick(int(kFailing.size()))];
         const int end = pick(20);
         doc += end == 0 ? "\n" : end == 1 ? "\r\r\n" : "\r\n";
@@ -188,7 +202,10 @@ protected:
         host.laterSearch = QStringLiteral("<table");
         host.probe.verdicts.insert(QStringLiteral("http://127.0.0.1:9/a"), true);
         FormatBillDocument(host, path, false, loop);
-        return {dir.read(QStringLiteral("gian.htm")), host.logLines(), host.probe.asked, host.reads,
+        QStringList facts;
+        for (const RunLogModel::Line& line : host.log.lines())
+            facts.append(QString::fromLatin1(LogKindName(line.facts.kind)) + u' ' + line.facts.link);
+        return {dir.read(QStringLiteral("gian.htm")), host.logLines(), facts, host.probe.asked, host.reads,
                 TempDir::Entries(dir.path())};
     }
 
@@ -200,11 +217,15 @@ protected:
         const Outcome plain = Run(ReadLoopChoice::Plain, document, search, searchChangesAfter);
         EXPECT_EQ(bytes.bytes, plain.bytes);
         EXPECT_EQ(bytes.log, plain.log);
+        EXPECT_EQ(bytes.facts, plain.facts);
         EXPECT_EQ(bytes.probed, plain.probed);
         if (!steady) {
             EXPECT_EQ(bytes.reads, plain.reads);
         }
         EXPECT_EQ(bytes.folder, plain.folder); // no temporary file left behind by either
+        if (!bytes.facts.filter(QStringLiteral("refused")).isEmpty()) {
+            EXPECT_EQ(bytes.bytes, document); // a document that was refused is left as it was
+        }
     }
 };
 

@@ -141,19 +141,39 @@ TEST_F(WorkbookSheetCheckTest, TellsTheProbeAheadAboutEachSheetsWebLinks)
     sheet(1,
           "<a href=\"http://a.test/1\">様式</a>\r\n<a href=\"http://a.test/%41\">\r\n"
           "<a href=\"local.htm\"> <a href=\"http://b.test/\">\r\n<a href=\"%ZZ\">\r\n");
-    sheet(2, "<a href=\"https://c.test/\">様式\r\n");
-    EXPECT_THROW(walk(), EConvertError);
-    // The "様式" line of the first sheet is not checked, so its link is not asked ahead; the
-    // walk ends at the malformed escape before the second sheet is loaded.
-    EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/A"});
-    EXPECT_EQ(host.probe.asked, QStringList{"http://a.test/A"});
+    sheet(2, "<a href=\"https://c.test/\">様式\r\n<a href=\"http://d.test/&amp;\">\r\n");
+    walk();
+    // The "様式" lines are not checked, so their links are not asked ahead; the malformed escape
+    // is reported and the walk goes on.
+    EXPECT_EQ(host.probe.prefetched, (QStringList{"http://a.test/A", "http://d.test/&"}));
+    EXPECT_EQ(host.probe.asked, (QStringList{"http://a.test/A", "http://d.test/&"}));
 }
 
-TEST_F(WorkbookSheetCheckTest, MalformedEscapeInASheetLeavesTheWalk)
+// A malformed link of a sheet page is an error line of its own, with the link as written; the walk
+// checks the rest of the page and the pages after it.
+TEST_F(WorkbookSheetCheckTest, MalformedLinksInASheetAreReportedAndTheWalkGoesOn)
 {
-    sheet(1, "<a href=\"%ZZ\">");
-    EXPECT_THROW(walk(), EConvertError);
-    EXPECT_EQ(host.logLines(), QStringList{kBudgetStart});
+    sheet(1, "<a href=\"%ZZ\">\r\n<a href=\"gone.htm\">\r\n");
+    sheet(2, "<a href=\"100%\">\r\n");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, "! URL エンコードされた文字 '%ZZ' (位置 1) は無効です",
+                                   "! リンク切れ：gone.htm",
+                                   "! URL 形式 (%XX) でエンコードされた文字列 (位置 4) をデコードする際にエラーが発生しました",
+                                   kBudgetDone}));
+    EXPECT_EQ(host.log.lines()[1].facts.kind, LogKind::Error);
+    EXPECT_EQ(host.log.lines()[1].facts.link, "%ZZ");
+    EXPECT_EQ(host.log.lines()[3].facts.link, "100%");
+    EXPECT_FALSE(job.documentFaulty); // a sheet page does not keep the document from being rewritten
+}
+
+// Bytes that are no character show as U+FFFD where they fall inside a link of a sheet page (a real
+// "・" stays as it is); the rest of the page is checked.
+TEST_F(WorkbookSheetCheckTest, FaultyBytesInASheetLinkShowAsReplacementCharacters)
+{
+    dir.write("gikai/yosan/r05.files/sheet001.htm",
+              "<a href=\"a\x85\x80.htm\">\r\n<a href=\"\x81\x45.htm\">\r\n<a href=\"gone.htm\">\r\n");
+    EXPECT_EQ(walk(), (QStringList{kBudgetStart, QStringLiteral("! リンク切れ：a\uFFFD.htm"),
+                                   QStringLiteral("! リンク切れ：\u30FB.htm"), "! リンク切れ：gone.htm",
+                                   kBudgetDone}));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(ProbeHttp, SendsExactlyTheRequestLineAndFourHeaders)
         {base + u"/q.cgi?x=a%2Bb&y=c+d"_s, "/q.cgi?x=a+b&y=c%20d"},
         {base + u"/100%25.htm"_s, "/100%25.htm"},
         {base + u"/page.htm#top"_s, "/page.htm"},
-        {base + u"/./a/../b//c.htm"_s, "/./a/../b//c.htm"},
+        {base + u"/./a/../b//c.htm"_s, "/b//c.htm"}, // "." and ".." resolved as a browser does
         {u"http://user:secret@127.0.0.1:"_s + QString::number(server.port()) + u"/x"_s, "/x"},
     };
     CurlWebProbe probe(kShortWait);
