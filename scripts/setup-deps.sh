@@ -18,6 +18,9 @@ if [ "${1:-}" = "--windows" ]; then
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     wine64 dpkg-dev zip unzip locales
     fonts-wine  # Tahoma and the other faces a Windows system has, for the window tests
+    osslsigncode  # Authenticode signatures of the programs and the installer
+    wixl msitools  # wixl builds the MSI installer; msiinfo reads it back
+    librsvg2-bin icoutils  # the icon: rsvg-convert renders the drawing, icotool packs the .ico
   )
 fi
 
