@@ -174,7 +174,8 @@ sign() { # FILE
 build_msi() { # STAGE VERSION OUT
   local stage="$1" v="$2" out="$3" work
   work="$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-msi.XXXXXX")"
-  cp "$here/packaging/windows/Tarvelo.wxs" "$here/packaging/windows/installed.txt" "$work/"
+  cp "$here/packaging/windows/Tarvelo.wxs" "$here/packaging/windows/installed.txt" \
+    "$build/app/icons/tarvelo.ico" "$work/"
   ln -s "$stage" "$work/stage"
   # The licence texts, one component each, in a list of their own.
   python3 - "$stage" licenses "$work/licenses.wxs" <<'PY'
@@ -209,10 +210,18 @@ PY
   rm -rf "$work"
 }
 
+# The time since the last lap, added to $laps under a name (none: the clock starts).
+lap() {
+  local now
+  now=$(date +%s%N)
+  [ $# -eq 0 ] || laps+=" $1 $(( (now - lap_started) / 1000000 )),"
+  lap_started=$now
+}
+
 package() {
   configure
   build_targets --target Tarvelo tarvelo-cli
-  local v stage zip msi signed=yes started
+  local v stage zip msi signed=yes laps="" lap_started=0
   v="$(version)"
   stage="$build/package/Tarvelo-$v-win64"
   zip="$build/Tarvelo-$v-win64.zip"
@@ -223,8 +232,9 @@ package() {
   "$mingw-strip" -o "$stage/tarvelo-cli.exe" "$build/tarvelo-cli.exe"
   check_imports "$stage/Tarvelo.exe"
   check_imports "$stage/tarvelo-cli.exe"
-  started=$(date +%s%N)
+  lap
   sign "$stage/Tarvelo.exe" && sign "$stage/tarvelo-cli.exe" || signed=no
+  lap signing
   sed "s/@VERSION@/$v/g" "$here/packaging/windows/readme-ja.txt" >"$stage/お読みください.txt"
   # Qt's own texts (the edit boxes' context menu, the file dialog) in Japanese: the program loads
   # them from "translations" beside itself under a Japanese locale. Debian's file is of the same
@@ -232,11 +242,14 @@ package() {
   mkdir -p "$stage/translations"
   cp /usr/share/qt6/translations/qtbase_ja.qm "$stage/translations/"
   collect_licenses "$stage/licenses"
+  lap licences
   build_msi "$stage" "$v" "$msi.part"
+  lap installer
   if [ "$signed" = yes ]; then
     sign "$msi.part"
   fi
   mv "$msi.part" "$msi"
+  lap "installer's signature"
   # Built with Python's zip module: the Japanese name goes in as UTF-8 with the zip format's
   # UTF-8 flag set, which Explorer and the usual archivers read.
   python3 - "$build/package" "$zip" <<'PY'
@@ -249,7 +262,8 @@ with zipfile.ZipFile(out + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=9) 
             z.write(path, os.path.relpath(path, root))
 os.replace(out + ".part", out)
 PY
-  say "signing, licences, installer and zip in $(( ($(date +%s%N) - started) / 1000000 )) ms"
+  lap zip
+  say "times (ms):$laps"
   say "$(du -k "$zip" | cut -f1) KiB: $zip"
   say "$(du -k "$msi" | cut -f1) KiB: $msi"
   if [ "$signed" = no ]; then
