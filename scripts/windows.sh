@@ -206,7 +206,8 @@ xml += [f'<ComponentRef Id="{cid}"/>' for cid in ids]
 xml.append('</ComponentGroup></Fragment></Wix>')
 open(out, "w", encoding="utf-8").write("\n".join(xml) + "\n")
 PY
-  (cd "$work" && wixl -a x64 -D Version="$v" -o "$out" Tarvelo.wxs licenses.wxs)
+  (cd "$work" && wixl -a x64 -D Version="$v" -D NextVersion="${v%.*}.$((${v##*.} + 1))" \
+    -o "$out" Tarvelo.wxs licenses.wxs)
   rm -rf "$work"
 }
 
@@ -276,10 +277,11 @@ PY
 }
 
 # The installer under Wine, in the build's prefix, as a user without administrator rights would
-# use it: an older version installed, the current one over it (which must replace it), the
-# installed command run on a copy of the samples with the settings in the user's folder (its log,
-# status and the bytes it leaves must be those of the zip's command given the same settings),
-# then the removal, which must take the programs and the shortcut and leave the settings.
+# use it: an older version installed, another build of the current one over it, the build under
+# test over that (each must replace the one before), the installed command run on a copy of the
+# samples with the settings in the user's folder (its log, status and the bytes it leaves must be
+# those of the zip's command given the same settings), then the removal, which must take the
+# programs and the shortcut and leave the settings.
 msi_test() {
   local v stage msi work programs startmenu appdata status copy
   v="$(version)"
@@ -294,6 +296,8 @@ msi_test() {
   cp -r "$stage" "$work/old-stage"
   echo "only in the old version" >"$work/old-stage/licenses/old-only.txt"
   build_msi "$work/old-stage" 0.9.0 "$work/old.msi" 2>/dev/null
+  # And another build of this version, which must replace this one as well.
+  build_msi "$stage" "$v" "$work/rebuilt.msi" 2>/dev/null
   wine_environment
   trap stop_wine EXIT
   windows_path() { echo "Z:${1//\//\\}"; }
@@ -302,33 +306,41 @@ msi_test() {
   programs="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/Tarvelo"
   startmenu="$appdata/Microsoft/Windows/Start Menu/Programs/Tarvelo.lnk"
   fail() { say "msi-test: $*"; exit 1; }
-  # Whatever an interrupted run left installed goes first.
-  msiexec /x "$msi" || true
-  msiexec /x "$work/old.msi" || true
+  uninstall_entries() {
+    local root
+    for root in HKCU HKLM; do
+      wine64 reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s </dev/null 2>/dev/null |
+        tr -d '\r' || true
+    done
+  }
+  # Whatever an earlier run left in the prefix goes first: every installed Tarvelo, the settings.
+  local code
+  for code in $(uninstall_entries | awk '/^HKEY_/ { key = $0 } /DisplayName +REG_SZ +Tarvelo$/ { print key }' |
+    sed -n 's/.*\\\({[0-9A-Fa-f-]*}\)$/\1/p'); do
+    wine64 msiexec /x "$code" /qn </dev/null >/dev/null 2>&1 || true
+  done
+  rm -rf "$appdata/Tarvelo"
 
   msiexec /i "$work/old.msi" || fail "the older installer failed"
   [ -f "$programs/licenses/old-only.txt" ] && [ -f "$programs/installed.txt" ] || fail "the older version is not in $programs"
   [ -f "$startmenu" ] || fail "no Start menu entry"
-  msiexec /i "$msi" || fail "the installer failed over the older version"
+  msiexec /i "$work/rebuilt.msi" || fail "the installer failed over the older version"
   [ ! -e "$programs/licenses/old-only.txt" ] || fail "the upgrade left the older version's file"
+  msiexec /i "$msi" || fail "the installer failed over another build of its version"
   [ "$(wine64 "$programs/tarvelo-cli.exe" --version </dev/null | tr -d '\r')" = "tarvelo-cli (Tarvelo) $v" ] ||
     fail "the installed command is not version $v"
   cmp -s "$programs/Tarvelo.exe" "$stage/Tarvelo.exe" || fail "the installed Tarvelo.exe is not the zip's"
   [ -f "$programs/licenses/README.txt" ] && [ -f "$programs/translations/qtbase_ja.qm" ] || fail "files missing"
-  wine64 reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null |
-    tr -d '\r' >"$work/uninstall.txt" || true
-  wine64 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null |
-    tr -d '\r' >>"$work/uninstall.txt" || true
+  uninstall_entries >"$work/uninstall.txt"
   # One entry (the older one is gone), with the version and the publisher. (Wine's msiexec ends
   # with 0 whatever happened, so everything is judged by its effects.)
-  [ "$(grep -c 'DisplayName.*REG_SZ *Tarvelo$' "$work/uninstall.txt")" -eq 1 ] &&
-    grep -q "DisplayVersion.*REG_SZ *$v$" "$work/uninstall.txt" &&
-    grep -q 'Publisher.*REG_SZ *Tarvelo project$' "$work/uninstall.txt" ||
+  [ "$(grep -ac 'DisplayName.*REG_SZ *Tarvelo$' "$work/uninstall.txt")" -eq 1 ] &&
+    grep -aq "DisplayVersion.*REG_SZ *$v$" "$work/uninstall.txt" &&
+    grep -aq 'Publisher.*REG_SZ *Tarvelo project$' "$work/uninstall.txt" ||
     fail "not one uninstall entry with version $v and the publisher"
 
   # The installed command keeps its settings in the user's folder; the zip's is given them.
   mkdir -p "$appdata/Tarvelo"
-  if [ -e "$appdata/Tarvelo/set.ini" ]; then fail "$appdata/Tarvelo/set.ini exists already"; fi
   cp "$here/samples/set.ini" "$appdata/Tarvelo/set.ini"
   for copy in zip installed; do
     mkdir -p "$work/$copy"
@@ -354,7 +366,7 @@ msi_test() {
   [ ! -e "$startmenu" ] || fail "the removal left the Start menu entry"
   [ -f "$appdata/Tarvelo/set.ini" ] || fail "the removal took the user's settings"
   rm -rf "$appdata/Tarvelo" "$work"
-  say "msi-test: installed, upgraded over $v's predecessor, ran on the samples as the zip does, removed"
+  say "msi-test: 0.9.0, another build of $v and this one installed over each other, the installed command ran on the samples as the zip's does, removed"
 }
 
 # Checks that the programs in the zip and the installer carry valid signatures made with a
