@@ -12,6 +12,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
   libxdamage-dev  # the start-up benchmark waits for the window's first paint through X damage
+  librsvg2-bin    # rsvg-convert renders the icon drawing for the window
 )
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
@@ -20,7 +21,7 @@ if [ "${1:-}" = "--windows" ]; then
     fonts-wine  # Tahoma and the other faces a Windows system has, for the window tests
     osslsigncode  # Authenticode signatures of the programs and the installer
     wixl msitools  # wixl builds the MSI installer; msiinfo reads it back
-    librsvg2-bin icoutils  # the icon: rsvg-convert renders the drawing, icotool packs the .ico
+    icoutils      # icotool packs the rendered icon into the .ico of Tarvelo.exe
   )
 fi
 
