@@ -341,14 +341,17 @@ msi_test() {
 
   # The installed command keeps its settings in the user's folder; the zip's is given them.
   mkdir -p "$appdata/Tarvelo"
-  cp "$here/samples/set.ini" "$appdata/Tarvelo/set.ini"
+  # Settings other than the defaults, so that a command that did not read them shows.
+  sed 's/^size=.*/size=3\r/; s/^spacing=.*/spacing=7\r/' "$here/samples/set.ini" >"$work/set.ini"
+  cmp -s "$work/set.ini" "$here/samples/set.ini" && fail "samples/set.ini has no size or spacing line"
+  cp "$work/set.ini" "$appdata/Tarvelo/set.ini"
   for copy in zip installed; do
     mkdir -p "$work/$copy"
     cp -a "$here/samples/." "$work/$copy/samples/"
     rm -f "$work/$copy/samples/set.ini" "$work/$copy/samples/make_samples.py"
   done
   set +e
-  wine64 "$stage/tarvelo-cli.exe" --ini "$(windows_path "$here/samples/set.ini")" \
+  wine64 "$stage/tarvelo-cli.exe" --ini "$(windows_path "$work/set.ini")" \
     "$(windows_path "$work/zip/samples")" </dev/null >"$work/zip.log" 2>/dev/null
   status=$?
   wine64 "$programs/tarvelo-cli.exe" "$(windows_path "$work/installed/samples")" </dev/null \
