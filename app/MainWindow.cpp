@@ -46,6 +46,16 @@ static void RegisterWindowResources()
     Q_INIT_RESOURCE(tarvelo);
 }
 
+// Every rendered size of the icon, so that the title bar and the task bar pick a sharp one at any
+// scaling instead of a scaled 32 px picture.
+static QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvelo-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 const QString MainWindow::kPublisherNotice = QStringLiteral("© Tarvelo project");
 const QString MainWindow::kPublisherAddress = QStringLiteral("https://tarvelo.example.org/");
 const QString MainWindow::kLogPrompt = QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。");
@@ -149,7 +159,7 @@ MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent
     RegisterWindowResources();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tarvelo"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelo.png")));
+    setWindowIcon(ApplicationIcon());
     setFont(tarvelo::app::UiFont());
     CreateControls();
     CreateCheckOnlyBox();

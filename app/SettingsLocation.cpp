@@ -27,7 +27,8 @@ bool FolderIsWritable(const QString& folder)
 SettingsLocation ChooseSettingsLocation(const QString& executableFolder, const QString& userFolder)
 {
     const QString besideExecutable = FileIn(executableFolder);
-    if (FolderIsWritable(executableFolder))
+    const bool installed = QFileInfo::exists(QDir(executableFolder).filePath(QLatin1String(kInstalledMarker)));
+    if (!installed && FolderIsWritable(executableFolder))
         return {besideExecutable, besideExecutable};
     const QString own = FileIn(userFolder);
     if (!QFileInfo::exists(own) && QFileInfo::exists(besideExecutable))

@@ -4,11 +4,16 @@
 // folder ($XDG_CONFIG_HOME/tarvelo on Linux, %APPDATA%\Tarvelo on Windows), which is created
 // when the settings are first saved. The settings are read from the file they are written to;
 // only while the user's file does not exist yet does a "set.ini" beside the executable (one an
-// administrator put there) serve as the starting values.
+// administrator put there) serve as the starting values. A copy put in by the installer, which
+// leaves kInstalledMarker beside the programs, always keeps its settings in the user's folder:
+// the user's programs folder it lives in is writable, but the installer owns it.
 
 #include <QString>
 
 namespace tarvelo::app {
+
+// The file the installer puts beside the programs (the command looks for the same name).
+inline constexpr char kInstalledMarker[] = "installed.txt";
 
 struct SettingsLocation {
     QString file;     // where the settings are written, full path in the platform's own form

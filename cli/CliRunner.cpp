@@ -62,7 +62,8 @@ Options:
   --              what follows is a PATH, even when it begins with "-"
 
 Settings come from the --ini FILE, else from the set.ini beside this program, else the
-defaults; the command never writes them.
+defaults; the command never writes them. A copy put in by the installer reads the user's
+set.ini instead (%APPDATA%\Tarvelo\set.ini), as its window keeps it there.
 
 The run log goes to standard output in UTF-8, one line per log line; at the end a summary
 (documents formatted, not rewritten, links checked, problems, time) goes to standard error.
@@ -261,6 +262,21 @@ QString SettingsFileError(const QString& iniFile, int error)
     return QStringLiteral("設定ファイル %1 を読み込めません。%2").arg(FullDisplayPath(iniFile), reason);
 }
 
+// The settings file read without --ini. A copy put in by the installer (which leaves
+// "installed.txt" beside the programs; the window's SettingsLocation looks for the same file)
+// keeps its settings in the user's settings folder; while that holds none yet, the set.ini
+// beside the program gives them, as it does for the window.
+QString DefaultSettingsFile(const CliEnvironment& env)
+{
+    const QDir programFolder(env.executableDir);
+    const QString besideProgram = programFolder.filePath(QStringLiteral("set.ini"));
+    const bool installed = QFileInfo::exists(programFolder.filePath(QStringLiteral("installed.txt")));
+    if (!installed || env.userSettingsDir.isEmpty())
+        return besideProgram;
+    const QString users = QDir(env.userSettingsDir).filePath(QStringLiteral("set.ini"));
+    return QFileInfo::exists(users) ? users : besideProgram;
+}
+
 } // namespace
 
 int RunCli(const QStringList& args, const CliEnvironment& env)
@@ -289,7 +305,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
 
 
     const QString iniFile
-        = options.iniGiven ? options.iniFile : QDir(env.executableDir).filePath(QStringLiteral("set.ini"));
+        = options.iniGiven ? options.iniFile : DefaultSettingsFile(env);
     // Read once for the whole run. A missing default file gives the defaults: every key falls
     // back to its own. A file given with --ini must be there and readable: formatting with the
     // defaults instead would rewrite every document wrongly.

@@ -13,6 +13,9 @@ class WebProbe;
 struct CliEnvironment {
     QString currentDir;    // relative PATHs are made absolute against this
     QString executableDir; // where the default "set.ini" lies
+    // The user's settings folder (%APPDATA%\Tarvelo on Windows), where an installed copy keeps
+    // "set.ini"; empty: none.
+    QString userSettingsDir;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
     bool terminal = false; // standard output is a terminal

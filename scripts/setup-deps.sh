@@ -12,12 +12,16 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
   libxdamage-dev  # the start-up benchmark waits for the window's first paint through X damage
+  librsvg2-bin    # rsvg-convert renders the icon drawing for the window
 )
 if [ "${1:-}" = "--windows" ]; then
   packages+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     wine64 dpkg-dev zip unzip locales
     fonts-wine  # Tahoma and the other faces a Windows system has, for the window tests
+    osslsigncode  # Authenticode signatures of the programs and the installer
+    wixl msitools  # wixl builds the MSI installer; msiinfo reads it back
+    icoutils      # icotool packs the rendered icon into the .ico of Tarvelo.exe
   )
 fi
 

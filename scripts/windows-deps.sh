@@ -10,7 +10,11 @@
 # folder is missing (so a change to libcurl's options does not rebuild Qt). Prints the folders,
 # separated by ";" (a CMake list, for CMAKE_PREFIX_PATH); all else goes to standard error.
 #
+# Beside the libraries it keeps the licence texts that come with them (see collect_licenses), in
+# a folder keyed by the source versions; the Windows package ships them.
+#
 #   scripts/windows-deps.sh            # build what is missing, print the prefixes
+#                                      # (the last one: the licence texts)
 #   TARVELO_WIN_CACHE=DIR ...          # cache root (default: /var/cache/tarvelo-win)
 set -euo pipefail
 # The libraries are built on their own; a prefix list of an earlier run must not leak into them.
@@ -57,6 +61,18 @@ curl_options=(
   # and every https link on Windows would fail.)
   -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 )
+# The third-party code inside Qt that the static Qt above puts into the programs (QtCore, QtGui,
+# QtWidgets, the platform and image format plugins), by the Id of its qt_attribution.json: each
+# one's licence and notice ship with the programs. Not listed: what this configuration leaves out
+# (network, SQL, Vulkan, OpenGL, X11, D-Bus, macOS, Android, WebAssembly) and the build tools.
+qt_third_party=(
+  # QtCore
+  doubleconversion easing blake2 md4 md5 rfc6234 sha1 sha3_endian sha3_keccak siphash tinycbor
+  zlib pcre2 pcre2-sljit unicode-character-database unicode-cldr
+  # QtGui and its image format plugins
+  freetype freetype-zlib freetype-bdf freetype-pcf harfbuzz-ng libpng libjpeg md4c grayraster
+  smooth-scaling-algorithm xserverhelper aglfn icc-sRGB-color-profile webgradients
+)
 gtest_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF)
 
 common_key="gcc=$gcc_version
@@ -71,9 +87,14 @@ prefix_of() { # name version options...
 gtest_prefix="$(prefix_of gtest "$gtest_version" "${gtest_options[@]}")"
 curl_prefix="$(prefix_of curl "$curl_version" "${curl_options[@]}")"
 qt_prefix="$(prefix_of qt "$qt_version" "${qt_options[@]}")"
-all_prefixes="$gtest_prefix;$curl_prefix;$qt_prefix"
+# The licence texts depend on the sources alone and on the list of Qt's parts above.
+licenses_prefix="$(prefix_of licenses "$qt_version $curl_version" "${qt_third_party[@]}" "layout 1")"
+all_prefixes="$gtest_prefix;$curl_prefix;$qt_prefix;$licenses_prefix"
 
-complete() { [ -f "$gtest_prefix/.complete" ] && [ -f "$curl_prefix/.complete" ] && [ -f "$qt_prefix/.complete" ]; }
+complete() {
+  [ -f "$gtest_prefix/.complete" ] && [ -f "$curl_prefix/.complete" ] && [ -f "$qt_prefix/.complete" ] &&
+    [ -f "$licenses_prefix/.complete" ]
+}
 
 if complete; then
   echo "$all_prefixes"
@@ -153,15 +174,93 @@ build_into() { # prefix source-folder options...
   touch "$prefix/.complete"
 }
 
+# The unpacked source of a package in the work folder, fetched when it is not there yet.
+source_of() { # package
+  local dir
+  for dir in "$work/$1"-*/; do
+    [ -d "$dir" ] && echo "$dir" && return 0
+  done
+  fetch_sources "$1"
+  for dir in "$work/$1"-*/; do
+    [ -d "$dir" ] && echo "$dir" && return 0
+  done
+  echo "windows-deps: no source folder of $1 in $work" >&2
+  return 1
+}
+
+# The licence texts of what the programs link, copied from the very sources the libraries are
+# built from: Qt's own licences and Debian's copyright file of its source, the licence and notice
+# of each part of qt_third_party, and curl's. UTF-8 with a byte-order mark and CR LF line ends, so
+# that Notepad on every Windows 10 and 11 shows them right. (The compiler's run-time libraries
+# come from the installed MinGW-w64 packages when the zip is made: scripts/windows.sh.)
+collect_licenses() { # qt-source curl-source
+  local part="$licenses_prefix.part"
+  rm -rf "$part" "$licenses_prefix"
+  mkdir -p "$part"
+  python3 - "$1" "$2" "$part" "$qt_version" "$curl_version" "${qt_third_party[@]}" <<'PY'
+import json, os, sys
+qt, curl, out, qt_version, curl_version, *wanted = sys.argv[1:]
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read().replace("\r\n", "\n")
+
+def write(name, text):
+    path = os.path.join(out, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8-sig", newline="\r\n") as f:
+        f.write(text.rstrip("\n") + "\n")
+
+qt = qt.rstrip("/")
+qt_name = f"Qt {qt_version.split('+')[0]}"
+qt_source = f"(Debian source package qt6-base {qt_version})\n\n"
+write("Qt-LGPL-3.0.txt", f"{qt_name}: the GNU Lesser General Public License version 3, under which"
+      " Qt is used\n" + qt_source + read(os.path.join(qt, "LICENSES/LGPL-3.0-only.txt")))
+write("Qt-GPL-3.0.txt", f"{qt_name}: the GNU General Public License version 3, which the LGPL"
+      " builds on\n" + qt_source + read(os.path.join(qt, "LICENSES/GPL-3.0-only.txt")))
+write("Qt-Debian-copyright.txt", f"{qt_name}: Debian's list of the copyrights in its source\n"
+      + qt_source + read(os.path.join(qt, "debian/copyright")))
+
+parts = {}
+for folder, dirs, files in os.walk(qt):
+    dirs[:] = [d for d in dirs if d not in ("tests", "examples", "debian")]
+    if "qt_attribution.json" in files:
+        entries = json.loads(read(os.path.join(folder, "qt_attribution.json")), strict=False)
+        for entry in entries if isinstance(entries, list) else [entries]:
+            parts[entry["Id"]] = (folder, entry)
+for part in wanted:
+    if part not in parts:
+        sys.exit(f"windows-deps: Qt's source has no third-party part {part} any more; update qt_third_party")
+    folder, e = parts[part]
+    text = e["Name"] + (" " + e["Version"] if e.get("Version") else "") + ", inside Qt\n"
+    text += "".join(f"{label}: {e[key]}\n" for label, key in
+                    (("Use", "QtUsage"), ("Home page", "Homepage"), ("Licence", "License")) if e.get(key))
+    if e.get("Copyright"):
+        text += "\n" + e["Copyright"].strip() + "\n"
+    if e.get("CopyrightFile"):
+        text += "\n" + read(os.path.join(folder, e["CopyrightFile"]))
+    files = e.get("LicenseFiles") or ([e["LicenseFile"]] if e.get("LicenseFile") else [])
+    for name in files:
+        text += "\n" + read(os.path.join(folder, name))
+    write(f"Qt-third-party/{part}.txt", text)
+
+write("curl.txt", f"curl {curl_version.split('-')[0]} (Debian source package curl {curl_version}),"
+      " libcurl:\n\n" + read(os.path.join(curl, "COPYING")))
+PY
+  touch "$part/.complete"
+  mv "$part" "$licenses_prefix"
+}
+
 build_into "$gtest_prefix" /usr/src/googletest "${gtest_options[@]}"
 if [ ! -f "$curl_prefix/.complete" ]; then
-  fetch_sources curl
-  build_into "$curl_prefix" "$(echo "$work"/curl-*/)" "${curl_options[@]}"
+  build_into "$curl_prefix" "$(source_of curl)" "${curl_options[@]}"
 fi
 if [ ! -f "$qt_prefix/.complete" ]; then
   echo "Qt takes about 40 minutes on 2 cores" >&2
-  fetch_sources qt6-base
-  build_into "$qt_prefix" "$(echo "$work"/qt6-base-*/)" "${qt_options[@]}"
+  build_into "$qt_prefix" "$(source_of qt6-base)" "${qt_options[@]}"
+fi
+if [ ! -f "$licenses_prefix/.complete" ]; then
+  collect_licenses "$(source_of qt6-base)" "$(source_of curl)"
 fi
 
 rm -rf "$work"

@@ -135,6 +135,8 @@ TEST(SettingsLocationChoice, BesideTheExecutableWhenWritableElseTheUsersFolder)
 {
     TempDir dir;
     const QString exe = dir.mkdir(QStringLiteral("program"));
+    const QString installed = dir.mkdir(QStringLiteral("installed")); // writable, but the installer's
+    dir.write(QStringLiteral("installed/installed.txt"), "");
     dir.write(QStringLiteral("blocked"), ""); // a "folder" that is a file: nothing can be made in it
     const QString locked = dir.path(QStringLiteral("blocked"));
     const QString user = dir.path(QStringLiteral("config/tarvelo"));
@@ -150,7 +152,10 @@ TEST(SettingsLocationChoice, BesideTheExecutableWhenWritableElseTheUsersFolder)
     const Row rows[] = {
         {"writable program folder", exe, false, native(exe + "/set.ini"), native(exe + "/set.ini")},
         {"protected program folder", locked, false, native(user + "/set.ini"), native(user + "/set.ini")},
+        {"installed copy", installed, false, native(user + "/set.ini"), native(user + "/set.ini")},
         {"protected, the user's file there", locked, true, native(user + "/set.ini"),
+         native(user + "/set.ini")},
+        {"installed, the user's file there", installed, true, native(user + "/set.ini"),
          native(user + "/set.ini")},
     };
     for (const Row& row : rows) {

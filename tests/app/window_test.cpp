@@ -81,6 +81,19 @@ TEST_F(WindowTest, ControlsStandWhereDesigned)
     }
 }
 
+// The icon drawing is rendered by the build at every size the title bar, the task bar and a
+// high-DPI screen ask for; each size is its own picture, not a scaled one.
+TEST_F(WindowTest, IconComesInEveryRenderedSize)
+{
+    const QList<QSize> sizes = form.windowIcon().availableSizes();
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        const QImage picture = form.windowIcon().pixmap(QSize(size, size)).toImage();
+        EXPECT_EQ(picture.size(), QSize(size, size)) << size;
+        EXPECT_TRUE(picture.hasAlphaChannel()) << size;
+    }
+}
+
 TEST_F(WindowTest, DesignedTexts)
 {
     const std::pair<const char*, QString> captions[] = {

@@ -52,7 +52,8 @@ struct CliResult {
 class CliRunnerTest : public ::testing::Test {
 protected:
     TempDir dir;
-    TempDir exeDir; // holds no set.ini unless a test writes one
+    TempDir exeDir;  // holds no set.ini unless a test writes one
+    TempDir userDir; // the user's settings folder
     CannedProbe probe;
 
     CliResult run(const QStringList& args) { return run(args, Terminal{false, "", "xterm"}); }
@@ -70,6 +71,7 @@ protected:
         CliEnvironment env;
         env.currentDir = dir.path();
         env.executableDir = exeDir.path();
+        env.userSettingsDir = userDir.path();
         env.out = &out;
         env.err = &err;
         env.terminal = terminal.terminal;
@@ -568,6 +570,16 @@ TEST_F(CliRunnerTest, SettingsComeFromIniOrBesideTheExecutable)
     dir.write(QStringLiteral("mine.ini"), "[line]\r\nsize=4\r\n");
     EXPECT_EQ(ruleSize({QStringLiteral("--ini"), QStringLiteral("mine.ini"), gian}), "<hr size=4 w");
     EXPECT_EQ(exeDir.read(QStringLiteral("set.ini")), "[line]\r\nsize=3\r\n");
+
+    // A copy the installer put in reads the user's file, as its window writes it there; the one
+    // beside the program serves until the user has one.
+    userDir.write(QStringLiteral("set.ini"), "[line]\r\nsize=5\r\n");
+    EXPECT_EQ(ruleSize({gian}), "<hr size=3 w"); // not installed: the user's file is not the command's
+    exeDir.write(QStringLiteral("installed.txt"), "");
+    EXPECT_EQ(ruleSize({gian}), "<hr size=5 w");
+    EXPECT_EQ(ruleSize({QStringLiteral("--ini"), QStringLiteral("mine.ini"), gian}), "<hr size=4 w");
+    ASSERT_TRUE(QFile::remove(userDir.path(QStringLiteral("set.ini"))));
+    EXPECT_EQ(ruleSize({gian}), "<hr size=3 w");
 }
 
 // A value from the settings file that its rule refuses never reaches the document: the job names
