@@ -21,6 +21,10 @@ function(tarvelo_target_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(TARVELO_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
 endfunction()
 
 # One layer of the code: the static library tarvelo_<name> made of the folder <name>/, linking the
@@ -75,7 +79,7 @@ function(tarvelo_add_test_area area)
   endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 120 ${discovery_mode}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}" ${fixtures})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS ${area} ${fixtures})
 endfunction()
 
 # Drops from the list the sources of the other platform: files whose name ends in _posix (or

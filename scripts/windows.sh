@@ -11,6 +11,7 @@
 #   scripts/windows.sh test [ARGS]  # every test program under Wine (ctest ARGS), windows under Xvfb
 #   scripts/windows.sh screenshot [OUT.png]  # docs/screenshot-windows.png, Tarvelo.exe under Wine
 #   scripts/windows.sh wine PROGRAM [ARGS]   # one program under the build's Wine set-up
+#   scripts/windows.sh bench [--mb N] [--runs N]  # the command under Wine beside the Linux one
 #
 # Signing (Authenticode, SHA-256, with osslsigncode): TARVELO_SIGN_PFX names the certificate and
 # its key (a PKCS #12 file), TARVELO_SIGN_PASSWORD_FILE a file holding its password (read by
@@ -441,6 +442,23 @@ run_tests() {
   # Windows programs with a window need an X display under Wine; the whole run gets one.
   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
     ctest --preset windows "$@" </dev/null
+  # The offices' screens: the window's tests again at 150% and 200% scaling, as Windows sets it
+  # for the user (LogPixels); the prefix is put back to 100% after.
+  if [ $# -eq 0 ]; then
+    local pixels
+    for pixels in 144 192; do
+      say "the window's tests at $((pixels * 100 / 96))% scaling"
+      set_log_pixels "$pixels"
+      xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+        ctest --preset windows -L '^app$' </dev/null || { set_log_pixels 96; return 1; }
+    done
+    set_log_pixels 96
+  fi
+}
+
+set_log_pixels() {
+  wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
+  wineserver -w >/dev/null 2>&1 </dev/null || true
 }
 
 # docs/screenshot-windows.png: Tarvelo.exe under Wine on Xvfb after a drop of a copy of the samples,
@@ -476,6 +494,19 @@ case "${1:-}" in
   verify) verify "$2" ;;
   throwaway-certificate) throwaway_certificate "$2" ;;
   msi-test) msi_test ;;
+  bench)
+    shift
+    configure
+    build_targets --target tarvelo-cli
+    "$here/scripts/setup-deps.sh"
+    cmake -S "$here" -B "$here/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELO_BUILD_TESTS=OFF \
+      -DTARVELO_BUILD_APP=OFF -DTARVELO_BUILD_BENCH=ON >/dev/null
+    cmake --build "$here/build/bench" --target tarvelo-cli tarvelo-format-bench >&2
+    wine_environment
+    trap stop_wine EXIT
+    LINUX_CLI="$here/build/bench/tarvelo-cli" WINDOWS_CLI="$build/tarvelo-cli.exe" \
+      FORMAT_BENCH="$here/build/bench/bench/tarvelo-format-bench" "$here/bench/wine_bench.sh" "$@"
+    ;;
   screenshot)
     shift
     screenshot "$@"
@@ -492,7 +523,7 @@ case "${1:-}" in
     ;;
   *)
     echo "usage: scripts/windows.sh package | verify CA.pem | throwaway-certificate DIR | msi-test |" >&2
-    echo "       test [CTEST ARGS] | screenshot [OUT.png] | wine PROGRAM [ARGS]" >&2
+    echo "       test [CTEST ARGS] | screenshot [OUT.png] | wine PROGRAM [ARGS] | bench [--mb N] [--runs N]" >&2
     exit 2
     ;;
 esac

@@ -88,7 +88,8 @@ TEST_F(WindowTest, IconComesInEveryRenderedSize)
     const QList<QSize> sizes = form.windowIcon().availableSizes();
     for (const int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
-        const QImage picture = form.windowIcon().pixmap(QSize(size, size)).toImage();
+        // At one device pixel per pixel: at 150% or 200% the plain call gives the scaled picture.
+        const QImage picture = form.windowIcon().pixmap(QSize(size, size), 1.0).toImage();
         EXPECT_EQ(picture.size(), QSize(size, size)) << size;
         EXPECT_TRUE(picture.hasAlphaChannel()) << size;
     }
