@@ -186,7 +186,9 @@ void LoopbackHttpServer::setDefaultAnswer(const CannedAnswer& answer)
 QList<QByteArray> LoopbackHttpServer::requests() const
 {
     std::lock_guard lock(mutex_);
-    return requests_;
+    // A list of its own, not a shared one: the server's thread appends to requests_ in place
+    // once the caller's copy is gone, and a shared array gives no order between the two.
+    return QList<QByteArray>(requests_.cbegin(), requests_.cend());
 }
 
 int LoopbackHttpServer::connections() const
