@@ -6,7 +6,8 @@ namespace tarvelo {
 
 bool ReadFailure::missing() const
 {
-    return kind == Kind::System && (systemError == ERROR_FILE_NOT_FOUND || systemError == ERROR_PATH_NOT_FOUND);
+    return kind == Kind::System
+           && (systemError == ERROR_FILE_NOT_FOUND || systemError == ERROR_PATH_NOT_FOUND);
 }
 
 WholeFileRead ReadWholeFile(const QString& fileName, long long maxSize)
