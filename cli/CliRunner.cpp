@@ -250,15 +250,15 @@ std::string Summary(const RunCounts& counts, int linksChecked, bool checkOnly, d
 
 
 // Why a settings file given with --ini cannot be used, in the user's words.
-QString SettingsFileError(const QString& iniFile, int error)
+QString SettingsFileError(const QString& iniFile, const ReadFailure& failure)
 {
     QString reason;
-    if (error == kNotRegularFile)
+    if (failure.kind == ReadFailure::Kind::NotRegularFile)
         reason = QStringLiteral("通常のファイルではありません");
-    else if (error == kFileTooLarge)
+    else if (failure.kind == ReadFailure::Kind::TooLarge)
         reason = QStringLiteral("ファイルのサイズが大きすぎます（1 MiB まで）");
     else
-        reason = SystemErrorDescription(error);
+        reason = SystemErrorDescription(failure.systemError);
     return QStringLiteral("設定ファイル %1 を読み込めません。%2").arg(FullDisplayPath(iniFile), reason);
 }
 
@@ -310,11 +310,10 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     // back to its own. A file given with --ini must be there and readable: formatting with the
     // defaults instead would rewrite every document wrongly.
     IniFile ini(iniFile);
-    int iniError = 0;
-    const bool iniLoaded = ini.Load(iniError);
-    if (options.iniGiven && (!iniLoaded || !FileExists(iniFile))) {
-        err << "tarvelo-cli: " << ErrorText(SettingsFileError(iniFile, iniLoaded ? ENOENT : iniError))
-            << '\n';
+    const std::optional<ReadFailure> iniFailure = ini.Load();
+    if (options.iniGiven && (iniFailure || !FileExists(iniFile))) {
+        const ReadFailure missing{ReadFailure::Kind::System, ENOENT};
+        err << "tarvelo-cli: " << ErrorText(SettingsFileError(iniFile, iniFailure.value_or(missing))) << '\n';
         return 2;
     }
     SettingsValues settings = SettingsValues::FromIni(ini);

@@ -447,13 +447,23 @@ void StagedReplacement::RequireUnchanged(const std::optional<FileIdentity>& iden
 
 void StagedReplacement::Append(QByteArrayView bytes)
 {
+    // Staging starts before content that would pass the limit is taken in, so that a very long
+    // line is not first gathered in memory.
+    if (d->mode == Impl::Mode::Memory && d->bytes.size() + bytes.size() > d->keepInMemory)
+        d->StartStaging();
     switch (d->mode) {
     case Impl::Mode::Memory:
         d->bytes.append(bytes);
-        if (d->bytes.size() > d->keepInMemory)
-            d->StartStaging();
         break;
     case Impl::Mode::Staging:
+        if (bytes.size() >= kStagingPiece) {
+            // A long piece goes to the writer on its own, at its size, after what came before.
+            if (!d->bytes.isEmpty())
+                d->HandOverPending();
+            if (d->mode == Impl::Mode::Staging)
+                d->HandOver(QByteArray(bytes.data(), bytes.size()));
+            break;
+        }
         d->bytes.append(bytes);
         if (d->bytes.size() >= kStagingPiece)
             d->HandOverPending();

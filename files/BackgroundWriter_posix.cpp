@@ -16,6 +16,9 @@ constexpr qsizetype kMaxQueued = 8 * 1024 * 1024;
 constexpr qint64 kFlushStep = 1024 * 1024;
 // How many written buffers are kept for reuse.
 constexpr size_t kMaxSpare = 4;
+// A buffer larger than this (a piece that held one very long line) is let go rather than kept
+// for reuse, so that its room does not stay taken for the rest of the run.
+constexpr qsizetype kLargestSpare = 1024 * 1024;
 
 } // namespace
 
@@ -112,6 +115,8 @@ void BackgroundWriter::Run()
             for (QByteArray& piece : batch) {
                 if (spare_.size() >= kMaxSpare)
                     break;
+                if (piece.capacity() > kLargestSpare)
+                    continue;
                 piece.resize(0); // keeps its room
                 spare_.push_back(std::move(piece));
             }

@@ -171,26 +171,15 @@ QByteArray JoinLines(const std::vector<IniLine>& lines)
     return bytes;
 }
 
-// The file's bytes; an empty text for a file that is not there; nullopt when it is there but
+// The file's bytes; an empty text for a file that is not there; a failure when it is there but
 // cannot be read (so that a write never replaces what it could not see). Opening never waits
 // on a pipe, and only a regular file of at most IniFile::kMaxSize bytes is read.
-std::optional<QByteArray> ReadExisting(const QString& fileName, int& error)
+WholeFileRead ReadExisting(const QString& fileName)
 {
-    std::optional<QByteArray> bytes = ReadWholeFile(fileName, error, IniFile::kMaxSize);
-#ifdef _WIN32
-    const bool missing = error == 2 || error == 3; // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
-#else
-    const bool missing = error == ENOENT || error == ENOTDIR;
-#endif
-    if (!bytes && missing)
+    WholeFileRead read = ReadWholeFile(fileName, IniFile::kMaxSize);
+    if (!read && read.failure().missing())
         return QByteArray();
-    return bytes;
-}
-
-std::optional<QByteArray> ReadExisting(const QString& fileName)
-{
-    int error = 0;
-    return ReadExisting(fileName, error);
+    return read;
 }
 
 QString FullPath(const QString& fileName)
@@ -206,26 +195,25 @@ struct IniFile::Content {
     std::vector<IniLine> lines;
 };
 
-bool IniFile::Load(int& error)
+std::optional<ReadFailure> IniFile::Load()
 {
-    error = 0;
-    const std::optional<QByteArray> bytes = ReadExisting(fileName_, error);
-    if (!bytes)
-        return false;
+    const WholeFileRead read = ReadExisting(fileName_);
+    if (!read)
+        return read.failure();
     auto content = std::make_shared<Content>();
-    content->lines = SplitLines(*bytes);
+    content->lines = SplitLines(read.bytes());
     loaded_ = std::move(content);
-    return true;
+    return std::nullopt;
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     std::vector<IniLine> read;
     if (!loaded_) {
-        const std::optional<QByteArray> bytes = ReadExisting(fileName_);
-        if (!bytes)
+        const WholeFileRead file = ReadExisting(fileName_);
+        if (!file)
             return defaultValue;
-        read = SplitLines(*bytes);
+        read = SplitLines(file.bytes());
     }
     const std::vector<IniLine>& lines = loaded_ ? loaded_->lines : read;
     const qsizetype sectionLine = FindSection(lines, section);
@@ -247,10 +235,10 @@ void IniFile::WriteStrings(const QList<IniEntry>& entries)
 {
     const auto failure
         = [this] { return EIniFileException(FullPath(fileName_) + QStringLiteral(" に書き込めません")); };
-    std::optional<QByteArray> bytes = ReadExisting(fileName_);
-    if (!bytes)
+    const WholeFileRead file = ReadExisting(fileName_);
+    if (!file)
         throw failure();
-    std::vector<IniLine> lines = SplitLines(*bytes);
+    std::vector<IniLine> lines = SplitLines(file.bytes());
     for (const IniEntry& entry : entries)
         ApplyEntry(lines, entry);
     if (ReplaceFileContent(fileName_, JoinLines(lines)))

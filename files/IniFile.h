@@ -2,6 +2,8 @@
 // The Windows initialization-file format, read and written by our own code: sections and keys
 // matched without regard to case, CR LF lines, the system ANSI code page.
 
+#include "files/WholeFile.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -25,9 +27,8 @@ public:
 
     // Reads the file once, so that every ReadString after this asks the copy in memory. A file
     // that is there but cannot be read (no permission, not a regular file, larger than kMaxSize)
-    // gives false and the system's error (or kNotRegularFile, kFileTooLarge of WholeFile.h);
-    // a missing file reads as an empty one. Never waits on a pipe.
-    bool Load(int& error);
+    // gives why; a missing file reads as an empty one and gives nullopt. Never waits on a pipe.
+    std::optional<ReadFailure> Load();
 
     // The value after the first "=", blanks (spaces, tabs) trimmed at both ends, one pair of
     // matching quotes (' or ") removed, cut to 2047 characters. Missing file, section or key:

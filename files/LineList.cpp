@@ -127,17 +127,16 @@ void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure)
 
 QString LoadTextFile(const QString& fileName)
 {
-    int error = 0;
-    const std::optional<QByteArray> bytes = ReadWholeFile(fileName, error);
-    if (!bytes && error == kNotRegularFile)
+    const WholeFileRead read = ReadWholeFile(fileName);
+    if (!read && read.failure().kind == ReadFailure::Kind::NotRegularFile)
         throw ENotRegularFile(NotRegularFileMessage(fileName));
-    if (!bytes) {
+    if (!read) {
         // A read that fails after the open is reported in the same words as a failed open.
         throw EFOpenError(QStringLiteral("ファイル %1 は開けません。 %2 ")
-                              .arg(FullPath(fileName), SystemErrorDescription(error)));
+                              .arg(FullPath(fileName), SystemErrorDescription(read.failure().systemError)));
     }
 
-    const QByteArrayView all(*bytes);
+    const QByteArrayView all(read.bytes());
     QString text;
     if (all.startsWith("\xEF\xBB\xBF")) {
         std::optional<QString> decoded = DecodeUtf8Strict(all.sliced(3));

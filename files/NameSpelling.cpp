@@ -34,8 +34,26 @@ const NameSpellingCache::Folder& NameSpellingCache::Listing(const QString& folde
     return *folders_.insert(folder, std::move(listing));
 }
 
+bool MayBeOnDisk(QStringView relative)
+{
+    // 255 UTF-16 units on Windows; 255 bytes elsewhere, and a name never has more units than bytes.
+    constexpr qsizetype kLongestName = 255;
+    for (qsizetype start = 0; start < relative.size();) {
+        qsizetype end = relative.indexOf(PathDelim, start);
+        if (end < 0)
+            end = relative.size();
+        if (end - start > kLongestName)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::optional<QString> NameSpellingCache::SpellingOnDisk(const QString& base, const QString& relative)
 {
+    // Nothing to list, and nothing worth keeping a copy of a long path for.
+    if (!MayBeOnDisk(relative))
+        return std::nullopt;
     const QString key = base + relative;
     const auto known = spellings_.constFind(key);
     if (known != spellings_.constEnd())

@@ -20,6 +20,10 @@ inline constexpr bool kFileNamesIgnoreCase = false;
 // ignoring case"). Two names are the same there when these are equal.
 QString NameIgnoringCase(const QString& name);
 
+// False when some name of relative (names joined by the platform's separator) is longer than any
+// file system allows (255 units), so that no folder can list it: nothing on disk is spelled so.
+bool MayBeOnDisk(QStringView relative);
+
 // Looks up how paths are spelled on disk. Each folder is listed once and each path looked up once
 // until Clear (or until it is full); the owner clears it whenever files may have changed meanwhile.
 class NameSpellingCache {

@@ -12,35 +12,38 @@
 
 namespace tarvelo {
 
-std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error, long long maxSize)
+bool ReadFailure::missing() const
+{
+    return kind == Kind::System && (systemError == ENOENT || systemError == ENOTDIR);
+}
+
+WholeFileRead ReadWholeFile(const QString& fileName, long long maxSize)
 {
     // Without waiting: a pipe would otherwise hold the open until someone writes to it.
     const int fd = ::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        error = errno;
+        int error = errno;
         // A missing folder on the way reads as "path not found", not as a missing file.
         struct stat folder {};
         if (error == ENOENT
             && (::stat(NativePath(QFileInfo(fileName).absolutePath()).constData(), &folder) != 0
                 || !S_ISDIR(folder.st_mode)))
             error = ENOTDIR;
-        return std::nullopt;
+        return ReadFailure{ReadFailure::Kind::System, error};
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        return std::nullopt;
+        return ReadFailure{ReadFailure::Kind::System, error};
     }
     if (!S_ISREG(st.st_mode)) {
-        error = kNotRegularFile;
         ::close(fd);
-        return std::nullopt;
+        return ReadFailure{ReadFailure::Kind::NotRegularFile};
     }
     if (maxSize >= 0 && st.st_size > maxSize) {
-        error = kFileTooLarge;
         ::close(fd);
-        return std::nullopt;
+        return ReadFailure{ReadFailure::Kind::TooLarge};
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
@@ -55,9 +58,9 @@ std::optional<QByteArray> ReadWholeFile(const QString& fileName, int& error, lon
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            error = errno;
+            const int error = errno;
             ::close(fd);
-            return std::nullopt;
+            return ReadFailure{ReadFailure::Kind::System, error};
         }
         if (got == 0)
             break;

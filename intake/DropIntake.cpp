@@ -15,7 +15,9 @@
 // a file the user never dropped. The items dropped themselves are handled wherever they lead.
 //
 // A folder that cannot be listed is reported in red, with the system's reason, and the walk
-// goes on with the next entry of the folder above.
+// goes on with the next entry of the folder above. An error that a job lets out during the walk
+// is reported the same way, in red naming the folder it came from, and the walk goes on with the
+// next entry.
 
 #include "intake/DropIntake.h"
 
@@ -112,20 +114,24 @@ QString UnlistableFolderMessage(const QString& dirName, int error)
         .arg(FullDisplayPath(dirName), SystemErrorDescription(error));
 }
 
+QString FolderErrorMessage(const QString& dirName, const std::exception& e)
+{
+    return QStringLiteral("フォルダー %1 の処理中にエラーが発生しました。%2")
+        .arg(FullDisplayPath(dirName), ErrorMessage(e));
+}
+
 void Walk(JobHost& host, const QString& dirName, WalkState& state)
 {
     FolderIdentity identity;
     if (IdentityOf(dirName, identity) && !state.walked.insert(identity).second)
         return; // this real folder was walked already in this drop
 
-    std::vector<FolderEntry> entries;
-    int error = 0;
-    if (!ListFolder(dirName, entries, error)) {
-        host.Log().AddError(UnlistableFolderMessage(dirName, error));
-        if (entries.empty())
-            return;
+    FolderListing listing = ListFolder(dirName);
+    if (!listing.whole()) {
+        host.Log().AddError(UnlistableFolderMessage(dirName, listing.systemError));
         // Listed in part: what was listed is still walked.
     }
+    std::vector<FolderEntry>& entries = listing.entries;
     SortByName(entries);
 
     for (const FolderEntry& entry : entries) {
@@ -142,11 +148,10 @@ void Walk(JobHost& host, const QString& dirName, WalkState& state)
                 FormatBillDocument(host, path, false);
             }
         } catch (const std::exception& e) {
-            // What a job lets out is shown, and the walk goes on with the next entry.
-            try {
-                host.Log().AddError(ErrorMessage(e));
-            } catch (const std::exception&) {
-            }
+            // What a job lets out is shown, naming the folder it came from, and the walk goes on
+            // with the next entry. Should the log itself fail here, that error ends the drop: a
+            // walk that cannot report must not go on quietly.
+            host.Log().AddError(FolderErrorMessage(entry.isFolder ? path : dirName, e));
         }
     }
 }
@@ -169,10 +174,8 @@ bool CountInFolder(const QString& dirName, WalkState& state, const std::atomic<b
     FolderIdentity identity;
     if (IdentityOf(dirName, identity) && !state.walked.insert(identity).second)
         return true;
-    std::vector<FolderEntry> entries;
-    int error = 0;
-    ListFolder(dirName, entries, error); // what was listed counts, as it is walked
-    for (const FolderEntry& entry : entries) {
+    const FolderListing listing = ListFolder(dirName); // what was listed counts, as it is walked
+    for (const FolderEntry& entry : listing.entries) {
         if (cancel.load(std::memory_order_relaxed))
             return false;
         const QString path = JoinPath(dirName, entry.name);

@@ -30,9 +30,17 @@ struct FolderEntry {
     bool isLink = false;   // a symbolic link (or, on Windows, a junction or other reparse point)
 };
 
-// The entries of one folder, "." and ".." left out, in the order the system lists them; or
-// false and the system's error (errno; GetLastError on Windows) when the listing cannot be
-// made or fails part way.
-bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& error);
+// What one folder lists. A folder that cannot be listed, or whose listing fails part way, is an
+// outcome the walk reports and goes on from, so it comes back here rather than as an exception.
+struct FolderListing {
+    // "." and ".." left out, in the order the system lists them; after a failure part way, what
+    // was listed before it.
+    std::vector<FolderEntry> entries;
+    // The system's error (errno; GetLastError on Windows), 0 when the listing is whole.
+    int systemError = 0;
+    bool whole() const { return systemError == 0; }
+};
+
+FolderListing ListFolder(const QString& dirName);
 
 } // namespace tarvelo

@@ -32,19 +32,19 @@ QString RealPath(const QString& path)
     return real;
 }
 
-bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& error)
+FolderListing ListFolder(const QString& dirName)
 {
-    entries.clear();
+    FolderListing listing;
     DIR* dir = ::opendir(NativePath(dirName).constData());
     if (!dir) {
-        error = errno;
-        return false;
+        listing.systemError = errno;
+        return listing;
     }
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) {
-            error = errno;
+            listing.systemError = errno;
             break;
         }
         const char* name = entry->d_name;
@@ -66,10 +66,10 @@ bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& 
             break;
         }
         }
-        entries.push_back(std::move(e));
+        listing.entries.push_back(std::move(e));
     }
     ::closedir(dir);
-    return error == 0;
+    return listing;
 }
 
 } // namespace tarvelo

@@ -47,17 +47,16 @@ QString RealPath(const QString& path)
     return real;
 }
 
-bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& error)
+FolderListing ListFolder(const QString& dirName)
 {
-    entries.clear();
+    FolderListing listing;
     const QString pattern = JoinPath(dirName, QStringLiteral("*.*"));
     WIN32_FIND_DATAW data{};
     HANDLE handle = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern.utf16()), &data);
     if (handle == INVALID_HANDLE_VALUE) {
-        error = int(GetLastError());
-        return false;
+        listing.systemError = int(GetLastError());
+        return listing;
     }
-    error = 0;
     do {
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name == u"." || name == u"..")
@@ -66,13 +65,13 @@ bool ListFolder(const QString& dirName, std::vector<FolderEntry>& entries, int& 
         e.name = name;
         e.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         e.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        entries.push_back(std::move(e));
+        listing.entries.push_back(std::move(e));
     } while (FindNextFileW(handle, &data));
     const DWORD last = GetLastError();
     if (last != ERROR_NO_MORE_FILES)
-        error = int(last);
+        listing.systemError = int(last);
     FindClose(handle);
-    return error == 0;
+    return listing;
 }
 
 } // namespace tarvelo

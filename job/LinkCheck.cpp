@@ -135,8 +135,13 @@ bool isOwnFilesFolder(const QString& link, const QString& documentName)
 // line of the document (no sheet), else from the sheet page.
 QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet)
 {
-    if (!sheet)
-        return job.documentFolder + link;
+    if (!sheet) {
+        // Made at its size: a link may be as long as its line.
+        QString target;
+        target.reserve(job.documentFolder.size() + link.size());
+        target.append(job.documentFolder).append(link);
+        return target;
+    }
     if (Pos(u"../../", link) > 0)
         return job.documentFolder + StringReplace(link, QStringLiteral("../../"), QString(), rfReplaceAll);
     if (Pos(u"../", link) > 0)
@@ -193,12 +198,15 @@ void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, Bil
 {
     answer = TargetAnswer{};
     answer.files = job.existence.generation();
-    answer.exists = job.existence.FileExists(fileName);
+    // A path holding a name longer than a file system allows names nothing (and is not copied
+    // again to be asked about).
+    answer.exists = MayBeOnDisk(fileName) && job.existence.FileExists(fileName);
     // A web server tells names apart by case, so a link must name its file exactly. Where the
     // file system ignores case the file is found anyway, so every link is spelled out; elsewhere
     // only a link whose file is missing can be one that differs in case.
     const QString base = SpellingBase(fileName, job.documentFolder);
-    if ((kFileNamesIgnoreCase || !answer.exists) && !base.isEmpty()) {
+    if ((kFileNamesIgnoreCase || !answer.exists) && !base.isEmpty()
+        && MayBeOnDisk(QStringView(fileName).sliced(base.size()))) {
         const QString relative = fileName.mid(base.size());
         const std::optional<QString> spelled = job.spellings.SpellingOnDisk(base, relative);
         if (spelled && *spelled != relative && job.existence.FileExists(base + *spelled)) {

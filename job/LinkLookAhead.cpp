@@ -50,9 +50,11 @@ void PrefetchDocumentWebLinks(BillJob& job, const QString& fileName)
             rules.Handle(line);
         }
         reader.Close();
-    } catch (const std::exception&) {
-        // The read loop meets the same error at the same line and reports it (a setting that is
-        // not a whole number, a read that fails); the links before it have been handed over.
+    } catch (const Exception&) {
+        // Our own failures (a setting that is not a whole number, a read that fails) are met
+        // again by the read loop at the same line, which reports them; the links before it have
+        // been handed over. Anything else (no memory, a fault of a library) is not expected here
+        // and goes on to the job, which logs it.
     }
 }
 

@@ -65,17 +65,25 @@ public:
         return it == readings_.cend() ? nullptr : &it.value();
     }
     // Keeps a reading; a document with a great many different links starts over now and then, so
-    // memory stays bounded. The reference is valid until the next Keep.
+    // memory stays bounded. A link longer than kMaxKeptLength is not kept by its text (it would
+    // hold a second copy of a line that may be megabytes long): its reading is held only until the
+    // next Keep. The reference is valid until the next Keep.
     const LinkReading& Keep(QStringView written, LinkReading reading)
     {
+        if (written.size() > kMaxKeptLength)
+            return unkept_.emplace(std::move(reading));
+        unkept_.reset();
         if (readings_.size() >= kMaxReadings)
             readings_.clear();
         return readings_.insert(written.toString(), std::move(reading)).value();
     }
 
+    static constexpr qsizetype kMaxKeptLength = 4096;
+
 private:
     static constexpr qsizetype kMaxReadings = 4096;
     QHash<QString, LinkReading> readings_;
+    std::optional<LinkReading> unkept_;
 };
 
 } // namespace tarvelo

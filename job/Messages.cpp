@@ -43,7 +43,11 @@ QString WebCheckNotice()
 
 QString BrokenLink(const QString& link)
 {
-    return QStringLiteral("リンク切れ：") + link;
+    // Made at its size: a link may be as long as its line.
+    static constexpr QStringView kPrefix = u"リンク切れ：";
+    QString message;
+    message.reserve(kPrefix.size() + link.size());
+    return message.append(kPrefix).append(link);
 }
 
 QString FullWidthSpace(const QString& link)

@@ -86,12 +86,14 @@ QString LoadSheetPage(const QString& sheetName)
     QString page = LoadTextFile(sheetName);
     if (!page.contains(QChar(0x30FB)))
         return page;
-    int error = 0;
-    const std::optional<QByteArray> bytes = ReadWholeFile(sheetName, error);
-    if (!bytes || bytes->startsWith("\xEF\xBB\xBF") || bytes->startsWith("\xFF\xFE")
-        || bytes->startsWith("\xFE\xFF") || AnsiDecode(*bytes).valid)
+    const WholeFileRead read = ReadWholeFile(sheetName);
+    if (!read)
+        return page; // gone since: the page as it was loaded
+    const QByteArray& bytes = read.bytes();
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+        || AnsiDecode(bytes).valid)
         return page;
-    QString text = TextShowingFaults(*bytes, DocumentEncoding::Ansi);
+    QString text = TextShowingFaults(bytes, DocumentEncoding::Ansi);
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
         text.truncate(nul); // as LoadTextFile ends the text
     return text;

@@ -253,7 +253,11 @@ void AnsiExactCodes::DecodeAt(QByteArrayView exactBytes, QString& out, qsizetype
 {
     const auto* p = reinterpret_cast<const unsigned char*>(exactBytes.data());
     const qsizetype n = exactBytes.size();
-    out.resize(at + n); // never more units than bytes
+    // Never more units than bytes. A text decoded afresh grows to what it needs, not half as much
+    // again: a line may be megabytes long. (Appending keeps the usual growth.)
+    if (at == 0 && out.capacity() < n)
+        out.reserve(n);
+    out.resize(at + n);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
     char16_t* const begin = dst;
     for (qsizetype i = 0; i < n;) {

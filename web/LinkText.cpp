@@ -4,6 +4,7 @@
 #include "text/TextUtils.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace tarvelo {
 
@@ -44,19 +45,22 @@ std::optional<QString> FirstHrefValue(const QString& line)
     return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
-QString LinkInAttribute(QStringView written)
+QString LinkInAttribute(const QString& written)
 {
-    QString link = DecodeAttributeCharacterReferences(written);
+    QString link = written.contains(u'&') ? DecodeAttributeCharacterReferences(written) : written;
     const auto aroundLink = [](QChar c) { return c.unicode() <= 0x20; };
+    const QStringView read(link); // looked at without detaching the shared text
     qsizetype start = 0;
-    qsizetype end = link.size();
-    while (start < end && aroundLink(link[start]))
+    qsizetype end = read.size();
+    while (start < end && aroundLink(read[start]))
         ++start;
-    while (end > start && aroundLink(link[end - 1]))
+    while (end > start && aroundLink(read[end - 1]))
         --end;
     if (start > 0 || end < link.size())
         link = link.sliced(start, end - start);
-    link.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    const auto insideLink = [](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; };
+    if (std::any_of(link.cbegin(), link.cend(), insideLink)) // else the text stays shared
+        link.removeIf(insideLink);
     return link;
 }
 

@@ -15,8 +15,10 @@ std::optional<QStringView> FirstHrefView(const QString& line);
 
 // The link that an attribute value as written (see FirstHrefView) stands for, as a browser reads
 // it: character references decoded ("&amp;" is "&", "&#45;" is "-"), then C0 controls and blanks
-// around it dropped and ASCII tabs and line breaks inside it removed. Percent escapes stay.
-QString LinkInAttribute(QStringView written);
+// around it dropped and ASCII tabs and line breaks inside it removed. Percent escapes stay. A value
+// with nothing to change comes back as the same text, shared rather than copied (a link may be as
+// long as its line).
+QString LinkInAttribute(const QString& written);
 
 // The path with its "." and ".." names resolved on the text, as a browser resolves the path of a
 // link (a missing folder before ".." does not matter): "." goes, ".." takes the name before it away

@@ -2,6 +2,7 @@
 
 #include "web/LinkText.h"
 
+#include "text/Errors.h"
 #include "text/UrlDecode.h"
 
 #include <QUrl>
@@ -248,8 +249,9 @@ QString MaskedLinkForLog(const QString& rawLink, const QString& decodedLink)
         return MaskLinkPassword(decodedLink);
     try {
         return MaskLinkPassword(DecodeLink(maskedRaw));
-    } catch (const std::exception&) {
-        return maskedRaw; // shown as written rather than with its password
+    } catch (const Exception&) {
+        // A malformed escape after the mask: shown as written rather than with its password.
+        return maskedRaw;
     }
 }
 

@@ -42,6 +42,7 @@ QStringList Formatted(const TestHost& host)
 class FailingHost : public TestHost {
 public:
     QString failOn;
+    bool refuseErrors = false; // the red lines too
 
     RunLog& Log() override { return failing_; }
 
@@ -55,7 +56,12 @@ private:
                 throw Exception(QStringLiteral("log refused"));
             host_.log.Add(s);
         }
-        void MarkLastLineAsError() override { host_.log.MarkLastLineAsError(); }
+        void MarkLastLineAsError() override
+        {
+            if (host_.refuseErrors)
+                throw Exception(QStringLiteral("log refused its red line"));
+            host_.log.MarkLastLineAsError();
+        }
 
     private:
         FailingHost& host_;
@@ -290,7 +296,23 @@ TEST_F(DropIntakeTest, AnErrorFromAJobInAWalkIsLoggedAndTheWalkGoesOn)
     DirectorySearch(failingHost, dir.path());
 
     EXPECT_EQ(Formatted(failingHost), QStringList({first, later, last}));
-    EXPECT_TRUE(failingHost.logLines().contains(QStringLiteral("! log refused")));
+    const QString folder = dir.path() + QStringLiteral("/b");
+    EXPECT_TRUE(failingHost.logLines().contains(
+        QStringLiteral("! フォルダー %1 の処理中にエラーが発生しました。log refused").arg(folder)))
+        << failingHost.logLines().join(u'\n').toStdString();
+}
+
+// A walk that cannot even report an error does not go on as if nothing had happened.
+TEST_F(DropIntakeTest, AnErrorThatCannotBeLoggedEndsTheWalk)
+{
+    const QString failing = gian(QStringLiteral("a/gian.htm"));
+    const QString later = gian(QStringLiteral("b/gian.htm"));
+    FailingHost failingHost;
+    failingHost.failOn = failing;
+    failingHost.refuseErrors = true;
+
+    EXPECT_THROW(DirectorySearch(failingHost, dir.path()), Exception);
+    EXPECT_TRUE(Formatted(failingHost).isEmpty());
 }
 
 TEST_F(DropIntakeTest, ErrorFromAJobForADroppedFileEndsTheDrop)

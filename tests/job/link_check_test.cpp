@@ -59,6 +59,29 @@ TEST_F(LinkCheckTest, ReportsMissingTargetsAndFoldersAsBroken)
     EXPECT_EQ(check("<a href=\"yosan\">"), QStringList{"! " + kBroken + "yosan"});
 }
 
+// Links longer than the check keeps by their text, or naming more than a file system can hold,
+// are checked as any other, each time they stand in a line.
+TEST_F(LinkCheckTest, LongLinksAreCheckedAlikeEachTime)
+{
+    const QString longName(300, u'a');
+    const QString manyDots = QStringLiteral("./").repeated(3000);
+    struct Row {
+        const char* name;
+        QString link;
+        QStringList logged;
+    } rows[] = {
+        {"a name too long for any disk", longName + ".htm", {"! " + kBroken + longName + ".htm"}},
+        {"a long path to an existing file", manyDots + "notes.htm", {}},
+        {"a long path to a missing file", manyDots + "none.htm", {"! " + kBroken + manyDots + "none.htm"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString line = "<a href=\"" + row.link + "\">";
+        EXPECT_EQ(check(line), row.logged);
+        EXPECT_EQ(check(line), row.logged);
+    }
+}
+
 TEST_F(LinkCheckTest, OnlyTheFirstDoubleQuotedLowerCaseHrefCounts)
 {
     EXPECT_EQ(check("<a href=\"notes.htm\"> <a href=\"missing.htm\">"), QStringList());

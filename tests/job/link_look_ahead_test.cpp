@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 using namespace tarvelo;
 using namespace tarvelo::test;
 
@@ -61,6 +64,38 @@ TEST(LinkLookAhead, StopsQuietlyWhereTheReadLoopWillFail)
     EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/"});
     EXPECT_EQ(host.probe.asked, QStringList{"http://a.test/"});
     EXPECT_EQ(host.logLines().at(3), "! '12a' は整数ではありません");
+}
+
+// Only the failures the read loop meets again end the look-ahead quietly: anything else that
+// goes wrong while it works is not hidden, but logged in red, and the document is left as it was.
+TEST(LinkLookAhead, AnUnexpectedErrorIsNotSwallowed)
+{
+    struct ThrowingProbe : CannedProbe {
+        std::function<void()> fail;
+        void Prefetch(const QString&) override { fail(); }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        QString logged;
+    } rows[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, QStringLiteral("! メモリが不足しています")},
+        {"a library's fault", [] { throw std::length_error("vector"); },
+         QStringLiteral("! 予期しないエラーが発生しました")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QByteArray original = "<a href=\"http://a.test/\">\r\n<hr>\r\n";
+        const QString path = dir.write("gian.htm", original);
+        TestHost host;
+        ThrowingProbe probe;
+        probe.fail = row.fail;
+        host.probeOverride = &probe;
+        FormatBillDocument(host, path, true);
+        EXPECT_TRUE(host.logLines().contains(row.logged)) << host.logLines().join(u'\n').toStdString();
+        EXPECT_EQ(dir.read("gian.htm"), original);
+    }
 }
 
 } // namespace
