@@ -1,13 +1,9 @@
 #include "cli/JsonText.h"
 
 #include "job/ShownText.h"
+#include "text/Sse2.h"
 
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARVELO_HAVE_SSE2 1
-#endif
 
 namespace tarvelo {
 

@@ -1,12 +1,8 @@
 #include "text/ByteSearch.h"
+#include "text/Sse2.h"
 
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARVELO_HAVE_SSE2 1
-#endif
 
 namespace tarvelo {
 

@@ -2,6 +2,7 @@
 
 #include "text/CodePage.h"
 #include "text/ByteSearch.h"
+#include "text/Sse2.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -10,11 +11,6 @@
 #include <bit>
 #include <stdexcept>
 #include <string>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARVELO_HAVE_SSE2 1
-#endif
 
 namespace tarvelo {
 
