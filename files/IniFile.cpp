@@ -246,7 +246,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
 void IniFile::WriteStrings(const QList<IniEntry>& entries)
 {
     const auto failure
-        = [this] { return EIniFileException(FullPath(fileName_) + QStringLiteral(" に書き込めません")); };
+        = [this] { return SettingsNotSaved(FullPath(fileName_) + QStringLiteral(" に書き込めません")); };
     std::optional<QByteArray> bytes = ReadExisting(fileName_);
     if (!bytes)
         throw failure();

@@ -46,10 +46,10 @@ std::optional<QString> NameSpellingCache::SpellingOnDisk(const QString& base, co
     if (spellings_.size() >= kMostKept || folders_.size() >= kMostKept)
         Clear();
 
-    const QString delim(PathDelim);
+    const QString delim(kPathSeparator);
     QString folder = base;
     QStringList spelled;
-    const QStringList names = relative.split(PathDelim);
+    const QStringList names = relative.split(kPathSeparator);
     std::optional<QString> result;
     for (qsizetype i = 0;; ++i) {
         if (i == names.size()) {
