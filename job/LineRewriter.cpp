@@ -58,9 +58,11 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
         return;
     }
 
-    if (found.tempFolder && line.contains(kTempFolder)) {
+    if (found.tempFolder && IndexOf(kTempFolder, line) >= 0) {
         // Every "../" goes first, then the folder becomes "./": the image beside the document.
-        const QString repointed = QString(line).replace(kParentFolder, QString()).replace(kTempFolder, kHere);
+        const QString repointed
+            = Replaced(Replaced(line, kParentFolder, {}, Qt::CaseSensitive, Occurrences::Every), kTempFolder, kHere,
+                       Qt::CaseSensitive, Occurrences::Every);
         target_.AddLine(repointed);
         target_.CheckLink(repointed);
         return;
@@ -131,7 +133,7 @@ void LineRewriter::RewriteCellSpacing(const QString& line, qsizetype spacingAt)
         Keep(line);
         return;
     }
-    target_.AddLine(ReplacedIgnoringCase(line, oldString, SpacingReplacement()));
+    target_.AddLine(Replaced(line, oldString, SpacingReplacement(), Qt::CaseInsensitive, Occurrences::First));
 }
 
 // The setting is read every time and held to its rule (digits alone, so ASCII); the new text is

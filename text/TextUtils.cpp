@@ -172,17 +172,23 @@ QString ClampedMid(const QString& s, qsizetype from, qsizetype count)
     return s.mid(start, qMin(count, s.size() - start));
 }
 
-QString ReplacedIgnoringCase(const QString& source, QStringView before, QStringView after, Occurrences which)
+QString Replaced(const QString& source, QStringView before, QStringView after, Qt::CaseSensitivity cs,
+                 Occurrences which)
 {
     if (before.isEmpty() || source.isEmpty())
         return source;
 
-    // The search compares the upper cases of both texts, unit by unit.
+    // Ignoring case, the search compares the upper cases of both texts, unit by unit.
+    const bool ignoreCase = cs == Qt::CaseInsensitive;
     UpperUnits upper;
-    UpperPerCodeUnit(before, upper);
-    const QStringView pattern(upper.constData(), upper.size());
+    if (ignoreCase)
+        UpperPerCodeUnit(before, upper);
+    const QStringView pattern = ignoreCase ? QStringView(upper.constData(), upper.size()) : before;
+    const auto find = [&](qsizetype from) {
+        return ignoreCase ? FindUpperCased(pattern, source, from) : FindExact(pattern, source, from);
+    };
 
-    qsizetype found = FindUpperCased(pattern, source, 0);
+    qsizetype found = find(0);
     if (found < 0)
         return source;
 
@@ -192,7 +198,7 @@ QString ReplacedIgnoringCase(const QString& source, QStringView before, QStringV
         places.append(found);
         if (which == Occurrences::First)
             break;
-        found = FindUpperCased(pattern, source, found + pattern.size());
+        found = find(found + pattern.size());
     }
     QString result(source.size() + places.size() * (after.size() - pattern.size()), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(result.data());

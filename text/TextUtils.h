@@ -26,12 +26,13 @@ qsizetype IndexAfterCharacter(QStringView needle, QStringView text, qsizetype at
 QString ClampedMid(const QString& s, qsizetype from, qsizetype count);
 
 // source with `before` replaced by `after`: the first occurrence, or every one from the left
-// without overlapping. Letters are compared by their upper cases, unit by unit (each unit to
-// one unit, so the places found are places in source; surrogates stay as they are). An empty
-// `before` leaves source unchanged.
+// without overlapping, as QString::replace does for every one. Qt::CaseInsensitive compares the
+// upper cases of letters unit by unit (each unit to one unit, so the places found are places in
+// source; surrogates stay as they are), where QString folds case. An empty `before` leaves
+// source unchanged. Made for the many short lines of a document: nothing is set up per call.
 enum class Occurrences { First, Every };
-QString ReplacedIgnoringCase(const QString& source, QStringView before, QStringView after,
-                             Occurrences which = Occurrences::First);
+QString Replaced(const QString& source, QStringView before, QStringView after, Qt::CaseSensitivity cs,
+                 Occurrences which);
 
 // The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
 int HexDigitValue(char16_t c);

@@ -35,7 +35,7 @@ QString Upper(const QString& text)
 
 } // namespace
 
-// IndexOf and ReplacedIgnoringCase against the plain definitions: the first occurrence by code
+// IndexOf and Replaced (ignoring case) against the plain definitions: the first occurrence by code
 // units, and the replacement of the first or every occurrence, left to right, found on upper-case
 // copies.
 TEST(TextSearchAgainstDefinitions, RandomTexts)
@@ -59,7 +59,7 @@ TEST(TextSearchAgainstDefinitions, RandomTexts)
                 break;
         }
         expected += text.mid(rest);
-        ASSERT_EQ(ReplacedIgnoringCase(text, needle, QStringLiteral("#"), which), expected)
+        ASSERT_EQ(Replaced(text, needle, QStringLiteral("#"), Qt::CaseInsensitive, which), expected)
             << qPrintable(needle + u'|' + text);
     }
 }

@@ -120,7 +120,8 @@ TEST(TextMid, ClampsStartAndCount)
     EXPECT_EQ(ClampedMid(QString(), 0, 5), QString());
 }
 
-// The exact replacements of the jobs are QString::replace; the rows hold what they rely on.
+// Replaced, exact and of every occurrence, does what QString::replace does; the rows hold what the
+// jobs rely on.
 TEST(TextReplace, ExactReplaceOfEveryOccurrence)
 {
     struct Row {
@@ -142,6 +143,7 @@ TEST(TextReplace, ExactReplaceOfEveryOccurrence)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        EXPECT_EQ(Replaced(row.source, row.before, row.after, Qt::CaseSensitive, Occurrences::Every), row.expected);
         EXPECT_EQ(QString(row.source).replace(row.before, row.after), row.expected);
     }
 }
@@ -174,7 +176,7 @@ TEST(TextReplace, IgnoringCaseAndEdges)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ReplacedIgnoringCase(row.source, row.before, row.after, row.which), row.expected);
+        EXPECT_EQ(Replaced(row.source, row.before, row.after, Qt::CaseInsensitive, row.which), row.expected);
     }
 }
 
