@@ -122,7 +122,7 @@ void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure)
     if (failure.stage == AtomicWriteError::Stage::Write)
         throw WriteFailed(QStringLiteral("ストリームへの書き込みエラー"));
     throw CannotCreateFile(QStringLiteral("ファイル \"%1\" を作成できません。%2")
-                            .arg(FullPath(fileName), SystemErrorDescription(failure.systemError)));
+                               .arg(FullPath(fileName), SystemErrorDescription(failure.systemError)));
 }
 
 QString LoadTextFile(const QString& fileName)
@@ -134,7 +134,7 @@ QString LoadTextFile(const QString& fileName)
     if (!bytes) {
         // A read that fails after the open is reported in the same words as a failed open.
         throw CannotOpenFile(QStringLiteral("ファイル %1 は開けません。 %2 ")
-                              .arg(FullPath(fileName), SystemErrorDescription(error)));
+                                 .arg(FullPath(fileName), SystemErrorDescription(error)));
     }
 
     const QByteArrayView all(*bytes);

@@ -61,8 +61,8 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
     if (found.tempFolder && IndexOf(kTempFolder, line) >= 0) {
         // Every "../" goes first, then the folder becomes "./": the image beside the document.
         const QString repointed
-            = Replaced(Replaced(line, kParentFolder, {}, Qt::CaseSensitive, Occurrences::Every), kTempFolder, kHere,
-                       Qt::CaseSensitive, Occurrences::Every);
+            = Replaced(Replaced(line, kParentFolder, {}, Qt::CaseSensitive, Occurrences::Every), kTempFolder,
+                       kHere, Qt::CaseSensitive, Occurrences::Every);
         target_.AddLine(repointed);
         target_.CheckLink(repointed);
         return;

@@ -140,7 +140,8 @@ QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet
     if (link.contains(u"../../"))
         return job.documentFolder + QString(link).replace(QStringLiteral("../../"), QString());
     if (link.contains(u"../"))
-        return job.documentFolder + QString(link).replace(QStringLiteral("../"), sheet->workbookFolder + u'/');
+        return job.documentFolder
+            + QString(link).replace(QStringLiteral("../"), sheet->workbookFolder + u'/');
     return sheet->sheetFolder + link;
 }
 
@@ -354,7 +355,8 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     QString sheetTarget, sheetTargetShown;
     TargetAnswer sheetAnswer;
     if (sheet) {
-        sheetTarget = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, sheet)), kPathSeparator);
+        sheetTarget
+            = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, sheet)), kPathSeparator);
         sheetTargetShown = DisplayPath(sheetTarget);
     }
     const QString& fileName = sheet ? sheetTarget : reading.documentTarget;

@@ -122,7 +122,8 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
     QList<QStringView> sheet;
     QString line;
     for (int fileNo = 1;; ++fileNo) {
-        const QString sheetName = place.sheetFolder + QStringLiteral("sheet0%1.htm").arg(fileNo, 2, 10, QChar(u'0'));
+        const QString sheetName
+            = place.sheetFolder + QStringLiteral("sheet0%1.htm").arg(fileNo, 2, 10, QChar(u'0'));
         if (!FileExists(sheetName))
             break;
         job.host.SheetPageStarted(sheetName);

@@ -22,7 +22,7 @@ namespace {
 [[noreturn]] void ThrowInvalid(const QString& escape, qsizetype index)
 {
     throw BadPercentEscape(QStringLiteral("URL エンコードされた文字 '%1' (位置 %2) は無効です")
-                            .arg(escape, QString::number(index + 1)));
+                               .arg(escape, QString::number(index + 1)));
 }
 
 // Percent-decodes up to the end or the first U+0000. "+" is a blank, "%%" one "%", "%XX" one

@@ -255,13 +255,14 @@ TEST_F(ReadLoopTest, ByteLoopWritesAndLogsWhatThePlainLoopDoes)
 TEST_F(ReadLoopTest, EachTrickyLineIsWrittenAsThePlainLoopWritesIt)
 {
     const QByteArray quiet = Sjis(QStringLiteral("<p class=MsoNormal>　議会の議決を求める。</p>\r\n"));
-    const QString searches[] = {QStringLiteral("<hr"), QString(), QStringLiteral("罫線"), QStringLiteral(">")};
+    const QString searches[]
+        = {QStringLiteral("<hr"), QString(), QStringLiteral("罫線"), QStringLiteral(">")};
     for (const QByteArray& line : Fragments() + kFailing) {
-        const QByteArray document = line + "\r\n" + quiet + line + "\r\n" + quiet + "<hr size=2 noshade\r\n" + line
-            + "\r\n" + line + "\r\nalign=center>\r\n" + line;
+        const QByteArray document = line + "\r\n" + quiet + line + "\r\n" + quiet + "<hr size=2 noshade\r\n"
+            + line + "\r\n" + line + "\r\nalign=center>\r\n" + line;
         for (const QString& search : searches) {
-            SCOPED_TRACE(testing::Message() << "search " << search.toStdString() << ", line "
-                                            << line.toHex(' ').toStdString());
+            SCOPED_TRACE(testing::Message()
+                         << "search " << search.toStdString() << ", line " << line.toHex(' ').toStdString());
             ExpectSameOutcome(document, search, -1);
             if (HasFailure())
                 return;

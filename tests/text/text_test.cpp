@@ -56,8 +56,8 @@ TEST(TextSearch, IndexAfterCharacterBeginsAfterIt)
         qsizetype at;
         qsizetype expected;
     };
-    const Row rows[] = {{INT_MIN, 1}, {-2, 1}, {-1, 1}, {0, 1}, {1, 3}, {2, 3},
-                        {3, -1},      {4, -1}, {5, -1}, {INT_MAX, -1}};
+    const Row rows[]
+        = {{INT_MIN, 1}, {-2, 1}, {-1, 1}, {0, 1}, {1, 3}, {2, 3}, {3, -1}, {4, -1}, {5, -1}, {INT_MAX, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.at);
         EXPECT_EQ(IndexAfterCharacter(u"\"", text, row.at), row.expected);
@@ -143,7 +143,8 @@ TEST(TextReplace, ExactReplaceOfEveryOccurrence)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Replaced(row.source, row.before, row.after, Qt::CaseSensitive, Occurrences::Every), row.expected);
+        EXPECT_EQ(Replaced(row.source, row.before, row.after, Qt::CaseSensitive, Occurrences::Every),
+                  row.expected);
         EXPECT_EQ(QString(row.source).replace(row.before, row.after), row.expected);
     }
 }
