@@ -4,11 +4,6 @@
 
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARVELO_HAVE_SSE2 1
-#endif
-
 namespace tarvelo {
 
 namespace {
@@ -34,25 +29,6 @@ void AppendJsonUnits(std::string& out, QStringView text)
     char* d = begin;
     qsizetype i = 0;
     while (i < n) {
-#ifdef TARVELO_HAVE_SSE2
-        // Plain ASCII eight units at a time, as a log line mostly is. Signed compares: units of
-        // 0x8000 and above count as below 0x20 and stop the run as well.
-        const __m128i below = _mm_set1_epi16(0x20);
-        const __m128i above = _mm_set1_epi16(0x7e);
-        const __m128i quote = _mm_set1_epi16(u'"');
-        const __m128i backslash = _mm_set1_epi16(u'\\');
-        for (; i + 8 <= n; i += 8, d += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i stop
-                = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(units, below), _mm_cmpgt_epi16(units, above)),
-                               _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
-            if (_mm_movemask_epi8(stop) != 0)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(units, units));
-        }
-        if (i >= n)
-            break;
-#endif
         const char16_t unit = p[i];
         if (IsPlainAscii(unit)) {
             *d++ = char(unit);

@@ -43,7 +43,7 @@ atomic_file::TemporaryNames atomic_file::NewTemporaryNames(const QString& folder
 {
     const quint64 r = QRandomGenerator::global()->generate64();
     // The system's own separator: a Windows path of the "\\?\" form takes no "/".
-    const QString stem = folder + PathDelim + kOurPrefix + MachineTag() + u'-'
+    const QString stem = folder + kPathSeparator + kOurPrefix + MachineTag() + u'-'
         + QString::number(CurrentProcessId()) + u'-' + QStringLiteral("%1").arg(r, 16, 16, QLatin1Char('0'));
     return {stem + kInProgressSuffix, stem + kCompleteSuffix};
 }

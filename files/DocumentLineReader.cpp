@@ -49,12 +49,12 @@ QString IoErrorMessage(int code, const QString& path)
 
 void document_reader::RaiseIoError(int code, const QString& path)
 {
-    throw EInOutError(code, IoErrorMessage(code, DisplayPath(path)));
+    throw FileError(code, IoErrorMessage(code, DisplayPath(path)));
 }
 
 void document_reader::RaiseNotRegular(const QString& path)
 {
-    throw ENotRegularFile(NotRegularFileMessage(path));
+    throw NotARegularFile(NotRegularFileMessage(path));
 }
 
 namespace {
@@ -84,7 +84,7 @@ QString DocumentLineReader::Impl::Decode(QByteArrayView bytes)
         if (decoded.valid)
             return std::move(decoded.text);
     }
-    throw EEncodingError(
+    throw EncodingError(
         QStringLiteral("%1 には文字コードを変換できないバイト列が含まれているため、書き換えませんでした")
             .arg(fullPath));
 }

@@ -2,11 +2,11 @@
 // Reads a document line by line. Line ends are found on the raw bytes: LF, CR LF, a CR as the
 // last byte; a CR followed by anything else is dropped. 0x1A and 0x00 are ordinary bytes.
 // A document that begins with the UTF-8 byte-order mark is read as UTF-8.
-// Only a regular file is read: anything else (a device, a pipe, a socket) raises ENotRegularFile
+// Only a regular file is read: anything else (a device, a pipe, a socket) raises NotARegularFile
 // ("%s は通常のファイルではないため、処理しませんでした"), and opening never waits for a writer.
 // The file is read up to the size it had when it was opened, so memory stays bounded by it.
-// Every failure raises EInOutError with the Windows code and its message; a byte sequence that
-// is not a character of the document's encoding raises EEncodingError naming the path
+// Every failure raises FileError with the Windows code and its message; a byte sequence that
+// is not a character of the document's encoding raises EncodingError naming the path
 // ("%s には文字コードを変換できないバイト列が含まれているため、書き換えませんでした").
 
 #include "files/DocumentEncoding.h"

@@ -30,9 +30,9 @@ struct EndReadAhead {
 };
 #endif
 
-// Raises EInOutError with the Windows code and its message.
+// Raises FileError with the Windows code and its message.
 [[noreturn]] void RaiseIoError(int code, const QString& path);
-// Raises ENotRegularFile naming the path.
+// Raises NotARegularFile naming the path.
 [[noreturn]] void RaiseNotRegular(const QString& path);
 
 } // namespace document_reader

@@ -234,7 +234,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
 void IniFile::WriteStrings(const QList<IniEntry>& entries)
 {
     const auto failure
-        = [this] { return EIniFileException(FullPath(fileName_) + QStringLiteral(" に書き込めません")); };
+        = [this] { return SettingsNotSaved(FullPath(fileName_) + QStringLiteral(" に書き込めません")); };
     const WholeFileRead file = ReadExisting(fileName_);
     if (!file)
         throw failure();

@@ -38,7 +38,7 @@ public:
     // Writes all entries in one step (temporary file and rename): each replaces its key's line
     // in its section, or is added at the end of the section; a missing section is added at the
     // end of the file. Other lines stay as they are. On failure the previous file stays whole
-    // and EIniFileException("%s に書き込めません") is thrown.
+    // and SettingsNotSaved("%s に書き込めません") is thrown.
     void WriteStrings(const QList<IniEntry>& entries);
     void WriteString(const QString& section, const QString& key, const QString& value)
     {

@@ -118,22 +118,22 @@ void SaveBytesToFile(const QString& fileName, QByteArrayView bytes, const std::o
 void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure)
 {
     if (failure.stage == AtomicWriteError::Stage::Changed)
-        throw EFileChanged(ChangedFileMessage(fileName));
+        throw FileChangedDuringJob(ChangedFileMessage(fileName));
     if (failure.stage == AtomicWriteError::Stage::Write)
-        throw EWriteError(QStringLiteral("ストリームへの書き込みエラー"));
-    throw EFCreateError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
-                            .arg(FullPath(fileName), SystemErrorDescription(failure.systemError)));
+        throw WriteFailed(QStringLiteral("ストリームへの書き込みエラー"));
+    throw CannotCreateFile(QStringLiteral("ファイル \"%1\" を作成できません。%2")
+                               .arg(FullPath(fileName), SystemErrorDescription(failure.systemError)));
 }
 
 QString LoadTextFile(const QString& fileName)
 {
     const WholeFileRead read = ReadWholeFile(fileName);
     if (!read && read.failure().kind == ReadFailure::Kind::NotRegularFile)
-        throw ENotRegularFile(NotRegularFileMessage(fileName));
+        throw NotARegularFile(NotRegularFileMessage(fileName));
     if (!read) {
         // A read that fails after the open is reported in the same words as a failed open.
-        throw EFOpenError(QStringLiteral("ファイル %1 は開けません。 %2 ")
-                              .arg(FullPath(fileName), SystemErrorDescription(read.failure().systemError)));
+        throw CannotOpenFile(QStringLiteral("ファイル %1 は開けません。 %2 ")
+                                 .arg(FullPath(fileName), SystemErrorDescription(read.failure().systemError)));
     }
 
     const QByteArrayView all(read.bytes());
@@ -141,7 +141,7 @@ QString LoadTextFile(const QString& fileName)
     if (all.startsWith("\xEF\xBB\xBF")) {
         std::optional<QString> decoded = DecodeUtf8Strict(all.sliced(3));
         if (!decoded)
-            throw EEncodingError(QStringLiteral(
+            throw EncodingError(QStringLiteral(
                 "Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
         text = *std::move(decoded);
     } else if (all.startsWith("\xFF\xFE")) {

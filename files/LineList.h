@@ -24,14 +24,14 @@ public:
     // The new bytes go to a temporary file in the same folder that then replaces the file in
     // one step: on failure the file keeps its old bytes and no temporary file is left.
     // Permission bits are kept; a symbolic link is written through to its target.
-    // Throws EFCreateError ("ファイル "%s" を作成できません。%s") or EWriteError; with
-    // unchangedSince, EFileChanged when the file is no longer that one (nothing is written).
+    // Throws CannotCreateFile ("ファイル "%s" を作成できません。%s") or WriteFailed; with
+    // unchangedSince, FileChangedDuringJob when the file is no longer that one (nothing is written).
     void SaveToFile(const QString& fileName, DocumentEncoding encoding = DocumentEncoding::Ansi,
                     const std::optional<FileIdentity>& unchangedSince = {}) const;
 
     // Loads a whole file: a byte-order mark chooses UTF-8 or UTF-16, otherwise the ANSI code page.
-    // Lines end at CR LF, CR or LF; U+0000 ends the text. Throws EFOpenError, ENotRegularFile
-    // (a device, pipe or socket: never opened so that it could block) or EEncodingError;
+    // Lines end at CR LF, CR or LF; U+0000 ends the text. Throws CannotOpenFile, NotARegularFile
+    // (a device, pipe or socket: never opened so that it could block) or EncodingError;
     // on failure the list is left as it was.
     void LoadFromFile(const QString& fileName);
 };

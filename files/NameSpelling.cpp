@@ -39,7 +39,7 @@ bool MayBeOnDisk(QStringView relative)
     // 255 UTF-16 units on Windows; 255 bytes elsewhere, and a name never has more units than bytes.
     constexpr qsizetype kLongestName = 255;
     for (qsizetype start = 0; start < relative.size();) {
-        qsizetype end = relative.indexOf(PathDelim, start);
+        qsizetype end = relative.indexOf(kPathSeparator, start);
         if (end < 0)
             end = relative.size();
         if (end - start > kLongestName)
@@ -64,10 +64,10 @@ std::optional<QString> NameSpellingCache::SpellingOnDisk(const QString& base, co
     if (spellings_.size() >= kMostKept || folders_.size() >= kMostKept)
         Clear();
 
-    const QString delim(PathDelim);
+    const QString delim(kPathSeparator);
     QString folder = base;
     QStringList spelled;
-    const QStringList names = relative.split(PathDelim);
+    const QStringList names = relative.split(kPathSeparator);
     std::optional<QString> result;
     for (qsizetype i = 0;; ++i) {
         if (i == names.size()) {

@@ -28,17 +28,17 @@ qsizetype LastSeparator(const QString& fileName)
 
 } // namespace
 
-QString ExtractFilePath(const QString& fileName)
+QString FolderPart(const QString& fileName)
 {
     return fileName.left(LastSeparator(fileName) + 1);
 }
 
-QString ExtractFileName(const QString& fileName)
+QString FileNamePart(const QString& fileName)
 {
     return fileName.mid(LastSeparator(fileName) + 1);
 }
 
-QString ExtractFileExt(const QString& fileName)
+QString ExtensionPart(const QString& fileName)
 {
     for (qsizetype i = fileName.size() - 1; i >= 0; --i) {
         const QChar c = fileName[i];
@@ -60,10 +60,10 @@ QString JoinPath(const QString& dirName, const QString& name)
     // A dropped root ("/" or "C:\") already ends with its separator.
     if (!dirName.isEmpty() && IsPathSeparator(dirName.back()))
         return dirName + name;
-    return dirName + PathDelim + name;
+    return dirName + kPathSeparator + name;
 }
 
-QString ExtractFileNameOnly(const QString& fileName)
+QString FileNameWithoutExtension(const QString& fileName)
 {
     // One pass back from the end: the extension's dot (the last one of the name), then the
     // separator before the name; the name less its extension is made once.

@@ -10,9 +10,9 @@
 namespace tarvelo {
 
 #ifdef _WIN32
-inline constexpr QChar PathDelim = u'\\';
+inline constexpr QChar kPathSeparator = u'\\';
 #else
-inline constexpr QChar PathDelim = u'/';
+inline constexpr QChar kPathSeparator = u'/';
 #endif
 
 // True when c separates folders (or, on Windows, ends a drive part).
@@ -23,13 +23,13 @@ bool IsPathSeparator(QChar c);
 QString JoinPath(const QString& dirName, const QString& name);
 
 // Everything up to and including the last separator; empty when there is none.
-QString ExtractFilePath(const QString& fileName);
+QString FolderPart(const QString& fileName);
 // Everything after the last separator; the whole text when there is none.
-QString ExtractFileName(const QString& fileName);
+QString FileNamePart(const QString& fileName);
 // Name without folder and extension: "gian" for ".../gian.htm".
-QString ExtractFileNameOnly(const QString& fileName);
+QString FileNameWithoutExtension(const QString& fileName);
 // From the last "." to the end, when that dot comes after the last separator; else empty.
-QString ExtractFileExt(const QString& fileName);
+QString ExtensionPart(const QString& fileName);
 
 // Names as the system holds them. On POSIX systems a name is bytes, and not every name is valid
 // UTF-8 (a Japanese archive unpacked there leaves names in code page 932): each byte that is not

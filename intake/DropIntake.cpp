@@ -82,7 +82,7 @@ bool LiesInside(const QString& path, const QString& root)
         return false;
     if (path == root)
         return true;
-    const QString prefix = IsPathSeparator(root.back()) ? root : root + PathDelim;
+    const QString prefix = IsPathSeparator(root.back()) ? root : root + kPathSeparator;
     return path.startsWith(prefix);
 }
 
@@ -203,7 +203,7 @@ int CountDropDocuments(const QStringList& paths, const std::atomic<bool>& cancel
         if (DirectoryExists(path)) {
             if (!CountInFolder(path, state, cancel, count))
                 return -1;
-        } else if (lone || ExtractFileName(path) == kBillDocumentName) {
+        } else if (lone || FileNamePart(path) == kBillDocumentName) {
             ++count;
         }
     }

@@ -53,7 +53,7 @@ void CheckWorkbook(BillJob& job, Setting folderSetting)
 
 void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, ReadLoopChoice readLoop)
 {
-    if (!anyName && ExtractFileName(fileName) != QStringLiteral("gian.htm"))
+    if (!anyName && FileNamePart(fileName) != QStringLiteral("gian.htm"))
         return;
 
     if (host.StopRequested())
@@ -76,8 +76,8 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     BillJob job(host);
     job.documentPath = DisplayPath(fileName);
     job.checkOnly = host.CheckOnly();
-    job.documentFolder = ExtractFilePath(fileName);
-    job.documentName = ExtractFileNameOnly(fileName);
+    job.documentFolder = FolderPart(fileName);
+    job.documentName = FileNameWithoutExtension(fileName);
 
     job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath) : messages::FormattingStarted(job.documentPath),
             LogKind::Start);

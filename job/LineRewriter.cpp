@@ -2,85 +2,20 @@
 
 #include "job/BillJob.h"
 #include "job/SettingRules.h"
-#include "text/AnsiExactCodes.h"
 #include "text/ByteSearch.h"
 #include "text/TextUtils.h"
-
-#include <QVarLengthArray>
-
-#include <algorithm>
-#include <cstring>
 
 namespace tarvelo {
 
 namespace {
 
-const QString kCellSpacing = QStringLiteral("cellspacing=");
-const QString kCellSpacingZero = QStringLiteral("cellspacing=0");
-const QString kTempFolder = QStringLiteral("AppData/Roaming/Microsoft/Word/");
+const QString kCellSpacing = TriggerText::kCellSpacing;
+const QString kCellSpacingZero = kCellSpacing + u'0';
+const QString kTempFolder = TriggerText::kTempFolder;
 const QString kParentFolder = QStringLiteral("../");
 const QString kHere = QStringLiteral("./");
 const QString kRuleTemplate
-    = QStringLiteral("<hr size=%d width=%d style='width:%dpt' noshade style='color:%s' align=left>");
-
-// The same texts as bytes, for FindTriggers. The link check acts only on a line holding href=".
-constexpr QByteArrayView kHrefBytes = "href=\"";
-constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
-constexpr QByteArrayView kCellSpacingZeroBytes = "cellspacing=0";
-constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
-constexpr QByteArrayView kTagEndBytes = ">";
-constexpr QByteArrayView kParentFolderBytes = "../";
-constexpr QByteArrayView kHereBytes = "./";
-
-// The first place of pattern in ASCII bytes, the case of letters ignored; -1 also for an empty pattern.
-qsizetype FindIgnoringAsciiCase(QByteArrayView pattern, QByteArrayView bytes)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (pattern.isEmpty())
-        return -1;
-    const char first = lower(pattern.front());
-    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
-    const qsizetype lastStart = bytes.size() - pattern.size();
-    for (qsizetype at = 0; at <= lastStart; ++at) {
-        // The next place of the first letter, in either case.
-        const auto* lowerAt = static_cast<const char*>(std::memchr(bytes.data() + at, first, size_t(lastStart - at + 1)));
-        const auto* upperAt = static_cast<const char*>(std::memchr(bytes.data() + at, firstUpper, size_t(lastStart - at + 1)));
-        if (!lowerAt && !upperAt)
-            return -1;
-        at = (!upperAt || (lowerAt && lowerAt < upperAt) ? lowerAt : upperAt) - bytes.data();
-        qsizetype k = 1;
-        while (k < pattern.size() && lower(bytes[at + k]) == lower(pattern[k]))
-            ++k;
-        if (k == pattern.size())
-            return at;
-    }
-    return -1;
-}
-
-// exactLine with every place where `from` stands as whole characters replaced by `to`, from the
-// left and never overlapping, as StringReplace does to the line's text; into out.
-void ReplaceCharacters(const AnsiExactCodes& codes, QByteArrayView exactLine, QByteArrayView from,
-                       QByteArrayView to, QByteArray& out)
-{
-    QVarLengthArray<qsizetype, 8> places;
-    for (qsizetype at = codes.FindCharacters(from, exactLine); at >= 0;
-         at = codes.FindCharacters(from, exactLine, at + from.size()))
-        places.append(at);
-    out.resize(exactLine.size() + places.size() * (to.size() - from.size()));
-    char* d = out.data();
-    const auto copy = [&d](QByteArrayView bytes) {
-        if (!bytes.isEmpty())
-            std::memcpy(d, bytes.data(), size_t(bytes.size()));
-        d += bytes.size();
-    };
-    qsizetype rest = 0;
-    for (const qsizetype at : places) {
-        copy(exactLine.sliced(rest, at - rest));
-        copy(to);
-        rest = at + from.size();
-    }
-    copy(exactLine.sliced(rest));
-}
+    = QStringLiteral("<hr size=%1 width=%2 style='width:%3pt' noshade style='color:%4' align=left>");
 
 // Whether the unit stands in the line at or after from (a search for one unit, made for lines).
 bool HoldsUnit(QStringView line, qsizetype from, char16_t unit)
@@ -110,22 +45,24 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
         return;
     }
 
-    if (const int searchPos = found.search ? Pos(search, line) : 0; searchPos > 0) {
+    if (const qsizetype searchAt = found.search ? IndexOf(search, line) : -1; searchAt >= 0) {
         target_.AddRuleTag(RuleTag());
         // Only a tag left open on this line continues on the next ones. A ">" inside the
         // search text itself closes the tag as well.
-        inTagSkip_ = !HoldsUnit(line, searchPos - 1, u'>');
+        inTagSkip_ = !HoldsUnit(line, searchAt, u'>');
         return;
     }
 
-    if (const int spacingPos = found.cellSpacing ? Pos(kCellSpacing, line) : 0; spacingPos > 0) {
-        RewriteCellSpacing(line, spacingPos);
+    if (const qsizetype spacingAt = found.cellSpacing ? IndexOf(kCellSpacing, line) : -1; spacingAt >= 0) {
+        RewriteCellSpacing(line, spacingAt);
         return;
     }
 
-    if (found.tempFolder && Pos(kTempFolder, line) > 0) {
-        QString repointed = StringReplace(line, kParentFolder, QString(), rfReplaceAll);
-        repointed = StringReplace(repointed, kTempFolder, kHere, rfReplaceAll);
+    if (found.tempFolder && IndexOf(kTempFolder, line) >= 0) {
+        // Every "../" goes first, then the folder becomes "./": the image beside the document.
+        const QString repointed
+            = Replaced(Replaced(line, kParentFolder, {}, Qt::CaseSensitive, Occurrences::Every), kTempFolder,
+                       kHere, Qt::CaseSensitive, Occurrences::Every);
         target_.AddLine(repointed);
         target_.CheckLink(repointed);
         return;
@@ -134,69 +71,17 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
     Keep(line);
 }
 
-bool LineRewriter::CanHandleExact(const AnsiExactCodes& codes)
-{
-    if (!codes.asciiIsExact())
-        return false;
-    for (const QByteArrayView text : {kTagEndBytes, kParentFolderBytes, kHereBytes, kTempFolderBytes}) {
-        QString decoded;
-        if (!codes.IsExact(text) || (codes.Decode(text, decoded), decoded != QLatin1String(text.data(), text.size())))
-            return false;
-    }
-    return true;
-}
-
-bool LineRewriter::HandleExact(QByteArrayView exactLine, const ExactSearch& search, const Triggers& found,
-                               const AnsiExactCodes& codes)
-{
-    if (inTagSkip_) {
-        // The rest of the replaced tag, dropped; any other line is kept by Handle.
-        if (found.tagEnd && codes.FindCharacters(kTagEndBytes, exactLine) >= 0) {
-            inTagSkip_ = false;
-            return true;
-        }
-        return false;
-    }
-
-    if (found.search) {
-        if (!search.bytesStandForText)
-            return false;
-        if (const qsizetype at = codes.FindCharacters(search.bytes, exactLine); at >= 0) {
-            target_.AddRuleTag(RuleTag());
-            inTagSkip_ = codes.FindCharacters(kTagEndBytes, exactLine, at) < 0;
-            return true;
-        }
-    }
-
-    if (found.cellSpacing)
-        return IsAsciiOnly(exactLine) && RewriteCellSpacingAscii(exactLine);
-
-    if (found.tempFolder && codes.FindCharacters(kTempFolderBytes, exactLine) >= 0) {
-        ReplaceCharacters(codes, exactLine, kParentFolderBytes, QByteArrayView(), madeBytes_[0]);
-        ReplaceCharacters(codes, madeBytes_[0], kTempFolderBytes, kHereBytes, madeBytes_[1]);
-        target_.AddEncodedLine(madeBytes_[1]);
-        // Only a line that holds href=" has a link to check, and a line whose bytes do not hold
-        // it cannot hold it as text: such a line is not decoded at all.
-        if (FindBytes(kHrefBytes, madeBytes_[1]) >= 0) {
-            codes.Decode(madeBytes_[1], madeText_);
-            target_.CheckLink(madeText_);
-        }
-        return true;
-    }
-    return false;
-}
-
 LineRewriter::Triggers LineRewriter::FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes) const
 {
     Triggers found;
-    found.href = FindBytes(kHrefBytes, exactLine) >= 0;
+    found.href = FindBytes(TriggerText::Bytes(TriggerText::kHref), exactLine) >= 0;
     if (inTagSkip_) {
         found.search = found.cellSpacing = found.tempFolder = false;
-        found.tagEnd = FindBytes(kTagEndBytes, exactLine) >= 0;
+        found.tagEnd = FindBytes(TriggerText::Bytes(TriggerText::kTagEnd), exactLine) >= 0;
     } else {
         found.search = FindBytes(searchBytes, exactLine) >= 0;
-        found.cellSpacing = FindBytes(kCellSpacingBytes, exactLine) >= 0;
-        found.tempFolder = FindBytes(kTempFolderBytes, exactLine) >= 0;
+        found.cellSpacing = FindBytes(TriggerText::Bytes(TriggerText::kCellSpacing), exactLine) >= 0;
+        found.tempFolder = FindBytes(TriggerText::Bytes(TriggerText::kTempFolder), exactLine) >= 0;
         found.tagEnd = false;
     }
     return found;
@@ -228,7 +113,9 @@ const QString& LineRewriter::RuleTag()
     if (host_.ReadSetting(Setting::RuleColor, ruleTexts_[3]) || changed) {
         ruleTag_ = QString();
         RequireSettingAccepts(Setting::RuleColor, ruleTexts_[3]);
-        ruleTag_ = Format(kRuleTemplate, {ruleNumbers_[0], ruleNumbers_[1], ruleNumbers_[2], ruleTexts_[3]});
+        // In one pass: the colour's text is not read for place markers again.
+        ruleTag_ = kRuleTemplate.arg(QString::number(ruleNumbers_[0]), QString::number(ruleNumbers_[1]),
+                                     QString::number(ruleNumbers_[2]), ruleTexts_[3]);
     }
     return ruleTag_;
 }
@@ -236,17 +123,17 @@ const QString& LineRewriter::RuleTag()
 // The old value runs from "cellspacing=" up to the first blank of the line less its last
 // character. Without such a blank the old value is empty and the replace leaves the line as
 // it is; either way a rewritten line is not link-checked.
-void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
+void LineRewriter::RewriteCellSpacing(const QString& line, qsizetype spacingAt)
 {
-    const qsizetype restSize = line.size() - spacingPos;
-    const QStringView rest = restSize > 0 ? QStringView(line).sliced(spacingPos - 1, restSize) : QStringView();
+    const qsizetype restSize = line.size() - spacingAt - 1;
+    const QStringView rest = restSize > 0 ? QStringView(line).sliced(spacingAt, restSize) : QStringView();
     const qsizetype blank = FindEitherUnit(rest, 0, u' ', u' ');
     const QStringView oldString = blank < rest.size() ? rest.first(blank) : QStringView();
     if (oldString == kCellSpacingZero) {
         Keep(line);
         return;
     }
-    target_.AddLine(StringReplace(line, oldString, SpacingReplacement(), rfIgnoreCase));
+    target_.AddLine(Replaced(line, oldString, SpacingReplacement(), Qt::CaseInsensitive, Occurrences::First));
 }
 
 // The setting is read every time and held to its rule (digits alone, so ASCII); the new text is
@@ -257,43 +144,8 @@ const QString& LineRewriter::SpacingReplacement()
         spacingReplacement_ = QString();
         RequireSettingAccepts(Setting::CellSpacing, spacingSetting_);
         spacingReplacement_ = kCellSpacing + spacingSetting_;
-        spacingReplacementBytes_ = spacingReplacement_.toLatin1();
     }
     return spacingReplacement_;
-}
-
-// The cell spacing rule on a line of ASCII bytes, which are their own text: as RewriteCellSpacing
-// does to that text. False, with nothing done, when the line is to be kept as it is (and
-// link-checked, which needs its text).
-bool LineRewriter::RewriteCellSpacingAscii(QByteArrayView line)
-{
-    const qsizetype at = FindBytes(kCellSpacingBytes, line);
-    if (at < 0)
-        return false;
-    const qsizetype restSize = line.size() - at - 1;
-    const QByteArrayView rest = restSize > 0 ? line.sliced(at, restSize) : QByteArrayView();
-    const auto* blank
-        = rest.isEmpty() ? nullptr : static_cast<const char*>(std::memchr(rest.data(), ' ', size_t(rest.size())));
-    const QByteArrayView oldBytes = blank ? rest.first(blank - rest.data()) : QByteArrayView();
-    if (oldBytes == kCellSpacingZeroBytes)
-        return false;
-    SpacingReplacement();
-    if (oldBytes.isEmpty()) {
-        target_.AddEncodedLine(line);
-        return true;
-    }
-    // The old value stands where it was found; it may stand before that in other letter cases.
-    const qsizetype place = FindIgnoringAsciiCase(oldBytes, line.first(at + oldBytes.size()));
-    const QByteArrayView newBytes = spacingReplacementBytes_;
-    QByteArray& out = madeBytes_[0];
-    out.resize(line.size() - oldBytes.size() + newBytes.size());
-    char* d = out.data();
-    std::memcpy(d, line.data(), size_t(place));
-    std::memcpy(d + place, newBytes.data(), size_t(newBytes.size()));
-    std::memcpy(d + place + newBytes.size(), line.data() + place + oldBytes.size(),
-                size_t(line.size() - place - oldBytes.size()));
-    target_.AddEncodedLine(out);
-    return true;
 }
 
 } // namespace tarvelo

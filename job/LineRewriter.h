@@ -15,12 +15,25 @@
 // phase, so the document is left as it was.
 
 #include <QByteArrayView>
+#include <QLatin1StringView>
 #include <QString>
 
 namespace tarvelo {
 
-class AnsiExactCodes;
 class JobHost;
+
+// The fixed texts that make the rules or the link check act on a line, spelled once. They are
+// ASCII, so the byte loop looks for the same letters among a line's bytes as the rules look for
+// in its text.
+struct TriggerText {
+    static constexpr QLatin1StringView kHref{"href=\""}; // the link the link check looks at
+    static constexpr QLatin1StringView kCellSpacing{"cellspacing="};
+    // The word processor's temporary folder, where an unsaved image points.
+    static constexpr QLatin1StringView kTempFolder{"AppData/Roaming/Microsoft/Word/"};
+    static constexpr QLatin1StringView kTagEnd{">"}; // the end of a replaced rule tag
+
+    static constexpr QByteArrayView Bytes(QLatin1StringView text) { return {text.data(), text.size()}; }
+};
 
 // Where the rules send their results, in the order of the lines.
 class LineRewriteTarget {
@@ -30,8 +43,6 @@ public:
     virtual void AddLine(const QString& line) = 0;
     // The rule tag, added as a line: the same text again and again while the settings stay.
     virtual void AddRuleTag(const QString& tag) { AddLine(tag); }
-    // A line given as the bytes it is written as (a re-pointed line made from exact bytes).
-    virtual void AddEncodedLine(QByteArrayView bytes) = 0;
     // The line being handled, written exactly as it was read.
     virtual void KeepLine(const QString& line) = 0;
     // The link check of a line that is kept or re-pointed (after the line was added).
@@ -59,26 +70,6 @@ public:
     // tag-skip mode; ignored in it) and knows which texts the line cannot hold.
     void Handle(const QString& line, const QString& search, const Triggers& found);
 
-    // The search setting as the byte loop holds it: its text, its bytes in the ANSI code page, and
-    // whether those bytes are exact and decode to the text again (only then do the bytes of a line
-    // hold them exactly where its text holds the setting).
-    struct ExactSearch {
-        const QString& text;
-        QByteArrayView bytes;
-        bool bytesStandForText = false;
-    };
-
-    // The rules applied to the bytes of an exact line (see FindTriggers) where they need no text:
-    // the end of a replaced tag, a line holding the search setting, and the re-pointing of the
-    // temporary folder, whose line's text is then made from the bytes written. Returns false, with
-    // nothing done, when the line's text is needed: the caller then decodes it and calls Handle.
-    // Outside tag-skip mode `search` is the setting as already read for this line, as for Handle.
-    bool HandleExact(QByteArrayView exactLine, const ExactSearch& search, const Triggers& found,
-                     const AnsiExactCodes& codes);
-    // Whether the fixed texts that HandleExact looks for in bytes are exact in the code page and
-    // decode to themselves; HandleExact may be used only then.
-    static bool CanHandleExact(const AnsiExactCodes& codes);
-
     // Tag-skip mode: the lines up to the one holding ">" belong to a replaced rule tag.
     bool inTagSkip() const { return inTagSkip_; }
 
@@ -93,8 +84,7 @@ public:
 private:
     void Keep(const QString& line);
     const QString& RuleTag();
-    void RewriteCellSpacing(const QString& line, int spacingPos);
-    bool RewriteCellSpacingAscii(QByteArrayView line);
+    void RewriteCellSpacing(const QString& line, qsizetype spacingAt);
     const QString& SpacingReplacement();
 
     JobHost& host_;
@@ -107,14 +97,9 @@ private:
     QString ruleTexts_[4];
     int ruleNumbers_[3] = {};
     QString ruleTag_;
-    // Lines made from bytes (re-pointed, or with a new cell spacing) and a line's text, their
-    // memory used again from line to line.
-    QByteArray madeBytes_[2];
-    QString madeText_;
     // The cell spacing setting and the "cellspacing=" text made from it.
     QString spacingSetting_;
     QString spacingReplacement_;
-    QByteArray spacingReplacementBytes_; // the same as bytes: the rule keeps it ASCII
 };
 
 } // namespace tarvelo

@@ -72,9 +72,9 @@ std::optional<LineLinkText> LineLink(const QString& line, bool webOnly)
 
 QString toNativeSeparators(const QString& path)
 {
-    if (PathDelim == u'/')
+    if (kPathSeparator == u'/')
         return path;
-    return StringReplace(path, QStringLiteral("/"), QString(PathDelim), rfReplaceAll);
+    return QString(path).replace(u'/', kPathSeparator);
 }
 
 // Whether the folder name stands inside the path between two separators ("/yosan/" on Linux):
@@ -84,7 +84,7 @@ bool containsFolder(const QString& fileName, const QString& folder)
 {
     const QStringView path(fileName);
     if (folder.isEmpty()) {
-        const QChar twice[2] = {PathDelim, PathDelim};
+        const QChar twice[2] = {kPathSeparator, kPathSeparator};
         return FindUnits(QStringView(twice, 2), path) >= 0;
     }
     for (qsizetype from = 1; from < path.size();) {
@@ -93,7 +93,7 @@ bool containsFolder(const QString& fileName, const QString& folder)
             return false;
         const qsizetype start = from + at;
         const qsizetype end = start + folder.size();
-        if (path[start - 1] == PathDelim && end < path.size() && path[end] == PathDelim)
+        if (path[start - 1] == kPathSeparator && end < path.size() && path[end] == kPathSeparator)
             return true;
         from = start + 1;
     }
@@ -122,7 +122,7 @@ bool liesUnderWorkbookFolder(const QString& fileName, BillJob& job, TargetAnswer
                  answer ? &answer->settlement : nullptr);
 }
 
-// Copy(link, 1, 10) == documentName + ".files", without making either text.
+// link.left(10) == documentName + ".files", without making either text.
 bool isOwnFilesFolder(const QString& link, const QString& documentName)
 {
     static constexpr QStringView kFiles = u".files";
@@ -142,11 +142,11 @@ QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet
         target.append(job.documentFolder).append(link);
         return target;
     }
-    if (Pos(u"../../", link) > 0)
-        return job.documentFolder + StringReplace(link, QStringLiteral("../../"), QString(), rfReplaceAll);
-    if (Pos(u"../", link) > 0)
+    if (link.contains(u"../../"))
+        return job.documentFolder + QString(link).replace(QStringLiteral("../../"), QString());
+    if (link.contains(u"../"))
         return job.documentFolder
-            + StringReplace(link, QStringLiteral("../"), sheet->workbookFolder + u'/', rfReplaceAll);
+            + QString(link).replace(QStringLiteral("../"), sheet->workbookFolder + u'/');
     return sheet->sheetFolder + link;
 }
 
@@ -156,7 +156,7 @@ QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet
 QString LinkAsSpelledOnDisk(const QString& linkPath, const QString& spelled)
 {
     QStringList link = linkPath.split(u'/');
-    const QStringList disk = spelled.split(PathDelim);
+    const QStringList disk = spelled.split(kPathSeparator);
     const auto isName = [](const QString& name) { return !name.isEmpty() && name != u"." && name != u".."; };
     qsizetype d = disk.size();
     for (qsizetype l = link.size(); l-- > 0;) {
@@ -187,7 +187,7 @@ QString SpellingBase(const QString& fileName, const QString& documentFolder)
     QString base = documentFolder;
     while (!base.isEmpty() && !fileName.startsWith(base)) {
         base.chop(1);
-        base.truncate(base.lastIndexOf(PathDelim) + 1);
+        base.truncate(base.lastIndexOf(kPathSeparator) + 1);
     }
     return base;
 }
@@ -282,7 +282,7 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
             reading.kind = LinkReading::Kind::Local;
             reading.path = LocalLinkPath(link);
             reading.documentTarget
-                = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, nullptr)), PathDelim);
+                = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, nullptr)), kPathSeparator);
             reading.documentTargetShown = DisplayPath(reading.documentTarget);
         }
     }
@@ -363,7 +363,8 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     QString sheetTarget, sheetTargetShown;
     TargetAnswer sheetAnswer;
     if (sheet) {
-        sheetTarget = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, sheet)), PathDelim);
+        sheetTarget
+            = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, sheet)), kPathSeparator);
         sheetTargetShown = DisplayPath(sheetTarget);
     }
     const QString& fileName = sheet ? sheetTarget : reading.documentTarget;
@@ -383,7 +384,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
         return std::nullopt;
     }
     if (liesUnderWorkbookFolder(*reached, job, sheet ? nullptr : &answer))
-        return ExtractFileNameOnly(*reached);
+        return FileNameWithoutExtension(*reached);
     return std::nullopt;
 }
 

@@ -18,7 +18,6 @@ class LookAheadTarget : public LineRewriteTarget {
 public:
     explicit LookAheadTarget(WebProbe& probe) : probe_(probe) {}
     void AddLine(const QString&) override {}
-    void AddEncodedLine(QByteArrayView) override {}
     void KeepLine(const QString&) override {}
     void CheckLink(const QString& line) override { PrefetchWebLink(line, probe_); }
 
@@ -44,7 +43,7 @@ void PrefetchDocumentWebLinks(BillJob& job, const QString& fileName)
             QString line;
             try {
                 line = reader.DecodeRawLine(raw);
-            } catch (const EEncodingError&) {
+            } catch (const EncodingError&) {
                 line = FaultyLineText(raw, reader.encoding());
             }
             rules.Handle(line);

@@ -121,7 +121,7 @@ QString WorkbookCheckDone(bool budget)
 
 QString FormNumber(int number)
 {
-    return QString::fromUtf16(kFormMarker) + IntToStr(number);
+    return QString::fromUtf16(kFormMarker) + QString::number(number);
 }
 
 QString ProblemDetail(const LogFacts& facts)

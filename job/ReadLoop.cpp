@@ -70,7 +70,7 @@ public:
     {
         try {
             return reader_.DecodeRawLine(raw);
-        } catch (const EEncodingError& e) {
+        } catch (const EncodingError& e) {
             if (!reported_) {
                 reported_ = true;
                 job_.LogDocumentFault(e.message(), LogFacts());
@@ -103,11 +103,6 @@ public:
             out.append(line.toUtf8());
         else
             AppendTextAsAnsi(out, line);
-        out.append(kCrLf);
-    }
-    void AddEncodedLine(QByteArrayView bytes) override
-    {
-        out.append(bytes);
         out.append(kCrLf);
     }
     void KeepLine(const QString& line) override
@@ -183,7 +178,6 @@ public:
         }
         AddBytes(encodedTagBytes_);
     }
-    void AddEncodedLine(QByteArrayView bytes) override { AddBytes(bytes); }
     void KeepLine(const QString& line) override
     {
         if (currentExact_)
@@ -273,7 +267,6 @@ class DiscardTarget : public LineRewriteTarget {
 public:
     explicit DiscardTarget(DocumentLinkChecker& links) : links_(links) {}
     void AddLine(const QString&) override {}
-    void AddEncodedLine(QByteArrayView) override {}
     void KeepLine(const QString&) override {}
     void CheckLink(const QString& line) override { links_.Check(line); }
 
@@ -283,9 +276,9 @@ private:
 
 // The texts the byte loop looks for in every line, apart from the search setting, which can
 // change while the document is read.
-constexpr QByteArrayView kHrefBytes = "href=\"";
-constexpr QByteArrayView kCellSpacingBytes = "cellspacing=";
-constexpr QByteArrayView kTempFolderBytes = "AppData/Roaming/Microsoft/Word/";
+constexpr QByteArrayView kHrefBytes = TriggerText::Bytes(TriggerText::kHref);
+constexpr QByteArrayView kCellSpacingBytes = TriggerText::Bytes(TriggerText::kCellSpacing);
+constexpr QByteArrayView kTempFolderBytes = TriggerText::Bytes(TriggerText::kTempFolder);
 
 // Where a text stands in a buffer, in order, with the next one to look at for a line further on.
 class Occurrences {
@@ -555,9 +548,6 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     ReadAheadScan scan(codes);
     QString search; // the search setting that searchBytes and the scan stand for
     QByteArray searchBytes;
-    bool searchBytesStandForText = false;
-    // Lines whose rules need no text are handled as their bytes (see LineRewriter::HandleExact).
-    const bool handleExact = LineRewriter::CanHandleExact(codes);
     QString text;
     // The search setting: where the host lends it, else as last read; searchReadAhead: read
     // already for the next line, by the run of quiet lines below.
@@ -649,11 +639,6 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
                 if (!SameText(now, search)) {
                     searchBytes = TextToAnsi(now);
                     search = now;
-                    searchBytesStandForText = false;
-                    if (!searchBytes.isEmpty() && codes.IsExact(searchBytes)) {
-                        codes.Decode(searchBytes, text);
-                        searchBytesStandForText = text == search;
-                    }
                     scan.SetSearch(searchBytes);
                     std::lock_guard lock(shared->searchMutex);
                     shared->search = searchBytes;
@@ -670,10 +655,11 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
             } else {
                 found = scan.Find();
             }
+            // The byte loop's one job: a line that no rule can change and that holds no link is
+            // copied as its bytes. Everything else is decoded and goes through the rules.
             if (!found.Any()) {
                 target.AddBytes(body);
-            } else if (!handleExact
-                       || !rewriter.HandleExact(body, {search, searchBytes, searchBytesStandForText}, found, codes)) {
+            } else {
                 codes.Decode(body, text);
                 rewriter.Handle(text, search, found);
             }

@@ -63,7 +63,7 @@ bool IsColorName(QStringView text)
 // is no number reads as the value below the range, which the range refuses.)
 bool ReadsAsNumberInRange(const QString& text, const SettingRange& range)
 {
-    const int value = StrToIntDef(text, range.minimum - 1);
+    const int value = ParseWholeNumber(text).value_or(range.minimum - 1);
     return value >= range.minimum && value <= range.maximum;
 }
 
@@ -116,7 +116,7 @@ bool SettingAccepts(Setting setting, const QString& text)
 
 int RuleLineNumber(Setting setting, const QString& text)
 {
-    const int value = StrToInt(text);
+    const int value = WholeNumber(text);
     RequireSettingAccepts(setting, text);
     return value;
 }
@@ -124,7 +124,7 @@ int RuleLineNumber(Setting setting, const QString& text)
 void RequireSettingAccepts(Setting setting, const QString& text)
 {
     if (!SettingAccepts(setting, text))
-        throw ESettingRefused(messages::SettingRefused(setting, text));
+        throw SettingNotAccepted(messages::SettingRefused(setting, text));
 }
 
 } // namespace tarvelo

@@ -41,15 +41,15 @@ std::span<const QStringView> ColorNames();
 bool SettingAccepts(Setting setting, const QString& text);
 
 // A value that its setting's rule refuses; the message names the box.
-class ESettingRefused : public Exception {
+class SettingNotAccepted : public Exception {
     using Exception::Exception;
 };
 
-// The whole number of a rule-line setting (thickness, width, length). Throws EConvertError when
-// the text is not a whole number, ESettingRefused when the number lies outside the range.
+// The whole number of a rule-line setting (thickness, width, length). Throws NotAWholeNumber when
+// the text is not a whole number, SettingNotAccepted when the number lies outside the range.
 int RuleLineNumber(Setting setting, const QString& text);
 
-// Throws ESettingRefused when the rule refuses the text.
+// Throws SettingNotAccepted when the rule refuses the text.
 void RequireSettingAccepts(Setting setting, const QString& text);
 
 } // namespace tarvelo

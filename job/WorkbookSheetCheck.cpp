@@ -33,12 +33,13 @@ bool isBudget(const BillJob& job, const QString& workbookFolder)
 // False when the line holds neither bracket.
 bool formNumberOnLine(const QString& line, int& number)
 {
-    int p = Pos(u"]", line);
-    if (p == 0)
-        p = Pos(u"\u3015", line);
-    if (p == 0)
+    qsizetype bracket = line.indexOf(u']');
+    if (bracket < 0)
+        bracket = line.indexOf(u'\u3015');
+    if (bracket < 0)
         return false;
-    number = IntFromDigitsAndMinus(Copy(line, p - 2, 2));
+    // Near the line's start the two characters are taken from the start, the bracket among them.
+    number = IntFromDigitsAndMinus(ClampedMid(line, bracket - 2, 2));
     return true;
 }
 
@@ -59,7 +60,7 @@ void logFormNumber(const QList<QStringView>& sheet, int first, BillJob& job)
 int FormNumberLine(const QList<QStringView>& sheet)
 {
     for (int ii = 0; ii < int(sheet.size()); ++ii) {
-        if (AnsiPos(kFormMarker, sheet[ii]) > 0)
+        if (sheet[ii].contains(kFormMarker))
             return ii;
     }
     return -1;
@@ -103,7 +104,7 @@ QString LoadSheetPage(const QString& sheetName)
 
 QString WorkbookSheetFolder(const BillJob& job, const QString& workbookFolder)
 {
-    const QString delim(PathDelim);
+    const QString delim(kPathSeparator);
     return job.documentFolder + workbookFolder + delim + job.linkedWorkbook + QStringLiteral(".files")
         + delim;
 }
@@ -123,7 +124,8 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
     QList<QStringView> sheet;
     QString line;
     for (int fileNo = 1;; ++fileNo) {
-        const QString sheetName = place.sheetFolder + Format(QStringLiteral("sheet0%.2d.htm"), {fileNo});
+        const QString sheetName
+            = place.sheetFolder + QStringLiteral("sheet0%1.htm").arg(fileNo, 2, 10, QChar(u'0'));
         if (!FileExists(sheetName))
             break;
         job.host.SheetPageStarted(sheetName);
@@ -132,7 +134,7 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
             return;
         try {
             page = LoadSheetPage(sheetName);
-        } catch (const ENotRegularFile& e) {
+        } catch (const NotARegularFile& e) {
             // A device or a pipe named like a sheet page is passed over; the next page is read.
             job.LogProblem(e.message(), LogKind::Error);
             continue;

@@ -2,15 +2,11 @@
 
 #include "text/ByteSearch.h"
 #include "text/CodePage.h"
+#include "text/Sse2.h"
 
 #include <atomic>
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARVELO_HAVE_SSE2 1
-#endif
 
 namespace tarvelo {
 
@@ -213,30 +209,6 @@ qsizetype AnsiExactCodes::ExactPrefix(QByteArrayView bytes) const
 qsizetype AnsiExactCodes::ExactLinesPrefix(QByteArrayView bytes) const
 {
     return Prefix<true>(bytes);
-}
-
-qsizetype AnsiExactCodes::FindCharacters(QByteArrayView pattern, QByteArrayView exactBytes, qsizetype from) const
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(exactBytes.data());
-    qsizetype start = from; // a character start at or before the place looked at
-    for (qsizetype at = from; at <= exactBytes.size();) {
-        const qsizetype found = FindBytes(pattern, exactBytes.sliced(at));
-        if (found < 0)
-            return -1;
-        at += found;
-        // In exact bytes a byte that is no character of its own begins a two-byte one; a run of
-        // ASCII is passed over at once where each of its bytes is a character.
-        while (start < at) {
-            if (asciiExact_ && p[start] < 0x80)
-                start = SkipAscii(p, start, at);
-            else
-                start += (single_[p[start]] & kExact) ? 1 : 2;
-        }
-        if (start == at)
-            return at;
-        ++at;
-    }
-    return -1;
 }
 
 void AnsiExactCodes::AppendDecoded(QByteArrayView exactBytes, QString& out) const

@@ -36,15 +36,6 @@ public:
     // result is then exact on its own, as IsExact would find it.
     qsizetype ExactLinesPrefix(QByteArrayView bytes) const;
 
-    // The first place at or after `from` (a character start) where pattern stands in exactBytes
-    // (bytes for which IsExact holds) at the start of a character, or -1; a place inside a two-byte character, where
-    // the text holds no such thing, does not count. For a pattern that is itself exact, these are
-    // exactly the places where the text of exactBytes holds the text of pattern.
-    qsizetype FindCharacters(QByteArrayView pattern, QByteArrayView exactBytes, qsizetype from = 0) const;
-
-    // Whether every byte below 0x80 is exact and stands for itself.
-    bool asciiIsExact() const { return asciiExact_; }
-
     // Appends the text of bytes for which IsExact holds (the text AnsiDecode gives for them).
     void AppendDecoded(QByteArrayView exactBytes, QString& out) const;
     // The same into an emptied out, whose memory is used again.

@@ -1,12 +1,8 @@
 #include "text/ByteSearch.h"
+#include "text/Sse2.h"
 
 #include <bit>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARVELO_HAVE_SSE2 1
-#endif
 
 namespace tarvelo {
 
@@ -153,21 +149,13 @@ qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t 
 
 void FindEveryByte(char byte, QByteArrayView bytes, std::vector<const char*>& at)
 {
-    const char* const h = bytes.data();
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-#ifdef TARVELO_HAVE_SSE2
-    const __m128i wanted = _mm_set1_epi8(byte);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))); mask != 0;
-             mask &= mask - 1)
-            at.push_back(h + i + std::countr_zero(mask));
-    }
-#endif
-    for (; i < n; ++i) {
-        if (h[i] == byte)
-            at.push_back(h + i);
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, byte, size_t(end - p)));
+        if (!p)
+            break;
+        at.push_back(p++);
     }
 }
 

@@ -13,8 +13,8 @@ namespace tarvelo {
 // 0-based index of the first occurrence of pattern in bytes, or -1 (also for an empty pattern).
 qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes);
 
-// Appends to `at` where each byte equal to `byte` stands in bytes, in order (sixteen bytes tested
-// at once on x86-64): every line end of a buffer in one pass.
+// Appends to `at` where each byte equal to `byte` stands in bytes, in order: every line end of a
+// buffer in one pass.
 void FindEveryByte(char byte, QByteArrayView bytes, std::vector<const char*>& at);
 
 // The same for UTF-16 text, unit by unit (eight starts at a time on x86-64).

@@ -7,14 +7,8 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 
-#include <bit>
 #include <stdexcept>
 #include <string>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARVELO_HAVE_SSE2 1
-#endif
 
 namespace tarvelo {
 
@@ -155,20 +149,10 @@ void UnswapControls(QString& text)
     }
 }
 
-// The number of ASCII units at the start of p[0..n), eight at a time where SSE2 is there.
+// The number of ASCII units at the start of p[0..n).
 qsizetype AsciiRun(const char16_t* p, qsizetype n)
 {
     qsizetype i = 0;
-#ifdef TARVELO_HAVE_SSE2
-    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, notAscii), _mm_setzero_si128());
-        const unsigned stop = unsigned(_mm_movemask_epi8(ascii)) ^ 0xFFFFu;
-        if (stop != 0)
-            return i + std::countr_zero(stop) / 2;
-    }
-#endif
     while (i < n && p[i] < 0x80)
         ++i;
     return i;
@@ -180,14 +164,7 @@ void AppendAscii(QByteArray& out, const char16_t* p, qsizetype n)
     const qsizetype at = out.size();
     out.resize(at + n);
     char* dst = out.data() + at;
-    qsizetype i = 0;
-#ifdef TARVELO_HAVE_SSE2
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(units, units));
-    }
-#endif
-    for (; i < n; ++i)
+    for (qsizetype i = 0; i < n; ++i)
         dst[i] = char(p[i]);
 }
 

@@ -19,52 +19,54 @@ private:
     QByteArray utf8_;
 };
 
-// A text that is not a whole number ("'%s' は整数ではありません"), a malformed percent escape.
-class EConvertError : public Exception {
+// "'%s' は整数ではありません": a text that a whole number was required of.
+class NotAWholeNumber : public Exception {
     using Exception::Exception;
 };
 
-// A failed open, read or close of a document; errorCode() is the Windows-style code (2, 3, 4, 5, ...).
-class EInOutError : public Exception {
+// A link whose percent escapes cannot be decoded: an escape cut short, or one whose two
+// characters are not hexadecimal digits.
+class BadPercentEscape : public Exception {
+    using Exception::Exception;
+};
+
+// A failed open, read or close of a document; code() is the Windows-style code (2, 3, 4, 5, ...).
+class FileError : public Exception {
 public:
-    EInOutError(int errorCode, QString message) : Exception(std::move(message)), code_(errorCode) {}
-    int errorCode() const noexcept { return code_; }
+    FileError(int code, QString message) : Exception(std::move(message)), code_(code) {}
+    int code() const noexcept { return code_; }
 
 private:
     int code_;
 };
 
 // "ファイル "%s" を作成できません。%s": the file to write could not be created or replaced.
-class EFCreateError : public Exception {
+class CannotCreateFile : public Exception {
     using Exception::Exception;
 };
 // "ファイル %s は開けません。 %s ": a file to load could not be opened.
-class EFOpenError : public Exception {
+class CannotOpenFile : public Exception {
     using Exception::Exception;
 };
 // "ストリームへの書き込みエラー": writing failed after the file was opened.
-class EWriteError : public Exception {
+class WriteFailed : public Exception {
     using Exception::Exception;
 };
-// A truncated percent escape.
-class EHTTPException : public Exception {
-    using Exception::Exception;
-};
-// Bytes that are not a character of the expected encoding.
-class EEncodingError : public Exception {
+// Bytes that are not a character of the expected encoding, or a character it has no bytes for.
+class EncodingError : public Exception {
     using Exception::Exception;
 };
 // "%s は通常のファイルではないため、処理しませんでした": a device, a pipe or a socket stands where a
 // document, a sheet page or a settings file was expected.
-class ENotRegularFile : public Exception {
+class NotARegularFile : public Exception {
     using Exception::Exception;
 };
 // "%s は処理中に変更されたため、書き換えませんでした": the document changed while its job ran.
-class EFileChanged : public Exception {
+class FileChangedDuringJob : public Exception {
     using Exception::Exception;
 };
 // "%s に書き込めません": the settings file could not be written.
-class EIniFileException : public Exception {
+class SettingsNotSaved : public Exception {
     using Exception::Exception;
 };
 

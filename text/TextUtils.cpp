@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 namespace tarvelo {
 
@@ -91,21 +90,16 @@ qsizetype FindUpperCased(QStringView upperNeedle, QStringView haystack, qsizetyp
     return -1;
 }
 
-QString InvalidFormat(const QString& templ)
-{
-    return QStringLiteral("書式 '") + templ + QStringLiteral("' が無効か、引数と合いません");
-}
-
 bool IsAsciiDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
 
-// The number form shared by StrToInt and StrToIntDef; nullopt when s is not in it.
-std::optional<int> ParseInteger(const QString& s)
+} // namespace
+
+std::optional<int> ParseWholeNumber(QStringView text)
 {
     // The conversion reads a text only up to its first U+0000.
-    QStringView text(s);
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
         text = text.first(nul);
 
@@ -165,38 +159,31 @@ std::optional<int> ParseInteger(const QString& s)
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-} // namespace
-
-int Pos(QStringView subStr, QStringView str)
+qsizetype IndexOf(QStringView needle, QStringView text, qsizetype from)
 {
-    return int(FindExact(subStr, str) + 1);
+    return FindExact(needle, text, from);
 }
 
-int AnsiPos(QStringView subStr, QStringView str)
+QString ClampedMid(const QString& s, qsizetype from, qsizetype count)
 {
-    return Pos(subStr, str);
-}
-
-QString Copy(const QString& s, int index, int count)
-{
-    const qsizetype start = index < 1 ? 0 : qsizetype(index) - 1;
+    const qsizetype start = qMax<qsizetype>(from, 0);
     if (count <= 0 || start >= s.size())
         return QString();
-    const qsizetype available = s.size() - start;
-    return s.mid(start, qMin<qsizetype>(count, available));
+    return s.mid(start, qMin(count, s.size() - start));
 }
 
-QString StringReplace(const QString& source, QStringView oldPattern, QStringView newPattern, ReplaceFlags flags)
+QString Replaced(const QString& source, QStringView before, QStringView after, Qt::CaseSensitivity cs,
+                 Occurrences which)
 {
-    if (oldPattern.isEmpty() || source.isEmpty())
+    if (before.isEmpty() || source.isEmpty())
         return source;
 
-    // With rfIgnoreCase the search compares the upper cases of both texts, unit by unit.
-    const bool ignoreCase = (flags & rfIgnoreCase) != 0;
+    // Ignoring case, the search compares the upper cases of both texts, unit by unit.
+    const bool ignoreCase = cs == Qt::CaseInsensitive;
     UpperUnits upper;
     if (ignoreCase)
-        UpperPerCodeUnit(oldPattern, upper);
-    const QStringView pattern = ignoreCase ? QStringView(upper.constData(), upper.size()) : oldPattern;
+        UpperPerCodeUnit(before, upper);
+    const QStringView pattern = ignoreCase ? QStringView(upper.constData(), upper.size()) : before;
     const auto find = [&](qsizetype from) {
         return ignoreCase ? FindUpperCased(pattern, source, from) : FindExact(pattern, source, from);
     };
@@ -209,11 +196,11 @@ QString StringReplace(const QString& source, QStringView oldPattern, QStringView
     QVarLengthArray<qsizetype, 16> places;
     while (found >= 0) {
         places.append(found);
-        if (!(flags & rfReplaceAll))
+        if (which == Occurrences::First)
             break;
         found = find(found + pattern.size());
     }
-    QString result(source.size() + places.size() * (newPattern.size() - pattern.size()), Qt::Uninitialized);
+    QString result(source.size() + places.size() * (after.size() - pattern.size()), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(result.data());
     const char16_t* const in = reinterpret_cast<const char16_t*>(source.constData());
     const auto copy = [&out](const char16_t* from, qsizetype count) {
@@ -224,77 +211,18 @@ QString StringReplace(const QString& source, QStringView oldPattern, QStringView
     qsizetype rest = 0;
     for (const qsizetype place : places) {
         copy(in + rest, place - rest);
-        copy(newPattern.utf16(), newPattern.size());
+        copy(after.utf16(), after.size());
         rest = place + pattern.size();
     }
     copy(in + rest, source.size() - rest);
     return result;
 }
 
-QString Format(const QString& templ, const std::vector<FormatArg>& args)
+int WholeNumber(const QString& text)
 {
-    QString result;
-    result.reserve(templ.size() + 16);
-    std::size_t nextArg = 0;
-    const qsizetype n = templ.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = templ[i];
-        if (c != u'%') {
-            result.append(c);
-            continue;
-        }
-        if (i + 1 < n && templ[i + 1] == u'%') {
-            result.append(u'%');
-            ++i;
-            continue;
-        }
-        // A directive: "%", an optional precision ".N", then "d" or "s".
-        qsizetype j = i + 1;
-        int precision = -1;
-        if (j < n && templ[j] == u'.') {
-            ++j;
-            precision = 0;
-            while (j < n && IsAsciiDigit(templ[j].unicode()) && precision < 1000)
-                precision = precision * 10 + (templ[j++].unicode() - u'0');
-        }
-        if (j >= n || nextArg >= args.size())
-            throw EConvertError(InvalidFormat(templ));
-        const FormatArg& arg = args[nextArg++];
-        const char16_t kind = templ[j].unicode();
-        if ((kind == u'd' || kind == u'D') && std::holds_alternative<int>(arg)) {
-            const std::int64_t value = std::get<int>(arg);
-            const QString digits = QString::number(value < 0 ? -value : value);
-            if (value < 0)
-                result.append(u'-');
-            for (qsizetype pad = digits.size(); pad < precision; ++pad)
-                result.append(u'0');
-            result.append(digits);
-        } else if ((kind == u's' || kind == u'S') && std::holds_alternative<QString>(arg)) {
-            const QString& text = std::get<QString>(arg);
-            result.append(precision >= 0 ? text.left(precision) : text);
-        } else {
-            throw EConvertError(InvalidFormat(templ));
-        }
-        i = j;
-    }
-    return result;
-}
-
-QString IntToStr(int value)
-{
-    return QString::number(value);
-}
-
-int StrToInt(const QString& s)
-{
-    if (const std::optional<int> value = ParseInteger(s))
+    if (const std::optional<int> value = ParseWholeNumber(text))
         return *value;
-    throw EConvertError(u'\'' + s + QStringLiteral("' は整数ではありません"));
-}
-
-int StrToIntDef(const QString& s, int defaultValue)
-{
-    return ParseInteger(s).value_or(defaultValue);
+    throw NotAWholeNumber(u'\'' + text + QStringLiteral("' は整数ではありません"));
 }
 
 int HexDigitValue(char16_t c)
@@ -317,37 +245,34 @@ int IntFromDigitsAndMinus(const QString& source)
         if (unit == u'-' || (unit >= u'0' && unit <= u'9'))
             kept.append(c);
     }
-    return StrToIntDef(kept, 0);
+    return ParseWholeNumber(kept).value_or(0);
 }
 
-int SearchPos(const QString& subStr, const QString& str, int startPos)
+qsizetype IndexAfterCharacter(QStringView needle, QStringView text, qsizetype at)
 {
-    if (startPos <= 0)
-        return AnsiPos(subStr, str);
+    if (at < 0)
+        return FindExact(needle, text);
 
-    // 0-based index of the first candidate: the unit after startPos, or after the whole
-    // surrogate pair whose first half sits at startPos.
-    const qsizetype length = str.size();
-    qsizetype from = startPos;
-    if (startPos <= length && str[startPos - 1].isHighSurrogate())
+    // The first candidate: the unit after `at`, or after the whole surrogate pair whose first
+    // half sits at `at`.
+    const qsizetype length = text.size();
+    qsizetype from = at + 1;
+    if (at < length && text[at].isHighSurrogate())
         ++from;
-    if (from >= length || subStr.isEmpty())
-        return 0;
+    if (from >= length || needle.isEmpty())
+        return -1;
 
     // The searched text ends at the first U+0000 at or after the start: for one unit, whichever of
     // the two comes first tells.
-    if (subStr.size() == 1) {
-        const char16_t unit = subStr.front().unicode();
-        const qsizetype at = FindEitherUnit(str, from, u'\0', unit);
-        return unit != u'\0' && at < length && str[at] == unit ? int(at + 1) : 0;
+    if (needle.size() == 1) {
+        const char16_t unit = needle.front().unicode();
+        const qsizetype found = FindEitherUnit(text, from, u'\0', unit);
+        return unit != u'\0' && found < length && text[found] == unit ? found : -1;
     }
-    QStringView searched(str);
-    searched = searched.first(FindEitherUnit(searched, from, u'\0', u'\0'));
+    const QStringView searched = text.first(FindEitherUnit(text, from, u'\0', u'\0'));
     if (from >= searched.size())
-        return 0;
-
-    const qsizetype found = FindExact(subStr, searched, from);
-    return found < 0 ? 0 : int(found + 1);
+        return -1;
+    return FindExact(needle, searched, from);
 }
 
 } // namespace tarvelo

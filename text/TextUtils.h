@@ -1,54 +1,52 @@
 #pragma once
-// Text and number primitives. Text is UTF-16 code units (QString); positions are
-// 1-based and 0 means "not found". Every routine here is exact at its edges:
+// Text and number primitives that Qt has no exact match for. Text is UTF-16 code units (QString);
+// positions are 0-based and -1 means "not found". Every routine here is exact at its edges:
 // callers rely on what an empty text, a clamped range or a NUL does.
 
 #include <QString>
 #include <QStringView>
 #include <cstdint>
-#include <variant>
-#include <vector>
+#include <optional>
 
 namespace tarvelo {
 
-// First occurrence of subStr in str, comparing code units exactly. 0 when either is empty.
-int Pos(QStringView subStr, QStringView str);
-// Same contract as Pos: a plain code-unit search, no locale or folding.
-int AnsiPos(QStringView subStr, QStringView str);
+// 0-based index of the first occurrence of needle in text at or after from, comparing code units
+// exactly; -1 when there is none, and also for an empty needle (QStringView::indexOf would find
+// an empty needle everywhere; an empty search setting must find nothing).
+qsizetype IndexOf(QStringView needle, QStringView text, qsizetype from = 0);
 
-// count code units from index (1-based), clamped: index < 1 is taken as 1 with count kept;
-// index past the end or count <= 0 gives the empty text. Never fails.
-QString Copy(const QString& s, int index, int count);
+// The first occurrence of needle after the character at index `at` (after its whole surrogate
+// pair when `at` is the pair's first half), up to the first U+0000 from there on; -1 when there
+// is none or needle is empty. A negative `at` searches the whole text, NUL and all.
+qsizetype IndexAfterCharacter(QStringView needle, QStringView text, qsizetype at);
 
-enum ReplaceFlag : unsigned { rfReplaceAll = 1u, rfIgnoreCase = 2u };
-using ReplaceFlags = unsigned;
+// count units from index `from`, clamped to the text: a negative start is taken as 0 with the
+// count kept (QString::mid would shorten the count instead); a start past the end or a count of
+// 0 or less gives the empty text.
+QString ClampedMid(const QString& s, qsizetype from, qsizetype count);
 
-// Replaces the first (or, with rfReplaceAll, every) occurrence, left to right, not
-// overlapping; with rfIgnoreCase the search runs on length-preserving upper-case copies.
-// An empty oldPattern leaves source unchanged.
-QString StringReplace(const QString& source, QStringView oldPattern, QStringView newPattern, ReplaceFlags flags);
-
-// Format with the directives %d, %.2d and %s, filled in order.
-using FormatArg = std::variant<int, QString>;
-QString Format(const QString& templ, const std::vector<FormatArg>& args);
-
-QString IntToStr(int value);
+// source with `before` replaced by `after`: the first occurrence, or every one from the left
+// without overlapping, as QString::replace does for every one. Qt::CaseInsensitive compares the
+// upper cases of letters unit by unit (each unit to one unit, so the places found are places in
+// source; surrogates stay as they are), where QString folds case. An empty `before` leaves
+// source unchanged. Made for the many short lines of a document: nothing is set up per call.
+enum class Occurrences { First, Every };
+QString Replaced(const QString& source, QStringView before, QStringView after, Qt::CaseSensitivity cs,
+                 Occurrences which);
 
 // The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
 int HexDigitValue(char16_t c);
 
-// Strict conversion: blanks, optional sign, decimal digits or $/x/X/0x/0X hex digits, end.
-// Reads only up to a U+0000. Throws EConvertError("'%s' は整数ではありません").
-int StrToInt(const QString& s);
-int StrToIntDef(const QString& s, int defaultValue);
+// A whole number in the form the settings file and the sheets use: blanks, an optional sign,
+// then decimal digits or hexadecimal ones after $, x, X, 0x or 0X, and nothing else (the text is
+// read only up to a U+0000). Decimal numbers must fit in an int; up to eight significant
+// hexadecimal digits are the 32 bits of one. nullopt for anything else.
+std::optional<int> ParseWholeNumber(QStringView text);
+// The same for a caller that reports the failure: throws NotAWholeNumber("'…' は整数ではありません").
+int WholeNumber(const QString& text);
 
-// Keeps only "-" and ASCII digits of source and converts them; 0 when that fails. A sheet's
-// form number is read this way from the two characters before its closing bracket.
+// Keeps only "-" and ASCII digits of source and reads them as a whole number; 0 when that fails.
+// A sheet's form number is read this way from the two characters before its closing bracket.
 int IntFromDigitsAndMinus(const QString& source);
-
-// Search that begins after startPos (after the whole surrogate pair when startPos is its first
-// half); startPos <= 0 searches the whole text. Stops at the first U+0000. Result is a position
-// in the whole of str, or 0.
-int SearchPos(const QString& subStr, const QString& str, int startPos);
 
 } // namespace tarvelo

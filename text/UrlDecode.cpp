@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void ThrowTruncated(qsizetype index)
 {
-    throw EHTTPException(
+    throw BadPercentEscape(
         QStringLiteral(
             "URL 形式 (%XX) でエンコードされた文字列 (位置 %1) をデコードする際にエラーが発生しました")
             .arg(index + 1));
@@ -21,8 +21,8 @@ namespace {
 // One-pass arg(): the escape itself may hold "%1" and must not be substituted again.
 [[noreturn]] void ThrowInvalid(const QString& escape, qsizetype index)
 {
-    throw EConvertError(QStringLiteral("URL エンコードされた文字 '%1' (位置 %2) は無効です")
-                            .arg(escape, QString::number(index + 1)));
+    throw BadPercentEscape(QStringLiteral("URL エンコードされた文字 '%1' (位置 %2) は無効です")
+                               .arg(escape, QString::number(index + 1)));
 }
 
 // Percent-decodes up to the end or the first U+0000. "+" is a blank, "%%" one "%", "%XX" one
@@ -105,7 +105,7 @@ QString DecodeLink(const QString& link)
     const QString ansiLink = RoundTripKeepingReplacements(link);
     const std::optional<QString> decoded = DecodeUtf8Strict(PercentDecode(ansiLink));
     if (!decoded)
-        throw EEncodingError(
+        throw EncodingError(
             QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
     return RoundTripKeepingReplacements(*decoded);
 }

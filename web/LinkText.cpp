@@ -26,17 +26,16 @@ std::optional<QStringView> FirstHrefView(const QString& line)
 {
     static const QString href = QStringLiteral("href=\"");
     static const QString quote = QStringLiteral("\"");
-    const int hrefPos = Pos(href, line);
-    if (hrefPos == 0)
+    const qsizetype hrefAt = IndexOf(href, line);
+    if (hrefAt < 0)
         return std::nullopt;
-    const int startPos = hrefPos + int(href.size());
-    const int closingQuote = SearchPos(quote, line, startPos);
-    // What Copy(line, startPos, closingQuote - startPos) would give.
-    const qsizetype start = startPos - 1;
-    const qsizetype count = closingQuote - startPos;
-    if (closingQuote <= 0 || count <= 0 || start >= line.size())
+    // The closing quote is looked for after the value's first character, so `href=""` holds no
+    // empty value: its value runs to the next quote.
+    const qsizetype start = hrefAt + href.size();
+    const qsizetype closingQuote = IndexAfterCharacter(quote, line, start);
+    if (closingQuote < 0)
         return QStringView();
-    return QStringView(line).sliced(start, qMin(count, line.size() - start));
+    return QStringView(line).sliced(start, closingQuote - start);
 }
 
 std::optional<QString> FirstHrefValue(const QString& line)

@@ -224,7 +224,7 @@ TEST(DocumentLineReader, BytesThatAreNoCharacterStopTheRead)
         reader.Open(path);
         for (qsizetype i = 0; i < row.goodLines; ++i)
             reader.ReadLine();
-        EXPECT_EQ(MessageOf<EEncodingError>([&] { reader.ReadLine(); }),
+        EXPECT_EQ(MessageOf<EncodingError>([&] { reader.ReadLine(); }),
                   path + u" には文字コードを変換できないバイト列が含まれているため、書き換えませんでした"_s);
         reader.Close();
         EXPECT_EQ(dir.read("gian.htm"), row.bytes);
@@ -261,8 +261,8 @@ TEST(DocumentLineReader, OpenFailuresCarryTheWindowsCodeAndMessage)
         try {
             reader.Open(path);
             ADD_FAILURE() << "Open succeeded";
-        } catch (const EInOutError& e) {
-            EXPECT_EQ(e.errorCode(), row.code);
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.code(), row.code);
             EXPECT_EQ(e.message(), row.messageNamesPath ? row.message + path : row.message);
         }
         EXPECT_FALSE(reader.isOpen());
@@ -277,12 +277,12 @@ TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
 
     const QString readOnly = dir.write("gian.htm", "old\r\n");
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
-    EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(readOnly); }),
+    EXPECT_EQ(MessageOf<CannotCreateFile>([&] { list.SaveToFile(readOnly); }),
               u"ファイル \""_s + readOnly + u"\" を作成できません。アクセスが拒否されました"_s);
     EXPECT_EQ(dir.read("gian.htm"), "old\r\n");
 
     const QString inMissingFolder = dir.path("none/gian.htm");
-    EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(inMissingFolder); }),
+    EXPECT_EQ(MessageOf<CannotCreateFile>([&] { list.SaveToFile(inMissingFolder); }),
               u"ファイル \""_s + inMissingFolder + u"\" を作成できません。指定されたパスが見つかりません"_s);
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
@@ -300,7 +300,7 @@ TEST(LineListSave, FailedWriteIsAStreamErrorAndKeepsTheOldBytes)
         list.Add(u"<p>議案</p>"_s);
 
     EXPECT_TRUE(test::InChildWithFileSizeLimit(4096, [&] {
-        return MessageOf<EWriteError>([&] { list.SaveToFile(path); }) == u"ストリームへの書き込みエラー"_s;
+        return MessageOf<WriteFailed>([&] { list.SaveToFile(path); }) == u"ストリームへの書き込みエラー"_s;
     }));
     EXPECT_EQ(dir.read("gian.htm"), oldBytes);
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
@@ -354,13 +354,13 @@ TEST(LineListLoad, FailuresLeaveTheListAsItWas)
     LineList list;
     list.Add("kept");
     const QString missing = dir.path("sheet001.htm");
-    EXPECT_EQ(MessageOf<EFOpenError>([&] { list.LoadFromFile(missing); }),
+    EXPECT_EQ(MessageOf<CannotOpenFile>([&] { list.LoadFromFile(missing); }),
               u"ファイル "_s + missing + u" は開けません。 指定されたファイルが見つかりません "_s);
     const QString folder = dir.mkdir("folder.htm");
-    EXPECT_EQ(MessageOf<EFOpenError>([&] { list.LoadFromFile(folder); }),
+    EXPECT_EQ(MessageOf<CannotOpenFile>([&] { list.LoadFromFile(folder); }),
               u"ファイル "_s + folder + u" は開けません。 アクセスが拒否されました "_s);
     const QString malformed = dir.write("bad.htm", "\xEF\xBB\xBFok\r\n\xC3\x28");
-    EXPECT_EQ(MessageOf<EEncodingError>([&] { list.LoadFromFile(malformed); }),
+    EXPECT_EQ(MessageOf<EncodingError>([&] { list.LoadFromFile(malformed); }),
               u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"_s);
     EXPECT_EQ(list.lines, QStringList{"kept"});
 }

@@ -106,10 +106,10 @@ TEST(DocumentOnWindows, FileHeldByAnotherProgramIsReportedAndLeftAsItWas)
             ASSERT_TRUE(other.held());
 
             DocumentLineReader reader;
-            EXPECT_EQ(MessageOf<EInOutError>([&] { reader.Open(path); }), u"I/O エラー 32"_s);
+            EXPECT_EQ(MessageOf<FileError>([&] { reader.Open(path); }), u"I/O エラー 32"_s);
             EXPECT_FALSE(reader.isOpen());
 
-            EXPECT_EQ(MessageOf<EFCreateError>([&] { Lines({u"新しい行"_s}).SaveToFile(path); }),
+            EXPECT_EQ(MessageOf<CannotCreateFile>([&] { Lines({u"新しい行"_s}).SaveToFile(path); }),
                       u"ファイル \""_s + path
                           + u"\" を作成できません。プロセスはファイルにアクセスできません。別のプロセスが使用中です"_s);
         }
@@ -136,7 +136,7 @@ TEST(DocumentOnWindows, ReadOnlyAttributeRefusesTheWriteAndStays)
     ASSERT_TRUE(SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_READONLY));
 
     EXPECT_EQ(ReadLines(path), (QStringList{u"<p>議案第1号</p>"_s, "<hr>"})) << "reading is allowed";
-    EXPECT_EQ(MessageOf<EFCreateError>([&] { Lines({u"新しい行"_s}).SaveToFile(path); }),
+    EXPECT_EQ(MessageOf<CannotCreateFile>([&] { Lines({u"新しい行"_s}).SaveToFile(path); }),
               u"ファイル \""_s + path + u"\" を作成できません。アクセスが拒否されました"_s);
     EXPECT_EQ(dir.read("gian.htm"), kDocument);
     EXPECT_EQ(GetFileAttributesW(Wide(path)) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
@@ -192,8 +192,8 @@ TEST(DocumentOnWindows, ReaderRefusesPathsLongerThan259Characters)
     try {
         reader.Open(tooLong);
         ADD_FAILURE() << "Open succeeded";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.errorCode(), 3);
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code(), 3);
         EXPECT_EQ(e.message(), u"不正なファイル名 - "_s + tooLong);
     }
 }

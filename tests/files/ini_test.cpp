@@ -37,7 +37,7 @@ void ExpectWriteFails(IniFile& ini, const QList<IniEntry>& entries)
     try {
         ini.WriteStrings(entries);
         ADD_FAILURE() << "the write succeeded";
-    } catch (const EIniFileException& e) {
+    } catch (const SettingsNotSaved& e) {
         EXPECT_EQ(e.message(), ini.fileName() + u" に書き込めません"_s);
     }
 }

@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QString Native(const QString& path)
 {
-    return QString(path).replace(u'/', PathDelim);
+    return QString(path).replace(u'/', kPathSeparator);
 }
 
 TEST(NameSpelling, FindsEachNameExactlyOrIgnoringCase)
@@ -29,7 +29,7 @@ TEST(NameSpelling, FindsEachNameExactlyOrIgnoringCase)
         dir.write(u"A.htm"_s, "");
         dir.write(u"a.htm"_s, "");
     }
-    const QString base = QDir::toNativeSeparators(dir.path()) + PathDelim;
+    const QString base = QDir::toNativeSeparators(dir.path()) + kPathSeparator;
 
     struct Row {
         QString relative;

@@ -43,10 +43,10 @@ TEST(PathNamesWindows, FolderNameAndExtension)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fileName.toStdString());
-        EXPECT_EQ(ExtractFilePath(row.fileName), row.path);
-        EXPECT_EQ(ExtractFileName(row.fileName), row.name);
-        EXPECT_EQ(ExtractFileExt(row.fileName), row.ext);
-        EXPECT_EQ(ExtractFileNameOnly(row.fileName), row.nameOnly);
+        EXPECT_EQ(FolderPart(row.fileName), row.path);
+        EXPECT_EQ(FileNamePart(row.fileName), row.name);
+        EXPECT_EQ(ExtensionPart(row.fileName), row.ext);
+        EXPECT_EQ(FileNameWithoutExtension(row.fileName), row.nameOnly);
     }
     EXPECT_TRUE(IsPathSeparator(u'\\'));
     EXPECT_TRUE(IsPathSeparator(u':'));

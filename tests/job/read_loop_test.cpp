@@ -248,6 +248,28 @@ TEST_F(ReadLoopTest, ByteLoopWritesAndLogsWhatThePlainLoopDoes)
     }
 }
 
+// Every tricky line on its own, with the search settings that meet it in different ways: at the
+// start, between quiet lines, inside a rule tag left open (tag-skip mode) and as the last line
+// without a line end, so that each one meets both of the byte loop's paths (copied as bytes, or
+// decoded for the rules) where the plain loop decodes it.
+TEST_F(ReadLoopTest, EachTrickyLineIsWrittenAsThePlainLoopWritesIt)
+{
+    const QByteArray quiet = Sjis(QStringLiteral("<p class=MsoNormal>　議会の議決を求める。</p>\r\n"));
+    const QString searches[]
+        = {QStringLiteral("<hr"), QString(), QStringLiteral("罫線"), QStringLiteral(">")};
+    for (const QByteArray& line : Fragments() + kFailing) {
+        const QByteArray document = line + "\r\n" + quiet + line + "\r\n" + quiet + "<hr size=2 noshade\r\n"
+            + line + "\r\n" + line + "\r\nalign=center>\r\n" + line;
+        for (const QString& search : searches) {
+            SCOPED_TRACE(testing::Message()
+                         << "search " << search.toStdString() << ", line " << line.toHex(' ').toStdString());
+            ExpectSameOutcome(document, search, -1);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
 // Documents large enough that their output goes to the temporary file while they are read.
 TEST_F(ReadLoopTest, LargeDocumentsAreWrittenAsThePlainLoopWritesThem)
 {

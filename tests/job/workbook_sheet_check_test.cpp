@@ -106,6 +106,7 @@ TEST_F(WorkbookSheetCheckTest, FormNumberWindowIsSixLinesAndEndsAtTheSheet)
         {"bracket on the seventh line", "様式\r\n\r\n\r\n\r\n\r\n\r\n[7]\r\n", {}},
         {"no bracket before the end", "x\r\n様式\r\n", {}},
         {"bracket at the start of a line", "様式\r\n]\r\n", {"様式0"}},
+        {"bracket at the start, a digit after it", "様式\r\n]5\r\n", {"様式5"}},
         {"full-width digits", QStringLiteral("様式［１２］\r\n"), {}},
         {"full-width digits, ascii bracket", QStringLiteral("様式１２]\r\n"), {"様式0"}},
         {"one digit and a letter", "様式 a3]\r\n", {"様式3"}},

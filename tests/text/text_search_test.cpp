@@ -35,17 +35,18 @@ QString Upper(const QString& text)
 
 } // namespace
 
-// Pos and StringReplace against the plain definitions: the first occurrence by code units, and
-// the replacement of the first or every occurrence, left to right, found on upper-case copies.
+// IndexOf and Replaced (ignoring case) against the plain definitions: the first occurrence by code
+// units, and the replacement of the first or every occurrence, left to right, found on upper-case
+// copies.
 TEST(TextSearchAgainstDefinitions, RandomTexts)
 {
     std::mt19937 rng(99);
     for (int i = 0; i < 5000; ++i) {
         const QString text = RandomText(rng, i % 40);
         const QString needle = RandomText(rng, 1 + i % 4);
-        ASSERT_EQ(Pos(needle, text), int(text.indexOf(needle) + 1)) << qPrintable(needle + u'|' + text);
+        ASSERT_EQ(IndexOf(needle, text), text.indexOf(needle)) << qPrintable(needle + u'|' + text);
 
-        const ReplaceFlags flags = rfIgnoreCase | (i % 2 ? rfReplaceAll : 0u);
+        const Occurrences which = i % 2 ? Occurrences::Every : Occurrences::First;
         const QString upperText = Upper(text);
         const QString upperNeedle = Upper(needle);
         QString expected;
@@ -54,11 +55,11 @@ TEST(TextSearchAgainstDefinitions, RandomTexts)
              at = upperText.indexOf(upperNeedle, rest)) {
             expected += text.mid(rest, at - rest) + QStringLiteral("#");
             rest = at + needle.size();
-            if (!(flags & rfReplaceAll))
+            if (which == Occurrences::First)
                 break;
         }
         expected += text.mid(rest);
-        ASSERT_EQ(StringReplace(text, needle, QStringLiteral("#"), flags), expected)
+        ASSERT_EQ(Replaced(text, needle, QStringLiteral("#"), Qt::CaseInsensitive, which), expected)
             << qPrintable(needle + u'|' + text);
     }
 }

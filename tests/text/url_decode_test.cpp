@@ -66,22 +66,22 @@ const QString kNoMapping
 
 TEST(UrlDecode, MalformedEscapesFailWithTheirPosition)
 {
-    ExpectThrows<EHTTPException>(u"100%"_s, Truncated(4));
-    ExpectThrows<EHTTPException>(u"%4"_s, Truncated(1));
-    ExpectThrows<EHTTPException>(u"%%%"_s, Truncated(3));
+    ExpectThrows<BadPercentEscape>(u"100%"_s, Truncated(4));
+    ExpectThrows<BadPercentEscape>(u"%4"_s, Truncated(1));
+    ExpectThrows<BadPercentEscape>(u"%%%"_s, Truncated(3));
     // A U+0000 ends the text, so an escape cut by it is truncated.
-    ExpectThrows<EHTTPException>(u"%4"_s + QChar(0) + u"1"_s, Truncated(1));
+    ExpectThrows<BadPercentEscape>(u"%4"_s + QChar(0) + u"1"_s, Truncated(1));
     // Positions count characters of the link, not bytes: the Japanese before it counts once each.
-    ExpectThrows<EHTTPException>(u"予算%A"_s, Truncated(3));
+    ExpectThrows<BadPercentEscape>(u"予算%A"_s, Truncated(3));
 
-    ExpectThrows<EConvertError>(u"%4G"_s, Invalid(u"%4G"_s, 1));
-    ExpectThrows<EConvertError>(u"%G4"_s, Invalid(u"%G4"_s, 1));
-    ExpectThrows<EConvertError>(u"x%zz"_s, Invalid(u"%zz"_s, 2));
-    ExpectThrows<EConvertError>(u"書%予算"_s, Invalid(u"%予算"_s, 2));
+    ExpectThrows<BadPercentEscape>(u"%4G"_s, Invalid(u"%4G"_s, 1));
+    ExpectThrows<BadPercentEscape>(u"%G4"_s, Invalid(u"%G4"_s, 1));
+    ExpectThrows<BadPercentEscape>(u"x%zz"_s, Invalid(u"%zz"_s, 2));
+    ExpectThrows<BadPercentEscape>(u"書%予算"_s, Invalid(u"%予算"_s, 2));
     // An escape text that looks like a placeholder is shown as it is.
-    ExpectThrows<EConvertError>(u"%1G"_s, Invalid(u"%1G"_s, 1));
+    ExpectThrows<BadPercentEscape>(u"%1G"_s, Invalid(u"%1G"_s, 1));
     // The first fault ends the decoding, even when a later one is of another kind.
-    ExpectThrows<EConvertError>(u"%zz%"_s, Invalid(u"%zz"_s, 1));
+    ExpectThrows<BadPercentEscape>(u"%zz%"_s, Invalid(u"%zz"_s, 1));
 }
 
 TEST(UrlDecode, BytesThatAreNotUtf8FailWithNoMapping)
@@ -95,7 +95,7 @@ TEST(UrlDecode, BytesThatAreNotUtf8FailWithNoMapping)
         u"予%FF"_s,     // a good character before a bad byte
     };
     for (const QString& link : links)
-        ExpectThrows<EEncodingError>(link, kNoMapping);
+        ExpectThrows<EncodingError>(link, kNoMapping);
 }
 
 } // namespace
