@@ -95,8 +95,8 @@ void LineRewriter::Handle(const QString& line)
     if (inTagSkip_) {
         Handle(line, QString(), Triggers());
     } else {
-        host_.ReadSetting(Setting::RuleSearch, searchSetting_);
-        Handle(line, searchSetting_, Triggers());
+        host_.Settings().Read(Setting::RuleSearch, searchSetting_);
+        Handle(line, searchSetting_.text, Triggers());
     }
 }
 
@@ -218,17 +218,18 @@ const QString& LineRewriter::RuleTag()
     bool changed = false;
     const Setting numbers[3] = {Setting::RuleThickness, Setting::RuleWidth, Setting::RuleLength};
     for (int i = 0; i < 3; ++i) {
-        if (host_.ReadSetting(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
+        if (host_.Settings().Read(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
             // No tag until every setting passes: a text that failed is checked again.
             ruleTag_ = QString();
-            ruleNumbers_[i] = RuleLineNumber(numbers[i], ruleTexts_[i]);
+            ruleNumbers_[i] = RuleLineNumber(numbers[i], ruleTexts_[i].text);
             changed = true;
         }
     }
-    if (host_.ReadSetting(Setting::RuleColor, ruleTexts_[3]) || changed) {
+    if (host_.Settings().Read(Setting::RuleColor, ruleTexts_[3]) || changed) {
         ruleTag_ = QString();
-        RequireSettingAccepts(Setting::RuleColor, ruleTexts_[3]);
-        ruleTag_ = Format(kRuleTemplate, {ruleNumbers_[0], ruleNumbers_[1], ruleNumbers_[2], ruleTexts_[3]});
+        RequireSettingAccepts(Setting::RuleColor, ruleTexts_[3].text);
+        ruleTag_
+            = Format(kRuleTemplate, {ruleNumbers_[0], ruleNumbers_[1], ruleNumbers_[2], ruleTexts_[3].text});
     }
     return ruleTag_;
 }
@@ -239,7 +240,8 @@ const QString& LineRewriter::RuleTag()
 void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
 {
     const qsizetype restSize = line.size() - spacingPos;
-    const QStringView rest = restSize > 0 ? QStringView(line).sliced(spacingPos - 1, restSize) : QStringView();
+    const QStringView rest
+        = restSize > 0 ? QStringView(line).sliced(spacingPos - 1, restSize) : QStringView();
     const qsizetype blank = FindEitherUnit(rest, 0, u' ', u' ');
     const QStringView oldString = blank < rest.size() ? rest.first(blank) : QStringView();
     if (oldString == kCellSpacingZero) {
@@ -253,10 +255,10 @@ void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
 // made again only when it changed.
 const QString& LineRewriter::SpacingReplacement()
 {
-    if (host_.ReadSetting(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
+    if (host_.Settings().Read(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
         spacingReplacement_ = QString();
-        RequireSettingAccepts(Setting::CellSpacing, spacingSetting_);
-        spacingReplacement_ = kCellSpacing + spacingSetting_;
+        RequireSettingAccepts(Setting::CellSpacing, spacingSetting_.text);
+        spacingReplacement_ = kCellSpacing + spacingSetting_.text;
         spacingReplacementBytes_ = spacingReplacement_.toLatin1();
     }
     return spacingReplacement_;

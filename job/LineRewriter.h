@@ -10,9 +10,11 @@
 //      document and link-checked;
 //   5. any other line is kept and link-checked.
 // Settings are read from the host at the moment each one is needed, never copied up front: the
-// window lets the user edit them while a link check waits on the web. Each setting written into
+// window lets the user change them while a job runs. Each setting written into
 // the document is held to its rule (SettingRules.h) as it is read; a value refused ends the read
 // phase, so the document is left as it was.
+
+#include "job/SettingsView.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -102,9 +104,9 @@ private:
     bool inTagSkip_ = false;
 
     // The search setting as last read (outside the caller's own reads).
-    QString searchSetting_;
+    SettingRead searchSetting_;
     // The last rule tag and the setting texts it was made from: made again only when one changed.
-    QString ruleTexts_[4];
+    SettingRead ruleTexts_[4];
     int ruleNumbers_[3] = {};
     QString ruleTag_;
     // Lines made from bytes (re-pointed, or with a new cell spacing) and a line's text, their
@@ -112,7 +114,7 @@ private:
     QByteArray madeBytes_[2];
     QString madeText_;
     // The cell spacing setting and the "cellspacing=" text made from it.
-    QString spacingSetting_;
+    SettingRead spacingSetting_;
     QString spacingReplacement_;
     QByteArray spacingReplacementBytes_; // the same as bytes: the rule keeps it ASCII
 };
