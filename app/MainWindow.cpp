@@ -158,7 +158,7 @@ void MainWindow::CreateControls()
     const int paneFloor = logView_->fontMetrics().lineSpacing() * 3 + 2 * logView_->frameWidth()
         + logView_->horizontalScrollBar()->sizeHint().height() + 4;
     setMinimumSize(kDesignedWidth, kDesignedHeight - logView_->height() + paneFloor);
-    PlaceTabStops();
+    settings_->ChainTabStops(logView_);
 }
 
 void MainWindow::CreateLogView()
@@ -233,17 +233,6 @@ void MainWindow::PlaceStatusRow()
     statusLine_->setGeometry(8, top, stopButton_->x() - 6 - 8, 23);
     anchors_.Add(statusLine_, Anchor::Left | Anchor::Right | Anchor::Bottom);
     anchors_.Add(stopButton_, Anchor::Right | Anchor::Bottom);
-}
-
-// The tab stops: the boxes of the rule and spacing groups, the log pane, the folder boxes, in
-// this order and around again.
-void MainWindow::PlaceTabStops()
-{
-    const QList<QWidget*> tabStops
-        = settings_->BoxesBeforeLog() + QList<QWidget*>{logView_} + settings_->BoxesAfterLog();
-    for (qsizetype i = 1; i < tabStops.size(); ++i)
-        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
-    tabStops.first()->setFocus(); // the first focus once the window is activated
 }
 
 void MainWindow::Start()

@@ -99,7 +99,6 @@ private:
     void CreateNotes();
     void PlaceStatusRow();
     void CreateCheckOnlyBox();
-    void PlaceTabStops();
     void RunEnded();
     void UpdateRunControls();
     void UpdateStatus();

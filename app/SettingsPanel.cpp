@@ -143,27 +143,19 @@ void SettingsPanel::CommitIfAccepted(Setting setting)
         view_.set(setting, text);
 }
 
-QWidget* SettingsPanel::FirstBox() const
+void SettingsPanel::ChainTabStops(QWidget* logPane) const
 {
-    return Box(kBoxes[0].setting);
-}
-
-QList<QWidget*> SettingsPanel::BoxesBeforeLog() const
-{
-    QList<QWidget*> boxes;
+    QList<QWidget*> stops;
     for (const BoxPlace& row : kBoxes)
         if (row.group != Group::Folder)
-            boxes.append(Box(row.setting));
-    return boxes;
-}
-
-QList<QWidget*> SettingsPanel::BoxesAfterLog() const
-{
-    QList<QWidget*> boxes;
+            stops.append(Box(row.setting));
+    stops.append(logPane);
     for (const BoxPlace& row : kBoxes)
         if (row.group == Group::Folder)
-            boxes.append(Box(row.setting));
-    return boxes;
+            stops.append(Box(row.setting));
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+    stops.first()->setFocus(); // the first focus once the window is activated
 }
 
 } // namespace tarvelo::app

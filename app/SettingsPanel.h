@@ -48,10 +48,9 @@ public:
     // Every box's text as it stands, accepted or not, for the run that starts now.
     void CommitAll();
 
-    // The first and last box of the tab cycle's two runs (the log pane stands between them).
-    QWidget* FirstBox() const;
-    QList<QWidget*> BoxesBeforeLog() const;
-    QList<QWidget*> BoxesAfterLog() const;
+    // The tab stops: the boxes of the rule and spacing groups, then logPane, then the folder
+    // boxes, in this order and around again; the first box takes the first focus.
+    void ChainTabStops(QWidget* logPane) const;
 
 private:
     void CommitIfAccepted(Setting setting);
