@@ -90,12 +90,18 @@ bool HoldsUnit(QStringView line, qsizetype from, char16_t unit)
 
 } // namespace
 
+LineRewriter::LineRewriter(JobHost& host, LineRewriteTarget& target)
+    : settings_(host.Settings())
+    , target_(target)
+{
+}
+
 void LineRewriter::Handle(const QString& line)
 {
     if (inTagSkip_) {
         Handle(line, QString(), Triggers());
     } else {
-        host_.Settings().Read(Setting::RuleSearch, searchSetting_);
+        settings_.Read(Setting::RuleSearch, searchSetting_);
         Handle(line, searchSetting_.text, Triggers());
     }
 }
@@ -218,14 +224,14 @@ const QString& LineRewriter::RuleTag()
     bool changed = false;
     const Setting numbers[3] = {Setting::RuleThickness, Setting::RuleWidth, Setting::RuleLength};
     for (int i = 0; i < 3; ++i) {
-        if (host_.Settings().Read(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
+        if (settings_.Read(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
             // No tag until every setting passes: a text that failed is checked again.
             ruleTag_ = QString();
             ruleNumbers_[i] = RuleLineNumber(numbers[i], ruleTexts_[i].text);
             changed = true;
         }
     }
-    if (host_.Settings().Read(Setting::RuleColor, ruleTexts_[3]) || changed) {
+    if (settings_.Read(Setting::RuleColor, ruleTexts_[3]) || changed) {
         ruleTag_ = QString();
         RequireSettingAccepts(Setting::RuleColor, ruleTexts_[3].text);
         ruleTag_
@@ -255,7 +261,7 @@ void LineRewriter::RewriteCellSpacing(const QString& line, int spacingPos)
 // made again only when it changed.
 const QString& LineRewriter::SpacingReplacement()
 {
-    if (host_.Settings().Read(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
+    if (settings_.Read(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
         spacingReplacement_ = QString();
         RequireSettingAccepts(Setting::CellSpacing, spacingSetting_.text);
         spacingReplacement_ = kCellSpacing + spacingSetting_.text;

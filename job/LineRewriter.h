@@ -42,7 +42,7 @@ public:
 
 class LineRewriter {
 public:
-    LineRewriter(JobHost& host, LineRewriteTarget& target) : host_(host), target_(target) {}
+    LineRewriter(JobHost& host, LineRewriteTarget& target);
 
     // What could make the rules or the link check act on a line, as found in the line's bytes
     // (see FindTriggers). A text that the bytes do not hold cannot be in the line either.
@@ -99,7 +99,7 @@ private:
     bool RewriteCellSpacingAscii(QByteArrayView line);
     const QString& SpacingReplacement();
 
-    JobHost& host_;
+    const SettingsView& settings_; // the host's, read for every line
     LineRewriteTarget& target_;
     bool inTagSkip_ = false;
 

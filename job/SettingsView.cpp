@@ -8,10 +8,8 @@ QString SettingsView::text(Setting setting) const
     return values_.text(setting);
 }
 
-bool SettingsView::Read(Setting setting, SettingRead& known) const
+bool SettingsView::ReadNow(Setting setting, SettingRead& known) const
 {
-    if (generation_.load(std::memory_order_acquire) == known.generation)
-        return false;
     std::lock_guard lock(mutex_);
     known.generation = generation_.load(std::memory_order_relaxed);
     const QString& now = values_.text(setting);

@@ -26,19 +26,34 @@ public:
     SettingsView(const SettingsView&) = delete;
     SettingsView& operator=(const SettingsView&) = delete;
 
-    // The two reads are virtual only so that a test can watch what a job reads, and when.
-    // The setting's text now.
+    // The setting's text now (virtual, as ReadNow, only so that a test can watch the reads).
     virtual QString text(Setting setting) const;
     // Brings known up to the setting's text now: true when the text differs from what known held.
-    virtual bool Read(Setting setting, SettingRead& known) const;
+    // While nothing changed since known was read this is one atomic load, made where it is called.
+    bool Read(Setting setting, SettingRead& known) const
+    {
+        if (!watchEveryRead_ && generation_.load(std::memory_order_acquire) == known.generation)
+            return false;
+        return ReadNow(setting, known);
+    }
 
     void set(Setting setting, const QString& value);
     void setAll(const SettingsValues& values);
+
+protected:
+    // For a view that watches what a job reads, and when (a test's): every read reaches ReadNow.
+    SettingsView(const SettingsValues& values, bool watchEveryRead)
+        : values_(values)
+        , watchEveryRead_(watchEveryRead)
+    {
+    }
+    virtual bool ReadNow(Setting setting, SettingRead& known) const;
 
 private:
     mutable std::mutex mutex_;
     SettingsValues values_;
     std::atomic<quint64> generation_{1};
+    const bool watchEveryRead_ = false;
 };
 
 } // namespace tarvelo

@@ -26,6 +26,8 @@ using test::TestHost;
 // the user edits it while the job runs.
 class RecordingView : public SettingsView {
 public:
+    RecordingView() : SettingsView(SettingsValues::Defaults(), true) {}
+
     mutable QList<Setting> reads;
     int searchChangesAfter = -1;
     QString laterSearch;
@@ -35,10 +37,10 @@ public:
         Note(s);
         return SettingsView::text(s);
     }
-    bool Read(Setting s, SettingRead& known) const override
+    bool ReadNow(Setting s, SettingRead& known) const override
     {
         Note(s);
-        return SettingsView::Read(s, known);
+        return SettingsView::ReadNow(s, known);
     }
 
 private:
