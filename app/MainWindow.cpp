@@ -5,15 +5,10 @@
 #include "LogExport.h"
 #include "LogView.h"
 #include "MessageBoxes.h"
-#include "SettingValidators.h"
+#include "RunController.h"
 #include "SettingsLocation.h"
+#include "SettingsPanel.h"
 #include "UiFont.h"
-
-#include "files/IniFile.h"
-#include "intake/DropIntake.h"
-#include "job/Settings.h"
-#include "text/Errors.h"
-#include "web/StandardProbe.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,10 +19,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -37,8 +30,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 // The icon lives in a static library's resources, which must be registered by name.
 static void RegisterWindowResources()
@@ -59,57 +50,12 @@ static QIcon ApplicationIcon()
 const QString MainWindow::kPublisherNotice = QStringLiteral("© Tarvelo project");
 const QString MainWindow::kPublisherAddress = QStringLiteral("https://tarvelo.example.org/");
 const QString MainWindow::kLogPrompt = QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。");
-const QString MainWindow::kStoppedLine = QStringLiteral("中止しました。");
+const QString& MainWindow::kStoppedLine = tarvelo::app::RunController::kStoppedLine;
 
-// Counts the documents of a drop on a thread of its own, so that the status line can say "n of m"
-// once the count is in; given up when the drop ends first.
-struct MainWindow::DocumentCounter {
-    std::atomic<bool> cancel{false};
-    std::atomic<int> total{-1}; // -1 until counted
-    std::thread thread;
-
-    explicit DocumentCounter(const QStringList& paths)
-        : thread([this, paths] { total = tarvelo::CountDropDocuments(paths, cancel); })
-    {
-    }
-    ~DocumentCounter()
-    {
-        cancel = true;
-        thread.join();
-    }
-};
-
-using tarvelo::DefaultSettingText;
-using tarvelo::Setting;
 using tarvelo::app::Anchor;
 using tarvelo::app::RunGuarded;
 
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
-    label->adjustSize(); // labels size themselves to their text
-    return label;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const QString& designedText, const QRect& place)
-{
-    auto* edit = new QLineEdit(designedText, parent);
-    edit->setGeometry(place);
-    // A drop on a box is a drop on the window, not text to insert.
-    edit->setAcceptDrops(false);
-    return edit;
-}
-
-QGroupBox* MakeGroupBox(QWidget* parent, const QString& caption, const QRect& place)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setGeometry(place);
-    return box;
-}
 
 // The local path of a dropped item in the platform's own form; null for anything that is not
 // a local file or folder.
@@ -162,19 +108,26 @@ MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent
     setWindowIcon(ApplicationIcon());
     setFont(tarvelo::app::UiFont());
     CreateControls();
-    CreateCheckOnlyBox();
     resize(kDesignedWidth, kDesignedHeight);
 
-    // Any edit of a settings box is a change to ask about on close.
-    for (QLineEdit* box : {ruleWidthEdit, ruleLengthEdit, ruleThicknessEdit, ruleColorEdit, searchEdit,
-                           cellSpacingEdit, budgetFolderEdit, settlementFolderEdit})
-        connect(box, &QLineEdit::textChanged, this, &MainWindow::MarkSettingsChanged);
-    connect(publisherLink, &QLabel::linkActivated, this, &MainWindow::OpenPublisherAddress);
-    connect(stopButton, &QPushButton::clicked, this, [this] { RequestStop(false); });
+    runs_ = std::make_unique<tarvelo::app::RunController>(log_, settings_->View());
+    connect(runs_.get(), &tarvelo::app::RunController::runStarted, this, [this] {
+        logView_->HoldUpdates(true);
+        statusTimer_->start();
+        UpdateRunControls();
+    });
+    connect(runs_.get(), &tarvelo::app::RunController::progressed, this, [this] {
+        UpdateRunControls();
+        UpdateStatus();
+    });
+    connect(runs_.get(), &tarvelo::app::RunController::dropFailed, this,
+            [this](const QString& message) { tarvelo::app::ShowErrorBox(this, message); });
+    connect(runs_.get(), &tarvelo::app::RunController::runEnded, this, &MainWindow::RunEnded);
+    connect(checkOnlyBox_, &QCheckBox::toggled, runs_.get(), &tarvelo::app::RunController::SetCheckOnly);
+
+    connect(stopButton_, &QPushButton::clicked, this, [this] { RequestStop(false); });
     stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(stopShortcut_, &QShortcut::activated, this, [this] { RequestStop(false); });
-    connect(logView, &tarvelo::app::LogView::saveRequested, this, &MainWindow::SaveLogAs);
-    connect(logView, &tarvelo::app::LogView::clearRequested, this, &MainWindow::ClearLog);
     statusTimer_ = new QTimer(this);
     statusTimer_->setInterval(200);
     connect(statusTimer_, &QTimer::timeout, this, &MainWindow::UpdateStatus);
@@ -187,174 +140,114 @@ MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent
 
 MainWindow::~MainWindow()
 {
+    // A run still going on ends first: its jobs write to the log and read the settings.
+    runs_.reset();
     // The pane goes with the window; the model must not call into it afterwards.
     log_.setListener({});
-    if (probe_)
-        probe_->SetWaitingHook({});
 }
 
 void MainWindow::CreateControls()
 {
-    // Everything below the log pane stands lower by the status row.
-    constexpr int below = kStatusRowHeight;
-    ruleGroup = MakeGroupBox(this, QStringLiteral("線の設定"), QRect(8, 208 + below, 265, 150));
-    ruleWidthLabel = MakeLabel(ruleGroup, QStringLiteral("幅"), 16, 28);
-    ruleLengthLabel = MakeLabel(ruleGroup, QStringLiteral("長さ"), 16, 70);
-    ruleThicknessLabel = MakeLabel(ruleGroup, QStringLiteral("太さ"), 144, 28);
-    ruleColorLabel = MakeLabel(ruleGroup, QStringLiteral("色"), 144, 70);
-    ruleWidthEdit = MakeEdit(ruleGroup, DefaultSettingText(Setting::RuleWidth), QRect(56, 24, 57, 21));
-    ruleLengthEdit = MakeEdit(ruleGroup, DefaultSettingText(Setting::RuleLength), QRect(56, 67, 57, 21));
-    ruleThicknessEdit
-        = MakeEdit(ruleGroup, DefaultSettingText(Setting::RuleThickness), QRect(170, 24, 63, 21));
-    ruleColorEdit = MakeEdit(ruleGroup, DefaultSettingText(Setting::RuleColor), QRect(170, 67, 63, 21));
-    searchLabel = MakeLabel(ruleGroup, QStringLiteral("検索文字列"), 16, 112);
-    searchEdit = MakeEdit(ruleGroup, DefaultSettingText(Setting::RuleSearch), QRect(82, 108, 151, 21));
+    settings_ = new tarvelo::app::SettingsPanel(this, kStatusRowHeight, anchors_);
+    CreateLogView();
+    CreateNotes();
+    PlaceStatusRow();
+    CreateCheckOnlyBox();
 
-    spacingGroup = MakeGroupBox(this, QStringLiteral("間隔の設定"), QRect(293, 209 + below, 156, 56));
-    cellSpacingLabel = MakeLabel(spacingGroup, QStringLiteral("セル幅"), 16, 28);
-    cellSpacingEdit = MakeEdit(spacingGroup, DefaultSettingText(Setting::CellSpacing), QRect(56, 24, 57, 21));
+    // Smallest: the designed width, so that no box is cut off, and a log pane of three lines.
+    const int paneFloor = logView_->fontMetrics().lineSpacing() * 3 + 2 * logView_->frameWidth()
+        + logView_->horizontalScrollBar()->sizeHint().height() + 4;
+    setMinimumSize(kDesignedWidth, kDesignedHeight - logView_->height() + paneFloor);
+    settings_->ChainTabStops(logView_);
+}
 
-    logView = new tarvelo::app::LogView(this);
-    logView->setGeometry(8, 8, 534, 185);
-    logView->setFont(tarvelo::app::UiFont()); // the pane's own font, of the same face and size
-    logView->Follow(log_);
+void MainWindow::CreateLogView()
+{
+    logView_ = new tarvelo::app::LogView(this);
+    logView_->setObjectName(QStringLiteral("logView"));
+    logView_->setGeometry(8, 8, 534, 185);
+    logView_->setFont(tarvelo::app::UiFont()); // the pane's own font, of the same face and size
+    logView_->Follow(log_);
+    connect(logView_, &tarvelo::app::LogView::saveRequested, this, &MainWindow::SaveLogAs);
+    connect(logView_, &tarvelo::app::LogView::clearRequested, this, &MainWindow::ClearLog);
+    // Only the log pane grows with the window; everything below it keeps to the bottom edge.
+    anchors_.Add(logView_, Anchor::Left | Anchor::Top | Anchor::Right | Anchor::Bottom);
+}
 
-    folderGroup = MakeGroupBox(this, QStringLiteral("フォルダ設定"), QRect(293, 271 + below, 249, 87));
-    budgetFolderLabel = MakeLabel(folderGroup, QStringLiteral("予算書フォルダ名"), 16, 28);
-    budgetFolderEdit
-        = MakeEdit(folderGroup, DefaultSettingText(Setting::BudgetFolder), QRect(112, 24, 113, 21));
-    settlementFolderLabel = MakeLabel(folderGroup, QStringLiteral("決算書フォルダ名"), 16, 60);
-    settlementFolderEdit
-        = MakeEdit(folderGroup, DefaultSettingText(Setting::SettlementFolder), QRect(112, 57, 113, 21));
-
-    backupWarning = MakeLabel(this, QStringLiteral("※注意：必ずバックアップを取ってから実行してください。"),
-                              293, 374 + below);
+// The backup warning and the publisher's link, at the foot of the window.
+void MainWindow::CreateNotes()
+{
+    auto* backupWarning
+        = new QLabel(QStringLiteral("※注意：必ずバックアップを取ってから実行してください。"), this);
+    backupWarning->setObjectName(QStringLiteral("backupWarning"));
+    backupWarning->setTextFormat(Qt::PlainText);
+    backupWarning->move(293, 374 + kStatusRowHeight);
+    backupWarning->adjustSize();
     // The note ends inside the window at its designed size, whatever the width of the font: a
     // wider face moves it left (nothing stands to its left on that line).
     const int noteRoom = kDesignedWidth - 8;
     if (backupWarning->geometry().right() + 1 > noteRoom)
         backupWarning->move(std::max(8, noteRoom - backupWarning->width()), backupWarning->y());
+    anchors_.Add(backupWarning, Anchor::Left | Anchor::Bottom);
 
-    publisherLink = new QLabel(this);
+    auto* publisherLink = new QLabel(this);
+    publisherLink->setObjectName(QStringLiteral("publisherLink"));
     publisherLink->setTextFormat(Qt::RichText);
     publisherLink->setText(
         QStringLiteral("<a href=\"%1\">%2</a>").arg(kPublisherAddress, kPublisherNotice.toHtmlEscaped()));
     publisherLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     publisherLink->setOpenExternalLinks(false);
     publisherLink->setFocusPolicy(Qt::NoFocus); // not a tab stop
-    publisherLink->move(457, 395 + below);
+    publisherLink->move(457, 395 + kStatusRowHeight);
     publisherLink->adjustSize();
-
-    PlaceStatusRow();
-
-    // What each box accepts while the user types; values set from outside are kept as they are.
-    for (const tarvelo::SettingDefinition& definition : tarvelo::SettingDefinitions())
-        if (QValidator* validator = tarvelo::app::MakeSettingValidator(definition.setting, this))
-            EditFor(definition.setting)->setValidator(validator);
-
-    // Object names, for tests and for finding a control in a running window.
-    const std::pair<QWidget*, const char*> names[] = {
-        {ruleGroup, "ruleGroup"},
-        {ruleWidthLabel, "ruleWidthLabel"},
-        {ruleLengthLabel, "ruleLengthLabel"},
-        {ruleThicknessLabel, "ruleThicknessLabel"},
-        {ruleColorLabel, "ruleColorLabel"},
-        {ruleWidthEdit, "ruleWidthEdit"},
-        {ruleLengthEdit, "ruleLengthEdit"},
-        {ruleThicknessEdit, "ruleThicknessEdit"},
-        {ruleColorEdit, "ruleColorEdit"},
-        {searchLabel, "searchLabel"},
-        {searchEdit, "searchEdit"},
-        {spacingGroup, "spacingGroup"},
-        {cellSpacingLabel, "cellSpacingLabel"},
-        {cellSpacingEdit, "cellSpacingEdit"},
-        {logView, "logView"},
-        {folderGroup, "folderGroup"},
-        {budgetFolderLabel, "budgetFolderLabel"},
-        {budgetFolderEdit, "budgetFolderEdit"},
-        {settlementFolderLabel, "settlementFolderLabel"},
-        {settlementFolderEdit, "settlementFolderEdit"},
-        {backupWarning, "backupWarning"},
-        {publisherLink, "publisherLink"},
-        {statusLine, "statusLine"},
-        {stopButton, "stopButton"},
-    };
-    for (const auto& [control, name] : names)
-        control->setObjectName(QLatin1String(name));
-
-    // Only the log pane grows with the window; everything below it keeps to the bottom edge.
-    anchors_.Add(ruleGroup, Anchor::Left | Anchor::Bottom);
-    anchors_.Add(spacingGroup, Anchor::Left | Anchor::Bottom);
-    anchors_.Add(logView, Anchor::Left | Anchor::Top | Anchor::Right | Anchor::Bottom);
-    anchors_.Add(folderGroup, Anchor::Left | Anchor::Bottom);
-    anchors_.Add(backupWarning, Anchor::Left | Anchor::Bottom);
+    connect(publisherLink, &QLabel::linkActivated, this, &MainWindow::OpenPublisherAddress);
     anchors_.Add(publisherLink, Anchor::Left | Anchor::Bottom);
-    anchors_.Add(statusLine, Anchor::Left | Anchor::Right | Anchor::Bottom);
-    anchors_.Add(stopButton, Anchor::Right | Anchor::Bottom);
-
-    // Smallest: the designed width, so that no box is cut off, and a log pane of three lines.
-    const int paneFloor = logView->fontMetrics().lineSpacing() * 3 + 2 * logView->frameWidth()
-        + logView->horizontalScrollBar()->sizeHint().height() + 4;
-    setMinimumSize(kDesignedWidth, kDesignedHeight - logView->height() + paneFloor);
-
-    // The tab stops: the eight boxes and the log pane, in this order and around again.
-    const QList<QWidget*> tabStops{ruleWidthEdit, ruleLengthEdit,   ruleThicknessEdit,
-                                   ruleColorEdit, searchEdit,       cellSpacingEdit,
-                                   logView,       budgetFolderEdit, settlementFolderEdit};
-    for (qsizetype i = 1; i < tabStops.size(); ++i)
-        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
-    ruleWidthEdit->setFocus(); // the first focus once the window is activated
 }
 
 // At the left of the publisher's link, where the designed controls leave room (the backup note
 // above it may move left); it moves with the bottom edge as they do. Reached by the mouse only, so
-// the tab stops stay the designed ones.
+// the tab stops stay the designed ones. Checking only: documents are checked but never
+// rewritten. Off at start, never saved.
 void MainWindow::CreateCheckOnlyBox()
 {
-    checkOnlyBox = new QCheckBox(QStringLiteral("チェックのみ（書き換えない）"), this);
-    checkOnlyBox->setObjectName(QStringLiteral("checkOnlyBox"));
-    checkOnlyBox->setFocusPolicy(Qt::NoFocus);
-    checkOnlyBox->move(8, 394 + kStatusRowHeight);
-    checkOnlyBox->adjustSize();
-    anchors_.Add(checkOnlyBox, Anchor::Left | Anchor::Bottom);
+    checkOnlyBox_ = new QCheckBox(QStringLiteral("チェックのみ（書き換えない）"), this);
+    checkOnlyBox_->setObjectName(QStringLiteral("checkOnlyBox"));
+    checkOnlyBox_->setFocusPolicy(Qt::NoFocus);
+    checkOnlyBox_->move(8, 394 + kStatusRowHeight);
+    checkOnlyBox_->adjustSize();
+    anchors_.Add(checkOnlyBox_, Anchor::Left | Anchor::Bottom);
 }
 
 // The status line under the log pane with the stop button at its right end.
 void MainWindow::PlaceStatusRow()
 {
     const int top = 8 + 185 + 4;
-    stopButton = new QPushButton(QStringLiteral("中止"), this);
-    stopButton->setGeometry(kDesignedWidth - 8 - 75, top, 75, 23);
-    stopButton->setFocusPolicy(Qt::NoFocus); // the tab cycle stays the boxes and the pane
-    stopButton->setToolTip(QStringLiteral("いまの議案を書き終えたところで止めます（Esc）"));
-    statusLine = new QLabel(this);
-    statusLine->setTextFormat(Qt::PlainText);
-    statusLine->setGeometry(8, top, stopButton->x() - 6 - 8, 23);
+    stopButton_ = new QPushButton(QStringLiteral("中止"), this);
+    stopButton_->setObjectName(QStringLiteral("stopButton"));
+    stopButton_->setGeometry(kDesignedWidth - 8 - 75, top, 75, 23);
+    stopButton_->setFocusPolicy(Qt::NoFocus); // the tab cycle stays the boxes and the pane
+    stopButton_->setToolTip(QStringLiteral("いまの議案を書き終えたところで止めます（Esc）"));
+    statusLine_ = new QLabel(this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setTextFormat(Qt::PlainText);
+    statusLine_->setGeometry(8, top, stopButton_->x() - 6 - 8, 23);
+    anchors_.Add(statusLine_, Anchor::Left | Anchor::Right | Anchor::Bottom);
+    anchors_.Add(stopButton_, Anchor::Right | Anchor::Bottom);
 }
 
 void MainWindow::Start()
 {
     setAcceptDrops(true);
-    RunGuarded(this, [this] { LoadSettings(); });
-}
-
-void MainWindow::LoadSettings()
-{
-    const tarvelo::SettingsValues stored
-        = tarvelo::SettingsValues::FromIni(tarvelo::IniFile(settingsReadFile_));
-    for (const tarvelo::SettingDefinition& definition : tarvelo::SettingDefinitions())
-        EditFor(definition.setting)->setText(stored.text(definition.setting));
-    // Setting the boxes ran their change handlers; loaded values are not changes.
-    settingsChanged = false;
+    RunGuarded(this, [this] { settings_->Load(settingsReadFile_); });
 }
 
 bool MainWindow::SaveSettingsIfConfirmed()
 {
-    if (!settingsChanged)
+    if (!settings_->Changed())
         return true;
     using tarvelo::app::DialogResult;
     using tarvelo::app::MessageButton;
-    const int answer = tarvelo::app::ShowMessageBox(
+    const DialogResult answer = tarvelo::app::ShowMessageBox(
         this, QStringLiteral("設定を保存しますか？"), tarvelo::app::MessageKind::Confirmation,
         {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
     if (answer == DialogResult::Cancel)
@@ -365,11 +258,7 @@ bool MainWindow::SaveSettingsIfConfirmed()
     // fails and names the file.
     QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
     // All eight at once, changed or not, so a failure leaves the previous file whole.
-    QList<tarvelo::IniEntry> entries;
-    for (const tarvelo::SettingDefinition& spec : tarvelo::SettingDefinitions())
-        entries.append({QString::fromLatin1(spec.section), QString::fromLatin1(spec.key),
-                        EditFor(spec.setting)->text()});
-    tarvelo::IniFile(settingsFile_).WriteStrings(entries);
+    settings_->Save(settingsFile_);
     // From now on the settings are read back from where they were written.
     settingsReadFile_ = settingsFile_;
     return true;
@@ -382,85 +271,45 @@ void MainWindow::OpenPublisherAddress()
         urlOpener_(QUrl(kPublisherAddress));
 }
 
-void MainWindow::MarkSettingsChanged()
-{
-    settingsChanged = true;
-}
-
 void MainWindow::ReceiveDropFiles(const QStringList& paths)
 {
-    pendingDrops_.append(paths);
-    if (JobRunning()) {
-        UpdateStatus(); // it waits; the status line counts it
-        return;
-    }
-    RunPendingDrops();
+    // A drop that starts a run takes every box as it stands, a half-typed one too: a job that
+    // meets a value its rule refuses names the box.
+    if (!runs_->Running())
+        settings_->CommitAll();
+    runs_->Receive(paths);
 }
 
-// One run: the waiting drops one after another, until none is left or the run is stopped.
-void MainWindow::RunPendingDrops()
+bool MainWindow::JobRunning() const
 {
-    if (JobRunning() || pendingDrops_.isEmpty())
-        return;
-    run_ = RunProgress();
-    run_.firstLogLine = log_.lineCount();
-    const tarvelo::ProbeCounts before = Probe().Counts();
-    run_.probesAskedBefore = before.asked;
-    run_.probesAnsweredBefore = before.answered;
-    run_.clock.start();
-    stopRequested_ = false;
-    droppedByStop_ = 0;
-    ++jobDepth_;
-    logView->HoldUpdates(true);
-    UpdateRunControls();
-    statusTimer_->start();
-    while (!pendingDrops_.isEmpty() && !stopRequested_)
-        RunDrop(pendingDrops_.takeFirst());
-    if (stopRequested_) {
-        log_.Add(droppedByStop_ > 0 ? kStoppedLine
-                         + QStringLiteral("待っていたドロップ %1 件は処理していません。").arg(droppedByStop_)
-                                    : kStoppedLine);
-        log_.Add(QStringLiteral(" "));
-    }
-    statusTimer_->stop();
-    logView->HoldUpdates(false);
-    --jobDepth_;
-    UpdateRunControls();
-    UpdateStatus();
-    if (closeAfterJob_) {
-        closeAfterJob_ = false;
-        closeNow_ = true;
-        close();
-    }
+    return runs_->Running();
 }
 
-void MainWindow::RunDrop(const QStringList& paths)
+int MainWindow::WaitingDrops() const
 {
-    counter_ = std::make_unique<DocumentCounter>(paths);
-    run_.documentsInDrop = 0;
-    run_.currentDocument.clear();
-    run_.currentSheet.clear();
-    UpdateStatus();
-    RunGuarded(this, [&] { tarvelo::ReceiveDropFiles(*this, paths); });
-    counter_.reset();
+    return runs_->WaitingDrops();
+}
+
+void MainWindow::SetProbe(tarvelo::WebProbe* probe)
+{
+    runs_->SetProbe(probe);
 }
 
 void MainWindow::RequestStop(bool closing)
 {
-    if (!JobRunning())
-        return;
-    if (closing)
-        closeAfterJob_ = true;
-    if (!stopRequested_) {
-        stopRequested_ = true;
-        droppedByStop_ = int(pendingDrops_.size());
-        pendingDrops_.clear();
-        if (counter_)
-            counter_->cancel = true;
-        Probe().CancelPending();
-    }
+    runs_->RequestStop(closing);
+}
+
+void MainWindow::RunEnded()
+{
+    statusTimer_->stop();
+    logView_->HoldUpdates(false);
     UpdateRunControls();
     UpdateStatus();
+    if (runs_->ClosingAfterRun()) {
+        closeNow_ = true;
+        close();
+    }
 }
 
 void MainWindow::SaveLogAs()
@@ -485,165 +334,23 @@ void MainWindow::ClearLog()
         return;
     log_.Clear();
     log_.Add(kLogPrompt);
-    run_ = RunProgress();
+    runs_->ForgetLastRun();
     UpdateStatus();
-}
-
-// The box's text as it stands: each job holds the value to the setting's rule where it uses it.
-QString MainWindow::SettingText(tarvelo::Setting setting) const
-{
-    return EditFor(setting)->text();
-}
-
-tarvelo::RunLog& MainWindow::Log()
-{
-    return log_;
-}
-
-void MainWindow::ProcessMessages()
-{
-    KeepAnswering(true);
-}
-
-// Lets the user's input and the repaints run. Between documents and sheet pages this happens at
-// most every few milliseconds, so that a walk over thousands of them is not slowed down.
-void MainWindow::KeepAnswering(bool always)
-{
-    if (!always && sinceAnswered_.isValid() && sinceAnswered_.elapsed() < 15)
-        return;
-    sinceAnswered_.start();
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::DocumentStarted(const QString& fileName)
-{
-    ++run_.documentsInDrop;
-    run_.currentDocument = fileName;
-    run_.currentSheet.clear();
-    UpdateStatus();
-    KeepAnswering(false);
-}
-
-void MainWindow::DocumentFinished(const QString&, bool rewritten)
-{
-    ++(rewritten ? run_.documentsRewritten : run_.documentsNotRewritten);
-}
-
-void MainWindow::SheetPageStarted(const QString& fileName)
-{
-    run_.currentSheet = fileName;
-    KeepAnswering(false);
-}
-
-bool MainWindow::CheckOnly() const
-{
-    return checkOnlyBox->isChecked();
-}
-
-tarvelo::WebProbe& MainWindow::Probe()
-{
-    if (probe_)
-        return *probe_;
-    if (!ownProbe_) {
-        ownProbe_ = std::make_unique<tarvelo::StandardProbe>();
-        ownProbe_->SetWaitingHook([this] { KeepAnswering(true); });
-    }
-    return *ownProbe_;
-}
-
-void MainWindow::SetProbe(tarvelo::WebProbe* probe)
-{
-    if (probe_)
-        probe_->SetWaitingHook({});
-    probe_ = probe;
-    if (probe_)
-        probe_->SetWaitingHook([this] { KeepAnswering(true); });
 }
 
 void MainWindow::UpdateRunControls()
 {
-    const bool running = JobRunning();
-    stopButton->setEnabled(running && !stopRequested_);
+    const bool running = runs_ && runs_->Running();
+    stopButton_->setEnabled(running && !runs_->Stopping());
     stopShortcut_->setEnabled(running);
-    logView->SetKeepingAllowed(!running);
+    logView_->SetKeepingAllowed(!running);
 }
 
 void MainWindow::UpdateStatus()
 {
-    const QString text = JobRunning() ? RunningStatus() : Summary();
-    if (statusLine->text() != text)
-        statusLine->setText(text);
-}
-
-QString MainWindow::RunningStatus() const
-{
-    if (stopRequested_)
-        return closeAfterJob_ ? QStringLiteral("閉じるために中止しています…（いまの議案を書き終えるまで）")
-                              : QStringLiteral("中止しています…（いまの議案を書き終えるまで）");
-    QString text;
-    if (run_.currentDocument.isEmpty()) {
-        text = QStringLiteral("議案を探しています…");
-    } else {
-        const int total = counter_ ? counter_->total.load() : -1;
-        const QString which = total >= run_.documentsInDrop
-            ? QStringLiteral("議案 %1 / %2").arg(run_.documentsInDrop).arg(total)
-            : QStringLiteral("議案 %1 件目").arg(run_.documentsInDrop);
-        const QFileInfo document(run_.currentDocument);
-        const QString name = document.dir().dirName() + u'/' + document.fileName();
-        text = run_.currentSheet.isEmpty()
-            ? QStringLiteral("%1 を整形中（%2）").arg(which, name)
-            : QStringLiteral("%1 のシートを確認中（%2）").arg(which, QFileInfo(run_.currentSheet).fileName());
-    }
-    const tarvelo::WebProbe* probe = probe_ ? probe_ : ownProbe_.get();
-    const tarvelo::ProbeCounts probes = probe ? probe->Counts() : tarvelo::ProbeCounts{};
-    const int asked = probes.asked - run_.probesAskedBefore;
-    if (asked > 0)
-        text += QStringLiteral("　外部リンク 応答 %1 / %2")
-                    .arg(probes.answered - run_.probesAnsweredBefore)
-                    .arg(asked);
-    if (!pendingDrops_.isEmpty())
-        text += QStringLiteral("　待機中のドロップ %1 件").arg(pendingDrops_.size());
-    return text;
-}
-
-QString MainWindow::Summary() const
-{
-    if (!run_.clock.isValid())
-        return QString();
-    int problems = 0;
-    for (qsizetype i = run_.firstLogLine; i < log_.lines().size(); ++i)
-        problems += log_.lines()[i].error ? 1 : 0;
-    const double seconds = double(run_.clock.elapsed()) / 1000.0;
-    return QStringLiteral("%1：整形 %2 件・書き換えなし %3 件・リンク確認 %4 件・問題 %5 件（赤の行）・%6 秒")
-        .arg(stopRequested_ ? QStringLiteral("中止") : QStringLiteral("完了"))
-        .arg(run_.documentsRewritten)
-        .arg(run_.documentsNotRewritten)
-        .arg(run_.linksChecked)
-        .arg(problems)
-        .arg(seconds, 0, 'f', 1);
-}
-
-QLineEdit* MainWindow::EditFor(tarvelo::Setting setting) const
-{
-    switch (setting) {
-    case tarvelo::Setting::RuleWidth:
-        return ruleWidthEdit;
-    case tarvelo::Setting::RuleLength:
-        return ruleLengthEdit;
-    case tarvelo::Setting::RuleThickness:
-        return ruleThicknessEdit;
-    case tarvelo::Setting::RuleColor:
-        return ruleColorEdit;
-    case tarvelo::Setting::RuleSearch:
-        return searchEdit;
-    case tarvelo::Setting::CellSpacing:
-        return cellSpacingEdit;
-    case tarvelo::Setting::BudgetFolder:
-        return budgetFolderEdit;
-    case tarvelo::Setting::SettlementFolder:
-        break;
-    }
-    return settlementFolderEdit;
+    const QString text = runs_->StatusText();
+    if (statusLine_->text() != text)
+        statusLine_->setText(text);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -658,7 +365,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (closeAfterJob_) { // answered already; the run is being stopped
+    if (runs_->ClosingAfterRun()) { // answered already; the run is being stopped
         event->ignore();
         return;
     }
@@ -706,12 +413,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (JobRunning()) {
-        ReceiveDropFiles(paths); // waits its turn behind the run
-        return;
-    }
-    // Handled once the drag has ended, so the program the items came from is not kept waiting
-    // for the whole job.
-    QMetaObject::invokeMethod(
-        this, [this, paths] { ReceiveDropFiles(paths); }, Qt::QueuedConnection);
+    // The run goes on a thread of its own (or waits its turn): the program the items came from is
+    // not kept waiting.
+    ReceiveDropFiles(paths);
 }

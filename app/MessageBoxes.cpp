@@ -69,7 +69,8 @@ QPoint CentredDialogPos(const QRect& ownerFrame, const QSize& dialogFrame)
             ownerFrame.top() + (ownerFrame.height() - dialogFrame.height()) / 2};
 }
 
-int ShowMessageBox(QWidget* owner, const QString& text, MessageKind kind, const QList<MessageButton>& buttons)
+DialogResult ShowMessageBox(QWidget* owner, const QString& text, MessageKind kind,
+                            const QList<MessageButton>& buttons)
 {
     // The buttons stand in the kinds' own order, whatever order the caller listed them in.
     QList<DialogButton> row;
@@ -85,17 +86,17 @@ int ShowMessageBox(QWidget* owner, const QString& text, MessageKind kind, const 
     };
     const int defaultIndex
         = buttons.contains(MessageButton::Ok) ? indexOf(MessageButton::Ok) : indexOf(MessageButton::Yes);
-    const int escapeResult = buttons.contains(MessageButton::Cancel) ? DialogResult::Cancel
-        : buttons.contains(MessageButton::No)                        ? DialogResult::No
-        : buttons.contains(MessageButton::Ok)                        ? DialogResult::Ok
-                                                                     : DialogResult::Cancel;
+    const DialogResult escapeResult = buttons.contains(MessageButton::Cancel) ? DialogResult::Cancel
+        : buttons.contains(MessageButton::No)                                 ? DialogResult::No
+        : buttons.contains(MessageButton::Ok)                                 ? DialogResult::Ok
+                                                                              : DialogResult::Cancel;
 
     if (owner)
         QApplication::beep();
     MessageDialog dialog(owner, Caption(kind), Icon(kind), text, row, defaultIndex, escapeResult);
     if (owner)
         dialog.move(CentredDialogPos(owner->window()->frameGeometry(), dialog.frameGeometry().size()));
-    return DialogRunner::Exec(dialog);
+    return DialogResult(DialogRunner::Exec(dialog));
 }
 
 bool AskYesNo(QWidget* owner, const QString& question)

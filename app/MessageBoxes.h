@@ -15,23 +15,17 @@ namespace tarvelo::app {
 enum class MessageKind { Warning, Error, Information, Confirmation, Custom };
 enum class MessageButton { Yes, No, Ok, Cancel };
 
-// What a box returns: the code of the chosen button.
-struct DialogResult {
-    static constexpr int None = 0;
-    static constexpr int Ok = 1;
-    static constexpr int Cancel = 2;
-    static constexpr int Yes = 6;
-    static constexpr int No = 7;
-};
+// What a box returns: the chosen button (None: the box was closed some other way).
+enum class DialogResult { None = 0, Ok, Cancel, Yes, No };
 
 // With an owner: beeps, builds the box for the kind and buttons, places it centred on the
 // owner's outer rectangle (frame and title bar included) with no adjustment to the screen,
-// shows it modally (through DialogRunner) and returns the chosen button's result.
+// shows it modally (through DialogRunner) and returns the chosen button.
 // Enter chooses "OK" or else "はい(&Y)"; Esc chooses "キャンセル" or else "いいえ(&N)" or else "OK",
 // and DialogResult::Cancel when none of them is there. Without an owner the box is centred on
 // the screen.
-int ShowMessageBox(QWidget* owner, const QString& text, MessageKind kind,
-                   const QList<MessageButton>& buttons);
+DialogResult ShowMessageBox(QWidget* owner, const QString& text, MessageKind kind,
+                            const QList<MessageButton>& buttons);
 
 // A confirmation box with "はい(&Y)" and "いいえ(&N)": true when the answer is yes.
 bool AskYesNo(QWidget* owner, const QString& question);

@@ -15,7 +15,7 @@ constexpr int kMaxTextWidth = 420;
 
 MessageDialog::MessageDialog(QWidget* owner, const QString& caption, QStyle::StandardPixmap icon,
                              const QString& text, const QList<DialogButton>& buttons, int defaultIndex,
-                             int escapeResult)
+                             DialogResult escapeResult)
     : QDialog(owner,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
@@ -49,7 +49,7 @@ MessageDialog::MessageDialog(QWidget* owner, const QString& caption, QStyle::Sta
     row->addStretch(1);
     for (int i = 0; i < buttons.size(); ++i) {
         auto* button = new QPushButton(buttons[i].text, this);
-        const int result = buttons[i].result;
+        const int result = int(buttons[i].result);
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         button->setAutoDefault(false);
         if (i == defaultIndex) {
@@ -85,7 +85,7 @@ QPushButton* MessageDialog::defaultButton() const
 
 void MessageDialog::reject()
 {
-    done(escapeResult_);
+    done(int(escapeResult_));
 }
 
 } // namespace tarvelo::app

@@ -3,6 +3,8 @@
 // each with the result code it returns. It has a fixed frame and knows its final size before it
 // is shown, so a caller can place it exactly.
 
+#include "MessageBoxes.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -14,8 +16,8 @@ class QPushButton;
 namespace tarvelo::app {
 
 struct DialogButton {
-    QString text; // may hold a "&" mnemonic, as "はい(&Y)"
-    int result;   // the code the dialog returns when this button is chosen
+    QString text;        // may hold a "&" mnemonic, as "はい(&Y)"
+    DialogResult result; // what the dialog returns when this button is chosen
 };
 
 class MessageDialog : public QDialog {
@@ -24,13 +26,13 @@ public:
     // defaultIndex: the button that Enter presses. escapeResult: what Esc or closing the box
     // by its frame returns. icon: a standard message icon, or SP_CustomBase for none.
     MessageDialog(QWidget* owner, const QString& caption, QStyle::StandardPixmap icon, const QString& text,
-                  const QList<DialogButton>& buttons, int defaultIndex, int escapeResult);
+                  const QList<DialogButton>& buttons, int defaultIndex, DialogResult escapeResult);
 
     QString text() const;
     QStyle::StandardPixmap icon() const { return icon_; }
     const QList<QPushButton*>& buttons() const { return buttons_; }
     QPushButton* defaultButton() const;
-    int escapeResult() const { return escapeResult_; }
+    DialogResult escapeResult() const { return escapeResult_; }
 
     void reject() override;
 
@@ -38,7 +40,7 @@ private:
     QStyle::StandardPixmap icon_;
     QLabel* text_;
     QList<QPushButton*> buttons_;
-    int escapeResult_;
+    DialogResult escapeResult_;
 };
 
 } // namespace tarvelo::app

@@ -19,7 +19,7 @@
 #include "intake/DropIntake.h"
 #include "job/BillJob.h"
 #include "job/RunLog.h"
-#include "job/Settings.h"
+#include "job/SettingsView.h"
 #include "job/ShownText.h"
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
@@ -173,28 +173,18 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
 
 class CliHost : public JobHost {
 public:
-    CliHost(SettingsValues settings, RunLog& log, WebProbe& probe, bool checkOnly)
-        : settings_(std::move(settings))
+    CliHost(const SettingsValues& settings, RunLog& log, WebProbe& probe, bool checkOnly)
+        : settings_(settings)
         , log_(log)
         , probe_(probe)
         , checkOnly_(checkOnly)
     {
     }
 
-    QString SettingText(Setting setting) const override { return settings_.text(setting); }
-    // The values never change during a run: a text still shared with the values is unchanged.
-    bool ReadSetting(Setting setting, QString& known) const override
-    {
-        const QString& now = settings_.text(setting);
-        if ((now.constData() == known.constData() && now.size() == known.size()) || now == known)
-            return false;
-        known = now;
-        return true;
-    }
-    const QString* SteadySettingText(Setting setting) const override { return &settings_.text(setting); }
+    const SettingsView& Settings() const override { return settings_; }
     RunLog& Log() override { return log_; }
-    // No window messages here; what is printed so far goes out before the job waits on the web.
-    void ProcessMessages() override
+    // What is printed so far goes out before the job waits on the web.
+    void BeforeWebWait() override
     {
         if (beforeWait)
             beforeWait();
@@ -209,7 +199,7 @@ public:
     std::function<bool()> stopRequested;
 
 private:
-    SettingsValues settings_;
+    SettingsView settings_; // set once: the command's values stand still
     RunLog& log_;
     WebProbe& probe_;
     const bool checkOnly_;

@@ -26,17 +26,17 @@ struct BillJob {
     QString linkedWorkbook;
 
     // The existence tests of the job's local links. Files are taken not to change while the job
-    // runs on its own; whenever it waits on the web (and window messages may run) this is cleared.
+    // runs: no other job of this program runs beside it.
     FileExistsCache existence;
-    // The folder listings that tell how the names of local links are spelled on disk; cleared
-    // with the existence tests.
+    // The folder listings that tell how the names of local links are spelled on disk, kept as the
+    // existence tests are.
     NameSpellingCache spellings;
     // What the link check read from each written link; the files it names are asked anew.
     LinkTextCache linkTexts;
     // The budget and settlement folder settings as the link check last read them, and how often
     // each was found changed (from 1).
-    QString budgetFolderRead;
-    QString settlementFolderRead;
+    SettingRead budgetFolderRead;
+    SettingRead settlementFolderRead;
     quint64 budgetFolderGeneration = 1;
     quint64 settlementFolderGeneration = 1;
     // Run once, just before the first web link of the document (not of a sheet) is checked: the

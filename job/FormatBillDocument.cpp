@@ -41,7 +41,7 @@ bool RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readL
 // one and close its section of the log.
 void CheckWorkbook(BillJob& job, Setting folderSetting)
 {
-    const QString workbookFolder = job.host.SettingText(folderSetting);
+    const QString workbookFolder = job.host.Settings().text(folderSetting);
     try {
         CheckWorkbookSheets(job, workbookFolder);
     } catch (const std::exception& e) {

@@ -25,13 +25,19 @@ bool HoldsUnit(QStringView line, qsizetype from, char16_t unit)
 
 } // namespace
 
+LineRewriter::LineRewriter(JobHost& host, LineRewriteTarget& target)
+    : settings_(host.Settings())
+    , target_(target)
+{
+}
+
 void LineRewriter::Handle(const QString& line)
 {
     if (inTagSkip_) {
         Handle(line, QString(), Triggers());
     } else {
-        host_.ReadSetting(Setting::RuleSearch, searchSetting_);
-        Handle(line, searchSetting_, Triggers());
+        settings_.Read(Setting::RuleSearch, searchSetting_);
+        Handle(line, searchSetting_.text, Triggers());
     }
 }
 
@@ -103,19 +109,19 @@ const QString& LineRewriter::RuleTag()
     bool changed = false;
     const Setting numbers[3] = {Setting::RuleThickness, Setting::RuleWidth, Setting::RuleLength};
     for (int i = 0; i < 3; ++i) {
-        if (host_.ReadSetting(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
+        if (settings_.Read(numbers[i], ruleTexts_[i]) || ruleTag_.isNull()) {
             // No tag until every setting passes: a text that failed is checked again.
             ruleTag_ = QString();
-            ruleNumbers_[i] = RuleLineNumber(numbers[i], ruleTexts_[i]);
+            ruleNumbers_[i] = RuleLineNumber(numbers[i], ruleTexts_[i].text);
             changed = true;
         }
     }
-    if (host_.ReadSetting(Setting::RuleColor, ruleTexts_[3]) || changed) {
+    if (settings_.Read(Setting::RuleColor, ruleTexts_[3]) || changed) {
         ruleTag_ = QString();
-        RequireSettingAccepts(Setting::RuleColor, ruleTexts_[3]);
+        RequireSettingAccepts(Setting::RuleColor, ruleTexts_[3].text);
         // In one pass: the colour's text is not read for place markers again.
         ruleTag_ = kRuleTemplate.arg(QString::number(ruleNumbers_[0]), QString::number(ruleNumbers_[1]),
-                                     QString::number(ruleNumbers_[2]), ruleTexts_[3]);
+                                     QString::number(ruleNumbers_[2]), ruleTexts_[3].text);
     }
     return ruleTag_;
 }
@@ -140,10 +146,10 @@ void LineRewriter::RewriteCellSpacing(const QString& line, qsizetype spacingAt)
 // made again only when it changed.
 const QString& LineRewriter::SpacingReplacement()
 {
-    if (host_.ReadSetting(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
+    if (settings_.Read(Setting::CellSpacing, spacingSetting_) || spacingReplacement_.isNull()) {
         spacingReplacement_ = QString();
-        RequireSettingAccepts(Setting::CellSpacing, spacingSetting_);
-        spacingReplacement_ = kCellSpacing + spacingSetting_;
+        RequireSettingAccepts(Setting::CellSpacing, spacingSetting_.text);
+        spacingReplacement_ = kCellSpacing + spacingSetting_.text;
     }
     return spacingReplacement_;
 }

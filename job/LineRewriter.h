@@ -10,9 +10,11 @@
 //      document and link-checked;
 //   5. any other line is kept and link-checked.
 // Settings are read from the host at the moment each one is needed, never copied up front: the
-// window lets the user edit them while a link check waits on the web. Each setting written into
+// window lets the user change them while a job runs. Each setting written into
 // the document is held to its rule (SettingRules.h) as it is read; a value refused ends the read
 // phase, so the document is left as it was.
+
+#include "job/SettingsView.h"
 
 #include <QByteArrayView>
 #include <QLatin1StringView>
@@ -51,7 +53,7 @@ public:
 
 class LineRewriter {
 public:
-    LineRewriter(JobHost& host, LineRewriteTarget& target) : host_(host), target_(target) {}
+    LineRewriter(JobHost& host, LineRewriteTarget& target);
 
     // What could make the rules or the link check act on a line, as found in the line's bytes
     // (see FindTriggers). A text that the bytes do not hold cannot be in the line either.
@@ -87,18 +89,18 @@ private:
     void RewriteCellSpacing(const QString& line, qsizetype spacingAt);
     const QString& SpacingReplacement();
 
-    JobHost& host_;
+    const SettingsView& settings_; // the host's, read for every line
     LineRewriteTarget& target_;
     bool inTagSkip_ = false;
 
     // The search setting as last read (outside the caller's own reads).
-    QString searchSetting_;
+    SettingRead searchSetting_;
     // The last rule tag and the setting texts it was made from: made again only when one changed.
-    QString ruleTexts_[4];
+    SettingRead ruleTexts_[4];
     int ruleNumbers_[3] = {};
     QString ruleTag_;
     // The cell spacing setting and the "cellspacing=" text made from it.
-    QString spacingSetting_;
+    SettingRead spacingSetting_;
     QString spacingReplacement_;
 };
 

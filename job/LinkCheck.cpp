@@ -106,16 +106,17 @@ using TargetAnswer = LinkReading::DocumentTargetAnswer;
 // answer: where the answers for this file are kept while the setting stays the same, or null.
 bool liesUnderWorkbookFolder(const QString& fileName, BillJob& job, TargetAnswer* answer)
 {
-    const auto under = [&](Setting setting, QString& read, quint64& generation, TargetAnswer::Folder* known) {
-        if (job.host.ReadSetting(setting, read))
-            ++generation;
-        if (known && known->setting == generation)
-            return known->under;
-        const bool inside = containsFolder(fileName, read);
-        if (known)
-            *known = {generation, inside};
-        return inside;
-    };
+    const auto under
+        = [&](Setting setting, SettingRead& read, quint64& generation, TargetAnswer::Folder* known) {
+              if (job.host.Settings().Read(setting, read))
+                  ++generation;
+              if (known && known->setting == generation)
+                  return known->under;
+              const bool inside = containsFolder(fileName, read.text);
+              if (known)
+                  *known = {generation, inside};
+              return inside;
+          };
     return under(Setting::BudgetFolder, job.budgetFolderRead, job.budgetFolderGeneration,
                  answer ? &answer->budget : nullptr)
         || under(Setting::SettlementFolder, job.settlementFolderRead, job.settlementFolderGeneration,
@@ -295,13 +296,10 @@ std::optional<QString> CheckWebLink(const QString& link, const QString& shown, L
     facts.target = shown;
     facts.kind = LogKind::WebNotice;
     job.Log(messages::WebCheckNotice(), facts);
-    job.host.ProcessMessages();
+    job.host.BeforeWebWait();
     if (job.host.StopRequested())
         return std::nullopt;
     const ProbeVerdict verdict = job.host.Probe().Check(link);
-    // Files may have changed while window messages ran and the probe waited.
-    job.existence.Clear();
-    job.spellings.Clear();
     // A probe given up by a stop has no verdict to report.
     if (job.host.StopRequested())
         return std::nullopt;
@@ -332,8 +330,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     case LinkReading::Kind::Web:
         if (!sheet && job.beforeFirstDocumentWebLink)
             std::exchange(job.beforeFirstDocumentWebLink, nullptr)();
-        // Copies: window messages run while the probe waits.
-        return CheckWebLink(QString(reading.decoded), QString(reading.shown), LinkFacts(reading), job);
+        return CheckWebLink(reading.decoded, reading.shown, LinkFacts(reading), job);
     case LinkReading::Kind::Malformed: {
         // The check goes on with the next line; a document holding such a link is not rewritten.
         LogFacts facts;

@@ -549,18 +549,16 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
     QString search; // the search setting that searchBytes and the scan stand for
     QByteArray searchBytes;
     QString text;
-    // The search setting: where the host lends it, else as last read; searchReadAhead: read
-    // already for the next line, by the run of quiet lines below.
-    const QString* const steadySearch = host.SteadySettingText(Setting::RuleSearch);
-    QString searchRead;
+    // The search setting as last read; searchReadAhead: read already for the next line, by the run
+    // of quiet lines below.
+    const SettingsView& settings = host.Settings();
+    SettingRead searchRead;
     const QString* searchReadAhead = nullptr;
     const auto readSearch = [&]() -> const QString& {
         if (const QString* ahead = std::exchange(searchReadAhead, nullptr))
             return *ahead;
-        if (steadySearch)
-            return *steadySearch;
-        host.ReadSetting(Setting::RuleSearch, searchRead);
-        return searchRead;
+        settings.Read(Setting::RuleSearch, searchRead);
+        return searchRead.text;
     };
     // After a line that leaves the rules outside tag-skip mode: the lines after it in the buffer that
     // are exact and hold none of the texts are written as their bytes in one go, their line ends

@@ -26,7 +26,7 @@ constexpr int kFormNumberWindow = 6;
 
 bool isBudget(const BillJob& job, const QString& workbookFolder)
 {
-    return workbookFolder == job.host.SettingText(Setting::BudgetFolder);
+    return workbookFolder == job.host.Settings().text(Setting::BudgetFolder);
 }
 
 // The two characters before the line's first closing bracket, "]" or else "〕", as a number.

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -23,8 +22,6 @@ struct Probe {
     ProbeVerdict verdict;
 };
 
-constexpr std::chrono::milliseconds kWaitingHookInterval{20};
-
 } // namespace
 
 struct ProbeScheduler::State {
@@ -40,7 +37,6 @@ struct ProbeScheduler::State {
     int dropDepth = 0;
     bool stopping = false;
     ProbeCounts counts;
-    std::function<void()> waitingHook;
 
     // The oldest queued probe whose host has room, or null.
     std::shared_ptr<Probe> takeStartable(int maxPerHost)
@@ -170,12 +166,6 @@ ProbeCounts ProbeScheduler::Counts() const
     return d->counts;
 }
 
-void ProbeScheduler::SetWaitingHook(std::function<void()> hook)
-{
-    std::lock_guard lock(d->mutex);
-    d->waitingHook = std::move(hook);
-}
-
 ProbeVerdict ProbeScheduler::Check(const QString& link)
 {
     if (options_.oneAtATime) {
@@ -212,20 +202,8 @@ ProbeVerdict ProbeScheduler::Check(const QString& link)
         }
     }
     d->changed.notify_all();
-    const auto settled = [&] { return probe->done || probe->cancelled || d->stopping; };
-    while (!settled()) {
-        const std::function<void()> hook = d->waitingHook;
-        if (!hook) {
-            d->changed.wait(lock, settled);
-            break;
-        }
-        if (d->changed.wait_for(lock, kWaitingHookInterval, settled))
-            break;
-        // Run without the lock: the hook may cancel, and other threads go on meanwhile.
-        lock.unlock();
-        hook();
-        lock.lock();
-    }
+    // A cancel (from any thread) marks the probe and wakes this wait at once.
+    d->changed.wait(lock, [&] { return probe->done || probe->cancelled || d->stopping; });
     const ProbeVerdict verdict = probe->done && !probe->cancelled ? probe->verdict
                                                                   : ProbeVerdict::Failed(ProbeFailure::Unknown);
     if (d->dropDepth == 0)

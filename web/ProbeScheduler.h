@@ -33,7 +33,6 @@ public:
     void EndDrop() override;
     void CancelPending() override;
     ProbeCounts Counts() const override;
-    void SetWaitingHook(std::function<void()> hook) override;
 
 private:
     void runWorker();

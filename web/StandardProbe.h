@@ -21,7 +21,6 @@ public:
     void EndDrop() override { scheduler_.EndDrop(); }
     void CancelPending() override { scheduler_.CancelPending(); }
     ProbeCounts Counts() const override { return scheduler_.Counts(); }
-    void SetWaitingHook(std::function<void()> hook) override { scheduler_.SetWaitingHook(std::move(hook)); }
 
 private:
     CurlWebProbe probe_;

@@ -66,10 +66,6 @@ public:
     // asked for afterwards run as usual. Safe from any thread.
     virtual void CancelPending() {}
     virtual ProbeCounts Counts() const { return {}; }
-    // Called on the waiting thread about every 20 ms while Get waits for a verdict that is being
-    // worked out on another thread (the window keeps answering the user meanwhile). It may call
-    // CancelPending; it must not call Get.
-    virtual void SetWaitingHook(std::function<void()> hook) { (void)hook; }
 };
 
 // Keeps a drop scope open for the life of the object.

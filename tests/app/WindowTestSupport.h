@@ -3,16 +3,19 @@
 // window activation, and drops built by hand.
 
 #include "DialogRunner.h"
+#include "MainWindow.h"
 #include "MessageDialog.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRect>
 #include <QUrl>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tarvelo::test {
@@ -24,7 +27,7 @@ struct ShownDialog {
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
     QStringList buttons;
     QString defaultButton;
-    int escapeResult = 0;
+    app::DialogResult escapeResult = app::DialogResult::None;
     QRect frame;
 };
 
@@ -41,6 +44,7 @@ public:
     DialogAnswers& operator=(const DialogAnswers&) = delete;
 
     void Queue(int result) { answers.push_back(result); }
+    void Queue(app::DialogResult result) { answers.push_back(int(result)); }
     // Runs during the dialog, before it is answered (to post events, look at the window...).
     std::function<void()> whileShown;
 
@@ -68,7 +72,7 @@ private:
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected dialog: " << seen.caption.toStdString() << ": "
                           << seen.text.toStdString();
-            return seen.escapeResult;
+            return int(seen.escapeResult);
         }
         const int result = answers.front();
         answers.pop_front();
@@ -107,13 +111,53 @@ inline void DropUrls(QWidget& window, const QList<QUrl>& urls)
     QCoreApplication::sendPostedEvents(&window);
 }
 
-// Drops these local paths on the window and lets it handle the drop.
+// Drops these local paths on the window and lets it handle the drop (without waiting for the run).
 inline void DropPaths(QWidget& window, const QStringList& paths)
 {
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls.append(QUrl::fromLocalFile(path));
     DropUrls(window, urls);
+}
+
+// Lets the window's events run until the condition holds or 20 s have passed.
+inline bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// Lets the window's events run until no run goes on (the last one's lines are in the log).
+inline bool WaitForRunEnd(const MainWindow& window)
+{
+    return WaitFor([&] { return !window.JobRunning(); });
+}
+
+// Runs the drop to its end, as the user sees it from the desk.
+inline void DropPathsAndWait(MainWindow& window, const QStringList& paths)
+{
+    DropPaths(window, paths);
+    EXPECT_TRUE(WaitForRunEnd(window));
+}
+inline void RunDrop(MainWindow& window, const QStringList& paths)
+{
+    window.ReceiveDropFiles(paths);
+    EXPECT_TRUE(WaitForRunEnd(window));
+}
+
+// A control of the window by its object name.
+template <class Control = QWidget> Control* Find(const QWidget& window, const QString& name)
+{
+    Control* control = window.findChild<Control*>(name);
+    EXPECT_NE(control, nullptr) << name.toStdString();
+    return control;
+}
+template <class Control = QWidget> Control* Find(const QWidget& window, const char* name)
+{
+    return Find<Control>(window, QLatin1String(name));
 }
 
 } // namespace tarvelo::test

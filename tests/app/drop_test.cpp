@@ -1,8 +1,9 @@
-// Drops on the window run the intake; a drop or a close at a job's message pump is handled
-// nested in that job.
+// Drops on the window run the intake on the run's thread; a drop or a close while a job waits
+// on the web waits for the job, or stops it.
 
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "SettingsPanel.h"
 #include "WindowTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
@@ -12,6 +13,9 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace tarvelo::test {
 namespace {
@@ -31,20 +35,41 @@ QByteArray Document(const QStringList& links = {})
     return Sjis(html);
 }
 
-// A web probe that never leaves the machine: every address answers, and the first probe
-// runs a test's action (from whatever thread probes).
-class ActingProbe : public WebProbe {
+// A web probe that never leaves the machine: every address answers, but the first probe waits
+// until the test lets it go (or the run is stopped), so that the test acts while a job waits on
+// the web.
+class HoldingProbe : public WebProbe {
 public:
-    std::function<void()> onFirstProbe;
     bool Get(const QString&) override
     {
-        if (!acted_.exchange(true) && onFirstProbe)
-            onFirstProbe();
+        std::unique_lock lock(mutex_);
+        if (!first_) {
+            first_ = true;
+            waiting_ = true;
+            changed_.wait(lock, [&] { return released_; });
+            waiting_ = false;
+        }
         return true;
+    }
+    void CancelPending() override { Release(); }
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool Waiting()
+    {
+        std::lock_guard lock(mutex_);
+        return waiting_;
     }
 
 private:
-    std::atomic<bool> acted_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool first_ = false;
+    bool waiting_ = false;
+    bool released_ = false;
 };
 
 class DropTest : public ::testing::Test {
@@ -52,7 +77,7 @@ protected:
     TempDir settings;
     TempDir docs;
     DialogAnswers dialogs;
-    ActingProbe probe;
+    HoldingProbe probe;
     MainWindow form{settings.path()};
 
     DropTest() { form.SetProbe(&probe); }
@@ -79,14 +104,14 @@ TEST_F(DropTest, IntakeRulesApplyToTheDroppedItemsInDropOrder)
     docs.write(QStringLiteral("a/GIAN.HTM"), Document());
 
     // One file alone is formatted whatever its name.
-    DropPaths(form, {docs.path(QStringLiteral("notes.htm"))});
+    DropPathsAndWait(form, {docs.path(QStringLiteral("notes.htm"))});
     EXPECT_GE(IndexOf(NativePath(QStringLiteral("notes.htm")) + kDone), 0);
 
     // Several items: folders are walked, files count only when named gian.htm; drop order holds.
     const qsizetype before = Lines().size();
-    DropPaths(form,
-              {docs.path(QStringLiteral("b")), docs.path(QStringLiteral("notes.htm")),
-               docs.path(QStringLiteral("a")) + u'/'});
+    DropPathsAndWait(form,
+                     {docs.path(QStringLiteral("b")), docs.path(QStringLiteral("notes.htm")),
+                      docs.path(QStringLiteral("a")) + u'/'});
     const QStringList added = Lines().mid(before);
     QStringList started;
     for (const QString& line : added)
@@ -104,11 +129,12 @@ TEST_F(DropTest, ItemsThatAreNotLocalFilesAreLeftOut)
     // What remains is one file alone: formatted whatever its name.
     const QString doc = docs.write(QStringLiteral("notes.htm"), Document());
     DropUrls(form, {QUrl(QStringLiteral("https://tarvelo.example.org/gian.htm")), QUrl::fromLocalFile(doc)});
+    ASSERT_TRUE(WaitForRunEnd(form));
     EXPECT_EQ(Lines().mid(1, 2),
               (QStringList{QDir::toNativeSeparators(doc) + kStarted, QDir::toNativeSeparators(doc) + kDone}));
 }
 
-TEST_F(DropTest, ADropAtTheMessagePumpWaitsForTheRunningJob)
+TEST_F(DropTest, ADropWhileAJobWaitsOnTheWebWaitsForTheJob)
 {
     const QString outer = docs.write(QStringLiteral("outer/gian.htm"),
                                      Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
@@ -116,9 +142,12 @@ TEST_F(DropTest, ADropAtTheMessagePumpWaitsForTheRunningJob)
     const QString inner = docs.write(QStringLiteral("inner/notes.htm"), Document());
     QMimeData innerDrop;
     innerDrop.setUrls({QUrl::fromLocalFile(inner)});
-    probe.onFirstProbe = [&] { PostDrop(form, innerDrop); };
-
     DropPaths(form, {outer});
+    ASSERT_TRUE(WaitFor([&] { return probe.Waiting(); }));
+    PostDrop(form, innerDrop);
+    ASSERT_TRUE(WaitFor([&] { return form.WaitingDrops() == 1; }));
+    probe.Release();
+    ASSERT_TRUE(WaitForRunEnd(form));
 
     const qsizetype outerDone = IndexOf(QDir::toNativeSeparators(outer) + kDone);
     const qsizetype innerStart = IndexOf(QDir::toNativeSeparators(inner) + kStarted);
@@ -129,22 +158,22 @@ TEST_F(DropTest, ADropAtTheMessagePumpWaitsForTheRunningJob)
     EXPECT_FALSE(form.JobRunning());
 }
 
-TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndStopsTheJob)
+TEST_F(DropTest, ACloseWhileAJobWaitsOnTheWebSavesAtOnceAndStopsTheJob)
 {
     const QString doc = docs.write(QStringLiteral("gian.htm"),
                                    Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
                                              QStringLiteral("http://127.0.0.1:9/two.htm")}));
-    form.settlementFolderEdit->setText(QStringLiteral("決算"));
+    Find<QLineEdit>(form, "settlementFolderEdit")->setText(QStringLiteral("決算"));
     ASSERT_TRUE(ShowActive(form));
-    probe.onFirstProbe = [&] {
-        QMetaObject::invokeMethod(
-            &form, [&] { form.close(); }, Qt::QueuedConnection);
-    };
     bool askedDuringJob = false;
     dialogs.whileShown = [&] { askedDuringJob = form.JobRunning(); };
     dialogs.Queue(DialogResult::Yes);
 
     DropPaths(form, {doc});
+    ASSERT_TRUE(WaitFor([&] { return probe.Waiting(); }));
+    EXPECT_FALSE(form.close()); // the run must end first
+    ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_FALSE(form.JobRunning());
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(askedDuringJob);
@@ -159,22 +188,23 @@ TEST_F(DropTest, ACloseAtTheMessagePumpSavesAtOnceAndStopsTheJob)
 // ticking it neither marks the settings changed nor reaches set.ini.
 TEST_F(DropTest, CheckOnlyBoxChecksWithoutRewritingAndIsNoSetting)
 {
-    EXPECT_FALSE(form.checkOnlyBox->isChecked());
+    auto* checkOnly = Find<QCheckBox>(form, "checkOnlyBox");
+    EXPECT_FALSE(checkOnly->isChecked());
     const QByteArray document
         = Document({QStringLiteral("missing.htm")}) + "<hr size=2 width=\"100%\"\r\nalign=center>\r\n";
     const QString gian = docs.write(QStringLiteral("gian.htm"), document);
 
-    form.checkOnlyBox->click();
-    EXPECT_FALSE(form.settingsChanged);
-    DropPaths(form, {gian});
+    checkOnly->click();
+    EXPECT_FALSE(form.Settings().Changed());
+    DropPathsAndWait(form, {gian});
     EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), document);
     const QString path = NativePath(QStringLiteral("gian.htm"));
     EXPECT_GE(IndexOf(path + QStringLiteral("のチェックを開始します（書き換えはしません）。")), 0);
     EXPECT_GE(IndexOf(path + QStringLiteral("のチェックが完了しました。")), 0);
     EXPECT_GE(IndexOf(QStringLiteral("リンク切れ：missing.htm")), 0);
 
-    form.checkOnlyBox->click();
-    DropPaths(form, {gian});
+    checkOnly->click();
+    DropPathsAndWait(form, {gian});
     EXPECT_NE(docs.read(QStringLiteral("gian.htm")), document);
     EXPECT_GE(IndexOf(path + kDone), 0);
     EXPECT_TRUE(form.close());

@@ -59,7 +59,7 @@ private:
 
 TEST_F(LogKeeping, TheMenuIsJapaneseAndKeepingWaitsForTheRunToEnd)
 {
-    std::unique_ptr<QMenu> menu(form.logView->CreateContextMenu());
+    std::unique_ptr<QMenu> menu(Find<app::LogView>(form, "logView")->CreateContextMenu());
     QStringList texts;
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
@@ -69,12 +69,12 @@ TEST_F(LogKeeping, TheMenuIsJapaneseAndKeepingWaitsForTheRunToEnd)
                            QStringLiteral("ログを保存(&S)…"), QStringLiteral("ログを消去(&L)")}));
     EXPECT_FALSE(Action(*menu, "copyAction")->isEnabled()); // nothing selected
     Action(*menu, "selectAllAction")->trigger();
-    menu.reset(form.logView->CreateContextMenu());
+    menu.reset(Find<app::LogView>(form, "logView")->CreateContextMenu());
     EXPECT_TRUE(Action(*menu, "copyAction")->isEnabled());
     EXPECT_TRUE(Action(*menu, "saveAction")->isEnabled());
 
-    form.logView->SetKeepingAllowed(false); // as while a run goes on
-    menu.reset(form.logView->CreateContextMenu());
+    Find<app::LogView>(form, "logView")->SetKeepingAllowed(false); // as while a run goes on
+    menu.reset(Find<app::LogView>(form, "logView")->CreateContextMenu());
     EXPECT_FALSE(Action(*menu, "saveAction")->isEnabled());
     EXPECT_FALSE(Action(*menu, "clearAction")->isEnabled());
 }
@@ -101,7 +101,7 @@ TEST_F(LogKeeping, SavesUtf8TextOrHtmlWithTheRedLinesRed)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ChooseFile(out.path(QString::fromLatin1(row.file)));
-        std::unique_ptr<QMenu> menu(form.logView->CreateContextMenu());
+        std::unique_ptr<QMenu> menu(Find<app::LogView>(form, "logView")->CreateContextMenu());
         Action(*menu, "saveAction")->trigger();
         EXPECT_EQ(seenTitle, QStringLiteral("ログを保存"));
         EXPECT_EQ(out.read(QString::fromLatin1(row.file)), row.expected);
@@ -123,12 +123,13 @@ TEST_F(LogKeeping, AFileThatCannotBeWrittenIsNamedInTheErrorBox)
 
 TEST_F(LogKeeping, ClearingLeavesThePromptLine)
 {
-    std::unique_ptr<QMenu> menu(form.logView->CreateContextMenu());
+    std::unique_ptr<QMenu> menu(Find<app::LogView>(form, "logView")->CreateContextMenu());
     Action(*menu, "clearAction")->trigger();
     EXPECT_EQ(form.LogModel().lineCount(), 1);
-    EXPECT_EQ(form.logView->toPlainText(), MainWindow::kLogPrompt + u'\n');
+    EXPECT_EQ(Find<app::LogView>(form, "logView")->toPlainText(), MainWindow::kLogPrompt + u'\n');
     form.Log().Add(QStringLiteral("次"));
-    EXPECT_EQ(form.logView->toPlainText(), MainWindow::kLogPrompt + QStringLiteral("\n次\n"));
+    EXPECT_EQ(Find<app::LogView>(form, "logView")->toPlainText(),
+              MainWindow::kLogPrompt + QStringLiteral("\n次\n"));
 }
 
 TEST(SettingsLocationChoice, BesideTheExecutableWhenWritableElseTheUsersFolder)
@@ -178,20 +179,21 @@ TEST(WindowLimits, EverythingShowsAtTheSmallestSizeAndTheNoteFitsAtTheDesignedOn
     MainWindow form(dir.path());
     form.show();
     EXPECT_EQ(form.size(), QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight));
-    EXPECT_LE(form.backupWarning->geometry().right(), MainWindow::kDesignedWidth - 8);
-    EXPECT_LE(form.stopButton->geometry().right(), MainWindow::kDesignedWidth - 8);
+    EXPECT_LE(Find(form, "backupWarning")->geometry().right(), MainWindow::kDesignedWidth - 8);
+    EXPECT_LE(Find(form, "stopButton")->geometry().right(), MainWindow::kDesignedWidth - 8);
 
     form.resize(10, 10);
     EXPECT_EQ(form.size(), form.minimumSize());
     EXPECT_EQ(form.width(), MainWindow::kDesignedWidth);
     // Three lines of the log still show, and every control stays inside the window.
-    EXPECT_GE(form.logView->height(), 3 * form.logView->fontMetrics().lineSpacing());
+    EXPECT_GE(Find(form, "logView")->height(), 3 * Find(form, "logView")->fontMetrics().lineSpacing());
     for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!control->isVisible())
             continue;
         EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
-        if (control != form.logView) {
-            EXPECT_GE(control->y(), form.logView->geometry().bottom()) << control->objectName().toStdString();
+        if (control != Find(form, "logView")) {
+            EXPECT_GE(control->y(), Find(form, "logView")->geometry().bottom())
+                << control->objectName().toStdString();
         }
     }
 }

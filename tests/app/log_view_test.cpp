@@ -256,9 +256,10 @@ TEST(LogPaneInWindow, ThePaneShowsTheWindowsLog)
     form.Log().Add(QStringLiteral("a"));
     form.Log().AddError(QStringLiteral("b\r\nc"));
     EXPECT_EQ(form.LogModel().lineCount(), 3);
-    EXPECT_EQ(form.logView->toPlainText(), kPrompt + QStringLiteral("\na\nb\u240D\u240Ac\n"));
-    EXPECT_EQ(LineColour(*form.logView, 1), Colour::Default);
-    EXPECT_EQ(LineColour(*form.logView, 2), Colour::Red);
+    EXPECT_EQ(Find<app::LogView>(form, "logView")->toPlainText(),
+              kPrompt + QStringLiteral("\na\nb\u240D\u240Ac\n"));
+    EXPECT_EQ(LineColour(*Find<app::LogView>(form, "logView"), 1), Colour::Default);
+    EXPECT_EQ(LineColour(*Find<app::LogView>(form, "logView"), 2), Colour::Red);
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "SettingValidators.h"
+#include "SettingsPanel.h"
 #include "WindowTestSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
+
+#include "web/WebProbe.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -17,7 +20,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 
 namespace tarvelo::test {
 namespace {
@@ -73,15 +78,8 @@ protected:
             links.append(server.url(QStringLiteral("/page%1.htm").arg(i)));
         return links;
     }
-    // Waits, letting the window's events run, until the condition holds or 10 s have passed.
-    static bool WaitFor(const std::function<bool()>& condition)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    }
+    QWidget* Control(const char* name) const { return Find(*form, name); }
+    QString Status() const { return Find<QLabel>(*form, "statusLine")->text(); }
 };
 
 // 60 web links that answer only after 20 s: the stop comes while they are in flight, with a
@@ -98,13 +96,13 @@ TEST_F(RunTest, StopEndsTheRunAfterTheDocumentIsWholeAndGivesUpTheProbes)
         std::function<void(MainWindow&)> stop;
     };
     const Way ways[] = {
-        {"the stop button", [](MainWindow& w) { w.stopButton->click(); }},
+        {"the stop button", [](MainWindow& w) { Find<QPushButton>(w, "stopButton")->click(); }},
         {"Esc",
          [](MainWindow& w) {
              QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(w.ruleWidthEdit, &press);
-             QCoreApplication::sendEvent(w.ruleWidthEdit, &release);
+             QCoreApplication::sendEvent(Find(w, "ruleWidthEdit"), &press);
+             QCoreApplication::sendEvent(Find(w, "ruleWidthEdit"), &release);
          }},
     };
     for (const Way& way : ways) {
@@ -112,7 +110,7 @@ TEST_F(RunTest, StopEndsTheRunAfterTheDocumentIsWholeAndGivesUpTheProbes)
         const QString doc = docs.write(QStringLiteral("a/gian.htm"), Sjis(DocumentText(links)));
         form = std::make_unique<MainWindow>(settings.path());
         ASSERT_TRUE(ShowActive(*form));
-        EXPECT_FALSE(form->stopButton->isEnabled());
+        EXPECT_FALSE(Control("stopButton")->isEnabled());
         const qsizetype requestsBefore = server.requests().size();
 
         QElapsedTimer sinceStop;
@@ -120,18 +118,21 @@ TEST_F(RunTest, StopEndsTheRunAfterTheDocumentIsWholeAndGivesUpTheProbes)
         QString statusDuringRun;
         QTimer poll; // once probes are out, a second drop arrives and then the stop
         QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
-            // Two probes per host run at once: those two are out, the other 58 wait.
-            if (sinceStop.isValid() || server.requests().size() - requestsBefore < 2)
+            // Two probes per host run at once: those two are out, the other 58 wait (the job
+            // asks for all 60 ahead, on its own thread, while the window goes on).
+            if (sinceStop.isValid() || server.requests().size() - requestsBefore < 2
+                || !Status().contains(QStringLiteral("/ 60")))
                 return;
             form->ReceiveDropFiles({second});
-            enabledDuringRun = form->stopButton->isEnabled();
-            statusDuringRun = form->statusLine->text();
+            enabledDuringRun = Control("stopButton")->isEnabled();
+            statusDuringRun = Status();
             sinceStop.start();
             way.stop(*form);
         });
         poll.start(50);
 
         form->ReceiveDropFiles({doc});
+        ASSERT_TRUE(WaitFor([&] { return sinceStop.isValid() && !form->JobRunning(); }));
         const qint64 stopTook = sinceStop.elapsed();
         poll.stop();
 
@@ -157,10 +158,10 @@ TEST_F(RunTest, StopEndsTheRunAfterTheDocumentIsWholeAndGivesUpTheProbes)
                                    + QStringLiteral("待っていたドロップ 1 件は処理していません。"),
                                QStringLiteral(" ")}));
         EXPECT_FALSE(form->JobRunning());
-        EXPECT_FALSE(form->stopButton->isEnabled());
+        EXPECT_FALSE(Control("stopButton")->isEnabled());
         EXPECT_EQ(form->WaitingDrops(), 0);
-        EXPECT_TRUE(form->statusLine->text().startsWith(QStringLiteral("中止：整形 1 件・書き換えなし 0 件")))
-            << form->statusLine->text().toStdString();
+        EXPECT_TRUE(Status().startsWith(QStringLiteral("中止：整形 1 件・書き換えなし 0 件")))
+            << Status().toStdString();
     }
     server.stop();
 }
@@ -169,7 +170,8 @@ TEST_F(RunTest, StopEndsTheRunAfterTheDocumentIsWholeAndGivesUpTheProbes)
 // within two seconds.
 TEST_F(RunTest, CloseDuringARunStopsItAndClosesWhenItHasEnded)
 {
-    const QString doc = docs.write(QStringLiteral("gian.htm"), Sjis(DocumentText(SlowLinks(60, 20s))));
+    const QStringList links = SlowLinks(60, 20s);
+    const QString doc = docs.write(QStringLiteral("gian.htm"), Sjis(DocumentText(links)));
     ASSERT_TRUE(ShowActive(*form));
     QElapsedTimer sinceClose;
     QString statusAfterClose;
@@ -180,10 +182,11 @@ TEST_F(RunTest, CloseDuringARunStopsItAndClosesWhenItHasEnded)
             return;
         sinceClose.start();
         closedAtOnce = form->close();
-        statusAfterClose = form->statusLine->text();
+        statusAfterClose = Status();
     });
     poll.start(50);
     form->ReceiveDropFiles({doc});
+    ASSERT_TRUE(WaitFor([&] { return sinceClose.isValid() && !form->isVisible(); }));
     const qint64 took = sinceClose.elapsed();
     poll.stop();
 
@@ -195,6 +198,7 @@ TEST_F(RunTest, CloseDuringARunStopsItAndClosesWhenItHasEnded)
     std::cout << "[ measured ] close with 60 slow links in flight: " << took << " ms\n";
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(Lines().count(MainWindow::kStoppedLine), 1);
+    EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), Sjis(Formatted(links))); // written whole
     server.stop();
 }
 
@@ -217,10 +221,11 @@ TEST_F(RunTest, DropsDuringARunWaitInOrderAndRunAfterIt)
     QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
         PostDrop(*form, secondDrop);
         PostDrop(*form, thirdDrop);
-        QTimer::singleShot(100, form.get(), [&] { status = form->statusLine->text(); });
+        QTimer::singleShot(100, form.get(), [&] { status = Status(); });
     });
     poll.start(50);
     form->ReceiveDropFiles({first});
+    ASSERT_TRUE(WaitFor([&] { return !status.isEmpty() && !form->JobRunning(); }));
 
     EXPECT_TRUE(status.endsWith(QStringLiteral("待機中のドロップ 2 件"))) << status.toStdString();
     const QStringList lines = Lines();
@@ -234,10 +239,10 @@ TEST_F(RunTest, DropsDuringARunWaitInOrderAndRunAfterIt)
     EXPECT_EQ(lines.count(MainWindow::kStoppedLine), 0);
     EXPECT_EQ(form->WaitingDrops(), 0);
     // Three documents, the third not rewritten (its bytes are no characters): one red line.
-    EXPECT_TRUE(form->statusLine->text().startsWith(
+    EXPECT_TRUE(Status().startsWith(
         QStringLiteral("完了：整形 2 件・書き換えなし 1 件・リンク確認 3 件・問題 1 件（赤の行）・")))
-        << form->statusLine->text().toStdString();
-    EXPECT_TRUE(form->statusLine->text().endsWith(QStringLiteral(" 秒")));
+        << Status().toStdString();
+    EXPECT_TRUE(Status().endsWith(QStringLiteral(" 秒")));
     server.stop();
 }
 
@@ -285,12 +290,13 @@ TEST(SettingBoxes, AcceptOnlySensibleValuesWhileTyping)
     // Typed into the window: a letter does not go in.
     TempDir dir;
     MainWindow form(dir.path());
-    form.ruleWidthEdit->clear();
+    auto* width = Find<QLineEdit>(form, "ruleWidthEdit");
+    width->clear();
     for (const QString& key : {QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("2")}) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-        QCoreApplication::sendEvent(form.ruleWidthEdit, &press);
+        QCoreApplication::sendEvent(width, &press);
     }
-    EXPECT_EQ(form.ruleWidthEdit->text(), QStringLiteral("12"));
+    EXPECT_EQ(width->text(), QStringLiteral("12"));
 }
 
 // Values that the boxes would not take can still come from "set.ini" (which keeps them as they
@@ -325,15 +331,104 @@ TEST(SettingBoxes, AJobThatMeetsABadValueNamesTheBox)
         const QByteArray original = QByteArray(row.line) + "\r\n";
         const QString doc = docs.write(QStringLiteral("gian.htm"), original);
         MainWindow form(settings.path());
-        form.ReceiveDropFiles({doc});
+        RunDrop(form, {doc});
         const auto& lines = form.LogModel().lines();
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[2].text, row.message);
         EXPECT_TRUE(lines[2].error);
         EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), original);
         // Saving keeps the file's format: the value goes back as it was.
-        EXPECT_FALSE(form.settingsChanged);
+        EXPECT_FALSE(form.Settings().Changed());
     }
+}
+
+// A web probe whose probes each wait for the test's go (or a stop), so that the test edits a box
+// while the job waits on the web.
+class SteppedProbe : public WebProbe {
+public:
+    bool Get(const QString&) override
+    {
+        std::unique_lock lock(mutex_);
+        const int step = asked_++;
+        changed_.wait(lock, [&] { return released_ > step || stopped_; });
+        return true;
+    }
+    void CancelPending() override
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+    int Asked()
+    {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    void Go()
+    {
+        std::lock_guard lock(mutex_);
+        ++released_;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int asked_ = 0;
+    int released_ = 0;
+    bool stopped_ = false;
+};
+
+// An edit during a run reaches the job's next read of the setting only once it is finished and
+// the rule takes it: a half-typed width, and a finished one the rule refuses, leave the rule lines
+// as they were; a finished width that the rule takes is written from the next rule line on.
+TEST(RunEdits, AnEditReachesTheRunningJobOnceFinishedAndAccepted)
+{
+    TempDir settings, docs;
+    SteppedProbe probe;
+    MainWindow form(settings.path());
+    form.SetProbe(&probe);
+    ASSERT_TRUE(ShowActive(form));
+    auto* width = Find<QLineEdit>(form, "ruleWidthEdit");
+    const auto link
+        = [](int n) { return QStringLiteral("<p><a href=\"http://127.0.0.1:9/%1\">x</a></p>").arg(n); };
+    const auto rule = [](const char* w) {
+        return QStringLiteral(
+                   "<hr size=1 width=%1 style='width:525pt' noshade style='color:#A0A0A0' align=left>")
+            .arg(QLatin1String(w));
+    };
+    const QString hr = QStringLiteral("<hr size=2 align=center>");
+    const QString doc = docs.write(
+        QStringLiteral("gian.htm"),
+        Sjis(QStringList{hr, link(1), hr, link(2), hr, link(3), hr}.join(u"\r\n") + QStringLiteral("\r\n")));
+    const auto pressEnter = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(width, &press);
+    };
+    const std::function<void()> edits[] = {
+        [&] { width->setText(QStringLiteral("17")); }, // on its way to 1748: not finished
+        [&] {
+            width->setText(QStringLiteral("0")); // finished, but below the range
+            pressEnter();
+        },
+        [&] {
+            width->setText(QStringLiteral("800"));
+            pressEnter();
+        },
+    };
+    form.ReceiveDropFiles({doc});
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(WaitFor([&] { return probe.Asked() == step + 1; }));
+        edits[step]();
+        probe.Go();
+    }
+    ASSERT_TRUE(WaitForRunEnd(form));
+
+    EXPECT_EQ(
+        docs.read(QStringLiteral("gian.htm")),
+        Sjis(QStringList{rule("1748"), link(1), rule("1748"), link(2), rule("1748"), link(3), rule("800")}
+                 .join(u"\r\n")
+             + QStringLiteral("\r\n")));
 }
 
 } // namespace

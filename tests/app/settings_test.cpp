@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
+#include "SettingsPanel.h"
 #include "WindowTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
@@ -26,12 +27,25 @@ const Setting kAll[]
     = {Setting::RuleWidth,  Setting::RuleLength,  Setting::RuleThickness, Setting::RuleColor,
        Setting::RuleSearch, Setting::CellSpacing, Setting::BudgetFolder,  Setting::SettlementFolder};
 
+QLineEdit* Box(const MainWindow& form, Setting s)
+{
+    return Find<QLineEdit>(form, SettingsPanel::BoxName(s));
+}
+
 QStringList BoxTexts(const MainWindow& form)
 {
     QStringList texts;
     for (Setting s : kAll)
-        texts.append(form.EditFor(s)->text());
+        texts.append(Box(form, s)->text());
     return texts;
+}
+
+void PressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 TEST(SettingsLoad, BoxesShowStoredValuesOrDefaults)
@@ -63,9 +77,9 @@ TEST(SettingsLoad, BoxesShowStoredValuesOrDefaults)
             dir.write(QStringLiteral("set.ini"), Sjis(QString::fromUtf8(row.ini)));
         MainWindow form(dir.path());
         EXPECT_EQ(BoxTexts(form), row.expected);
-        EXPECT_FALSE(form.settingsChanged); // the load set the boxes, but nothing was edited
-        // Jobs see the boxes.
-        EXPECT_EQ(form.SettingText(Setting::RuleSearch), row.expected[4]);
+        EXPECT_FALSE(form.Settings().Changed()); // the load set the boxes, but nothing was edited
+        // Jobs see what was loaded.
+        EXPECT_EQ(form.Settings().View().text(Setting::RuleSearch), row.expected[4]);
         if (!row.ini) {
             EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("set.ini"))));
         }
@@ -84,15 +98,63 @@ TEST(SettingRules, ColourNamesAreTheOnesQtKnows)
     EXPECT_EQ(ruleNames, qtNames);
 }
 
-TEST(SettingsChange, EveryBoxSetsTheFlagAndJobsSeeTheNewText)
+TEST(SettingsChange, EveryBoxSetsTheFlag)
 {
     for (Setting s : kAll) {
         TempDir dir;
         MainWindow form(dir.path());
         const QString value = s == Setting::RuleColor ? QStringLiteral("navy") : QStringLiteral("42");
-        form.EditFor(s)->setText(value);
-        EXPECT_TRUE(form.settingsChanged) << int(s);
-        EXPECT_EQ(form.SettingText(s), value);
+        Box(form, s)->setText(value);
+        EXPECT_TRUE(form.Settings().Changed()) << int(s);
+    }
+}
+
+// What jobs read takes a box's text only once its edit is finished (Enter, or the focus leaves
+// the box) and the setting's rule takes it; a drop that starts a run takes every box as it stands.
+TEST(SettingsChange, JobsSeeAnEditOnceItIsFinishedAndAccepted)
+{
+    enum class Finish { None, Enter, FocusLeaves, DropStartsARun };
+    struct Row {
+        const char* name;
+        Setting setting;
+        QString typed;
+        Finish finish;
+        QString seen; // what jobs read afterwards
+    };
+    const Row rows[] = {
+        {"typed, not finished", Setting::RuleWidth, "17", Finish::None, "1748"},
+        {"finished with Enter", Setting::RuleWidth, "800", Finish::Enter, "800"},
+        {"finished as the focus leaves", Setting::RuleLength, "300", Finish::FocusLeaves, "300"},
+        {"below the range: refused", Setting::RuleWidth, "0", Finish::FocusLeaves, "1748"},
+        {"half a colour: refused", Setting::RuleColor, "#A0A", Finish::Enter, "#A0A0A0"},
+        {"a colour name", Setting::RuleColor, "navy", Finish::Enter, "navy"},
+        {"free text: any", Setting::RuleSearch, "<table", Finish::FocusLeaves, "<table"},
+        {"a drop takes it as it stands", Setting::RuleWidth, "0", Finish::DropStartsARun, "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        MainWindow form(dir.path());
+        ASSERT_TRUE(ShowActive(form));
+        QLineEdit* box = Box(form, row.setting);
+        box->setFocus();
+        box->setText(row.typed);
+        switch (row.finish) {
+        case Finish::None:
+            break;
+        case Finish::Enter:
+            PressKey(box, Qt::Key_Return);
+            break;
+        case Finish::FocusLeaves:
+            Box(form, row.setting == Setting::BudgetFolder ? Setting::RuleWidth : Setting::BudgetFolder)
+                ->setFocus();
+            QCoreApplication::processEvents();
+            break;
+        case Finish::DropStartsARun:
+            RunDrop(form, {dir.path(QStringLiteral("nothing-here"))});
+            break;
+        }
+        EXPECT_EQ(form.Settings().View().text(row.setting), row.seen);
     }
 }
 
@@ -121,8 +183,8 @@ TEST_F(ClosePrompt, WithoutAnEditClosesWithoutAskingOrWriting)
 TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndCancelOnEscape)
 {
     // Typing a character and deleting it again is still a change.
-    form->ruleColorEdit->setText(QStringLiteral("#A0A0A0x"));
-    form->ruleColorEdit->setText(QStringLiteral("#A0A0A0"));
+    Box(*form, Setting::RuleColor)->setText(QStringLiteral("#A0A0A0x"));
+    Box(*form, Setting::RuleColor)->setText(QStringLiteral("#A0A0A0"));
     form->move(40, 30);
     dialogs.Queue(DialogResult::No);
     EXPECT_TRUE(Close());
@@ -144,7 +206,7 @@ TEST_F(ClosePrompt, YesWritesAllEightNoWritesNothingCancelKeepsTheWindowOpen)
 {
     struct Row {
         const char* name;
-        int answer;
+        DialogResult answer;
         bool written;
         bool closed;
     };
@@ -158,13 +220,13 @@ TEST_F(ClosePrompt, YesWritesAllEightNoWritesNothingCancelKeepsTheWindowOpen)
         SCOPED_TRACE(row.name);
         TempDir folder;
         MainWindow window(folder.path());
-        window.budgetFolderEdit->setText(QStringLiteral("予算"));
-        window.searchEdit->setText(QStringLiteral("<hr "));
+        Box(window, Setting::BudgetFolder)->setText(QStringLiteral("予算"));
+        Box(window, Setting::RuleSearch)->setText(QStringLiteral("<hr "));
         dialogs.Queue(row.answer);
         window.show();
         EXPECT_EQ(window.close(), row.closed);
         EXPECT_EQ(window.isVisible(), !row.closed);
-        EXPECT_TRUE(window.settingsChanged);
+        EXPECT_TRUE(window.Settings().Changed());
 
         const QString path = folder.path(QStringLiteral("set.ini"));
         ASSERT_EQ(QFileInfo::exists(path), row.written);
@@ -188,9 +250,9 @@ TEST_F(ClosePrompt, FailedSaveShowsTheErrorAndKeepsTheWindowOpenUntilAskedAgain)
     dir.write(QStringLiteral("file"), "");
     const QString missing = dir.path(QStringLiteral("file/sub"));
     form = std::make_unique<MainWindow>(missing);
-    form->ruleWidthEdit->setText(QStringLiteral("1000"));
+    Box(*form, Setting::RuleWidth)->setText(QStringLiteral("1000"));
     dialogs.Queue(DialogResult::Yes);
-    dialogs.Queue(1); // the error box's OK
+    dialogs.Queue(DialogResult::Ok); // the error box's OK
 
     EXPECT_FALSE(Close());
     EXPECT_TRUE(form->isVisible());
@@ -201,7 +263,7 @@ TEST_F(ClosePrompt, FailedSaveShowsTheErrorAndKeepsTheWindowOpenUntilAskedAgain)
     EXPECT_EQ(error.caption, app::ApplicationTitle());
     EXPECT_EQ(error.icon, QStyle::SP_MessageBoxCritical);
     EXPECT_EQ(error.buttons, QStringList{QStringLiteral("OK")});
-    EXPECT_TRUE(form->settingsChanged);
+    EXPECT_TRUE(form->Settings().Changed());
 
     // The next close asks again; No then closes without saving.
     dialogs.Queue(DialogResult::No);
@@ -238,7 +300,7 @@ TEST(MessageBox, KindsAndButtons)
         QStyle::StandardPixmap icon;
         QStringList shown;
         QString defaultButton;
-        int escapeResult;
+        DialogResult escapeResult;
     };
     const Row rows[] = {
         {"confirmation",
@@ -295,7 +357,7 @@ TEST(MessageBox, EnterChoosesYesAndEscapeNoInTheShownDialog)
     struct Row {
         const char* name;
         int key;
-        int expected;
+        DialogResult expected;
     };
     const Row rows[]
         = {{"Enter", Qt::Key_Return, DialogResult::Yes}, {"Esc", Qt::Key_Escape, DialogResult::No}};

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 namespace tarvelo::test {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(WindowTest, ControlsStandWhereDesigned)
         EXPECT_EQ(control->parentWidget()->objectName(), QLatin1String(p.parent));
         if (p.sizeFixed)
             EXPECT_EQ(control->geometry(), p.designed);
-        else if (control == form.backupWarning && control->width() > 550 - 8 - 293)
+        else if (control == Control("backupWarning") && control->width() > 550 - 8 - 293)
             // A face wider than the designed one: the note is moved left to end inside.
             EXPECT_EQ(control->geometry().topRight(), QPoint(550 - 8 - 1, p.designed.top()));
         else
@@ -120,9 +121,9 @@ TEST_F(WindowTest, DesignedTexts)
         EXPECT_EQ(static_cast<QLabel*>(Control(name))->text(), text) << name;
 
     // One anchor: the whole visible text is the link, to the address a click opens.
-    EXPECT_EQ(form.publisherLink->text(),
+    EXPECT_EQ(Find<QLabel>(form, "publisherLink")->text(),
               QStringLiteral("<a href=\"https://tarvelo.example.org/\">© Tarvelo project</a>"));
-    EXPECT_EQ(form.logView->toPlainText(),
+    EXPECT_EQ(Find<QPlainTextEdit>(form, "logView")->toPlainText(),
               QStringLiteral("ここにgian.htmをドラッグ＆ドロップしてください。\n"));
 }
 
@@ -135,7 +136,7 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
     QHash<QString, QRect> designed;
     for (const char* name : bottomAnchored)
         designed.insert(QLatin1String(name), Control(name)->geometry());
-    const QRect editDesigned = form.ruleWidthEdit->geometry();
+    const QRect editDesigned = Control("ruleWidthEdit")->geometry();
 
     struct Size {
         const char* name;
@@ -157,24 +158,24 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
         const int dh = client.height() - 448;
         // The pane keeps its margins to all four edges, never below zero size.
         EXPECT_EQ(
-            form.logView->geometry(),
+            Control("logView")->geometry(),
             QRect(8, 8, std::max(0, paneDesigned.width() + dw), std::max(0, paneDesigned.height() + dh)));
         // The status row stretches with the width and keeps to the bottom edge.
-        EXPECT_EQ(form.statusLine->geometry(), QRect(8, 197 + dh, 453 + dw, 23));
-        EXPECT_EQ(form.stopButton->geometry(), QRect(467 + dw, 197 + dh, 75, 23));
+        EXPECT_EQ(Control("statusLine")->geometry(), QRect(8, 197 + dh, 453 + dw, 23));
+        EXPECT_EQ(Control("stopButton")->geometry(), QRect(467 + dw, 197 + dh, 75, 23));
         // Everything else keeps its distance to the left and the bottom edge.
         for (const char* name : bottomAnchored)
             EXPECT_EQ(Control(name)->geometry(), designed.value(QLatin1String(name)).translated(0, dh))
                 << name;
         // Contents of a group box keep their place inside it.
-        EXPECT_EQ(form.ruleWidthEdit->geometry(), editDesigned);
+        EXPECT_EQ(Control("ruleWidthEdit")->geometry(), editDesigned);
     }
 }
 
 TEST_F(WindowTest, TabCyclesThroughTheBoxesAndThePaneFromTheRuleWidth)
 {
     ASSERT_TRUE(ShowActive(form));
-    ASSERT_EQ(QApplication::focusWidget(), form.ruleWidthEdit);
+    ASSERT_EQ(QApplication::focusWidget(), Control("ruleWidthEdit"));
 
     const auto press = [](int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
@@ -204,14 +205,14 @@ TEST_F(WindowTest, ClickOnTheLinkOpensThePublishersAddress)
     form.SetUrlOpener([&](const QUrl& url) { opened.append(url); });
     ASSERT_TRUE(ShowActive(form));
 
-    const QPointF inside(form.publisherLink->width() / 2.0, form.publisherLink->height() / 2.0);
-    const QPointF global = form.publisherLink->mapToGlobal(inside);
+    const QPointF inside(Control("publisherLink")->width() / 2.0, Control("publisherLink")->height() / 2.0);
+    const QPointF global = Control("publisherLink")->mapToGlobal(inside);
     QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QCoreApplication::sendEvent(form.publisherLink, &press);
-    QCoreApplication::sendEvent(form.publisherLink, &release);
+    QCoreApplication::sendEvent(Control("publisherLink"), &press);
+    QCoreApplication::sendEvent(Control("publisherLink"), &release);
 
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://tarvelo.example.org/"))});
 }
@@ -240,7 +241,7 @@ TEST_F(WindowTest, DropsAnywhereGoToTheWindowAndOnlyLocalItemsAreTaken)
 
 TEST_F(WindowTest, FontIsTahomaOrAJapaneseSansFaceAtElevenPixels)
 {
-    const QList<QWidget*> controls{&form, form.backupWarning, form.logView};
+    const QList<QWidget*> controls{&form, Control("backupWarning"), Control("logView")};
     for (QWidget* w : controls) {
         const QFont font = w->font();
         EXPECT_EQ(font.pixelSize(), 11);

@@ -157,7 +157,7 @@ TEST(ConcurrentProbeTest, ADropAtTheMessagePumpRunsNestedWhileProbesAreInFlight)
     const QString inner = dir.write("inner/gian.htm", Page({server.url("/gone"), server.url("/b")}));
     ProbingHost host;
     bool dropped = false;
-    host.onProcessMessages = [&] {
+    host.beforeWebWait = [&] {
         if (!std::exchange(dropped, true))
             ReceiveDropFiles(host, {inner});
     };

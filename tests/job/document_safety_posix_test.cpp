@@ -59,7 +59,7 @@ TEST(DocumentSafety, ADocumentChangedWhileItsJobRunsIsNotOverwritten)
         const QString doc = dir.write("gian.htm", "<a href=\"http://127.0.0.1:9/x\">x</a>\r\n<hr\r\n>\r\n");
         TestHost host;
         bool done = false;
-        host.onProcessMessages = [&] {
+        host.beforeWebWait = [&] {
             if (!std::exchange(done, true))
                 row.meanwhile(dir, doc);
         };

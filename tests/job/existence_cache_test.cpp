@@ -26,9 +26,9 @@ struct JobInFolder {
 
 } // namespace
 
-// The job remembers which link targets exist, but not across a wait on the web, when window
-// messages run and the user may have moved files.
-TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
+// The job remembers which link targets exist for the whole document, across a wait on the web
+// too: no other job of the program runs meanwhile.
+TEST(LinkCheckExistence, AnswersHoldAcrossAWaitOnTheWeb)
 {
     JobInFolder f;
     auto& [dir, host, job] = f;
@@ -37,8 +37,8 @@ TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
 
     CheckDocumentLink(local, job);
     ASSERT_TRUE(QFile::remove(dir.path("a.htm")));
-    CheckDocumentLink(local, job); // taken from what the job knows: no message
-    host.onProcessMessages = [&] { dir.write("b.htm", ""); };
+    CheckDocumentLink(local, job); // taken from what the job knows
+    host.beforeWebWait = [&] { dir.write("b.htm", ""); };
     CheckDocumentLink(QStringLiteral("<a href=\"b.htm\">"), job); // known missing before the web check
     CheckDocumentLink(QStringLiteral("<a href=\"http://127.0.0.1/\">"), job);
     CheckDocumentLink(local, job);
@@ -47,7 +47,7 @@ TEST(LinkCheckExistence, AnswersAreForgottenWhenWindowMessagesRun)
     EXPECT_EQ(host.logLines(),
               QStringList({QStringLiteral("! リンク切れ：b.htm"), QStringLiteral("外部リンクチェック中…"),
                            QStringLiteral("! リンク切れ：http://127.0.0.1/"),
-                           QStringLiteral("! リンク切れ：a.htm")}));
+                           QStringLiteral("! リンク切れ：b.htm")}));
 }
 
 // A document of very many distinct targets does not keep an answer for each: once the cache is
@@ -79,7 +79,7 @@ TEST(LinkCheckExistence, WorkbookFoldersAreTakenAsTheyNowStand)
     const QString local = QStringLiteral("<a href=\"r06/r06.htm\">");
 
     EXPECT_EQ(CheckDocumentLink(local, job), std::nullopt);
-    host.onProcessMessages = [&] { host.settings.set(Setting::BudgetFolder, QStringLiteral("r06")); };
+    host.beforeWebWait = [&] { host.settings.set(Setting::BudgetFolder, QStringLiteral("r06")); };
     CheckDocumentLink(QStringLiteral("<a href=\"http://127.0.0.1/\">"), job);
     EXPECT_EQ(CheckDocumentLink(local, job), std::optional<QString>(QStringLiteral("r06")));
     host.settings.set(Setting::BudgetFolder, QStringLiteral("yosan"));

@@ -170,7 +170,7 @@ TEST_F(FormatBillDocumentTest, SettingsAreReadWhenNeeded)
         QStringLiteral("<table cellspacing=3 x>"),
     });
     // The web check lets window messages run: the user edits two settings meanwhile.
-    host.onProcessMessages = [this] {
+    host.beforeWebWait = [this] {
         host.settings.set(Setting::RuleThickness, QStringLiteral("7"));
         host.settings.set(Setting::CellSpacing, QStringLiteral("9"));
     };

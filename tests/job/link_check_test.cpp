@@ -118,7 +118,7 @@ TEST_F(LinkCheckTest, ProbesWebLinksAfterTheNoticeAndThePump)
 {
     host.probe.verdicts["http://alive.test/"] = true;
     int pumps = 0;
-    host.onProcessMessages = [&] {
+    host.beforeWebWait = [&] {
         ++pumps;
         EXPECT_EQ(host.logLines().last(), kNotice); // the notice is in the log before the pump runs
     };

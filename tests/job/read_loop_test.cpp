@@ -23,27 +23,40 @@ using test::TempDir;
 using test::TestHost;
 
 // Records every setting read; the search setting may change after a number of reads, as when
-// the user edits it while the job runs. A steady host lends its settings instead, as the
-// headless command does, and its reads there are not seen.
-class RecordingHost : public TestHost {
+// the user edits it while the job runs.
+class RecordingView : public SettingsView {
 public:
+    RecordingView() : SettingsView(SettingsValues::Defaults(), true) {}
+
     mutable QList<Setting> reads;
     int searchChangesAfter = -1;
     QString laterSearch;
-    bool steady = false;
 
-    const QString* SteadySettingText(Setting s) const override { return steady ? &settings.text(s) : nullptr; }
-
-    QString SettingText(Setting s) const override
+    QString text(Setting s) const override
     {
-        reads.append(s);
-        if (s == Setting::RuleSearch && searchChangesAfter >= 0 && searchReads_++ >= searchChangesAfter)
-            return laterSearch;
-        return TestHost::SettingText(s);
+        Note(s);
+        return SettingsView::text(s);
+    }
+    bool ReadNow(Setting s, SettingRead& known) const override
+    {
+        Note(s);
+        return SettingsView::ReadNow(s, known);
     }
 
 private:
+    void Note(Setting s) const
+    {
+        reads.append(s);
+        if (s == Setting::RuleSearch && searchChangesAfter >= 0 && searchReads_++ >= searchChangesAfter)
+            const_cast<RecordingView*>(this)->set(Setting::RuleSearch, laterSearch);
+    }
     mutable int searchReads_ = 0;
+};
+
+class RecordingHost : public TestHost {
+public:
+    RecordingView view;
+    const SettingsView& Settings() const override { return view; }
 };
 
 struct Outcome {
@@ -191,37 +204,32 @@ protected:
     }
 
     Outcome Run(ReadLoopChoice loop, const QByteArray& document, const QString& search,
-                int searchChangesAfter, bool steady = false)
+                int searchChangesAfter)
     {
         const QString path = dir.write(QStringLiteral("gian.htm"), document);
         RecordingHost host;
-        host.steady = steady;
-        host.settings.set(Setting::CellSpacing, spacing);
-        host.settings.set(Setting::RuleSearch, search);
-        host.searchChangesAfter = searchChangesAfter;
-        host.laterSearch = QStringLiteral("<table");
+        host.view.set(Setting::CellSpacing, spacing);
+        host.view.set(Setting::RuleSearch, search);
+        host.view.searchChangesAfter = searchChangesAfter;
+        host.view.laterSearch = QStringLiteral("<table");
         host.probe.verdicts.insert(QStringLiteral("http://127.0.0.1:9/a"), true);
         FormatBillDocument(host, path, false, loop);
         QStringList facts;
         for (const RunLogModel::Line& line : host.log.lines())
             facts.append(QString::fromLatin1(LogKindName(line.facts.kind)) + u' ' + line.facts.link);
-        return {dir.read(QStringLiteral("gian.htm")), host.logLines(), facts, host.probe.asked, host.reads,
+        return {dir.read(QStringLiteral("gian.htm")), host.logLines(), facts, host.probe.asked, host.view.reads,
                 TempDir::Entries(dir.path())};
     }
 
-    // steady: the byte loop runs with settings that stand still, lent by its host.
-    void ExpectSameOutcome(const QByteArray& document, const QString& search, int searchChangesAfter,
-                           bool steady = false)
+    void ExpectSameOutcome(const QByteArray& document, const QString& search, int searchChangesAfter)
     {
-        const Outcome bytes = Run(ReadLoopChoice::Bytes, document, search, searchChangesAfter, steady);
+        const Outcome bytes = Run(ReadLoopChoice::Bytes, document, search, searchChangesAfter);
         const Outcome plain = Run(ReadLoopChoice::Plain, document, search, searchChangesAfter);
         EXPECT_EQ(bytes.bytes, plain.bytes);
         EXPECT_EQ(bytes.log, plain.log);
         EXPECT_EQ(bytes.facts, plain.facts);
         EXPECT_EQ(bytes.probed, plain.probed);
-        if (!steady) {
-            EXPECT_EQ(bytes.reads, plain.reads);
-        }
+        EXPECT_EQ(bytes.reads, plain.reads);
         EXPECT_EQ(bytes.folder, plain.folder); // no temporary file left behind by either
         if (!bytes.facts.filter(QStringLiteral("refused")).isEmpty()) {
             EXPECT_EQ(bytes.bytes, document); // a document that was refused is left as it was
@@ -239,10 +247,9 @@ TEST_F(ReadLoopTest, ByteLoopWritesAndLogsWhatThePlainLoopDoes)
         const QByteArray document = GenerateDocument(rng, 1 + n % 60, n % 3 == 0);
         const QString search = kSearches[n % kSearches.size()];
         const int searchChangesAfter = n % 7 == 0 ? n % 40 : -1;
-        const bool steady = searchChangesAfter < 0 && n % 5 == 1;
         spacing = n % 6 == 3 ? QStringLiteral("５") : QStringLiteral("5"); // beyond ASCII, or not
         SCOPED_TRACE(testing::Message() << "document " << n << ": " << document.toHex(' ').toStdString());
-        ExpectSameOutcome(document, search, searchChangesAfter, steady);
+        ExpectSameOutcome(document, search, searchChangesAfter);
         if (HasFailure())
             return; // one document shown is enough
     }

@@ -1,10 +1,10 @@
 #pragma once
-// A job host for tests: fixed settings that a test may change, a run log model, a web probe
-// with canned verdicts, and a message pump that runs a test's callback.
+// A job host for tests: settings that a test may change, a run log model, a web probe with
+// canned verdicts, and a test's callback run just before the job waits on the web.
 
 #include "job/BillJob.h"
 #include "job/RunLog.h"
-#include "job/Settings.h"
+#include "job/SettingsView.h"
 #include "support/QtPrinters.h"
 #include "web/WebProbe.h"
 
@@ -36,20 +36,20 @@ public:
 
 class TestHost : public JobHost {
 public:
-    SettingsValues settings = SettingsValues::Defaults();
+    SettingsView settings;
     RunLogModel log;
     CannedProbe probe;
-    std::function<void()> onProcessMessages;
+    std::function<void()> beforeWebWait;
     WebProbe* probeOverride = nullptr;
     bool checkOnly = false;
     int linksChecked = 0;
 
-    QString SettingText(Setting s) const override { return settings.text(s); }
+    const SettingsView& Settings() const override { return settings; }
     RunLog& Log() override { return log; }
-    void ProcessMessages() override
+    void BeforeWebWait() override
     {
-        if (onProcessMessages)
-            onProcessMessages();
+        if (beforeWebWait)
+            beforeWebWait();
     }
     WebProbe& Probe() override { return probeOverride ? *probeOverride : probe; }
     bool CheckOnly() const override { return checkOnly; }

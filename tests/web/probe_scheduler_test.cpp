@@ -160,15 +160,16 @@ TEST(ProbeSchedulerTest, HostKeyIsTheHostAndPortConnectedTo)
 
 namespace {
 
-// A backend whose probes run until they are given up, and that counts the ones given up.
-class UntilCancelledProbe : public WebProbe {
+// A backend whose probes run until the test lets them go, whatever they are told; it counts the
+// cancels it is told of.
+class HeldProbe : public WebProbe {
 public:
     bool Get(const QString&) override
     {
         std::unique_lock lock(mutex);
         ++running;
         changed.notify_all();
-        changed.wait(lock, [&] { return cancels > 0; });
+        changed.wait(lock, [&] { return released; });
         --running;
         return true; // a late "yes" must not count once given up
     }
@@ -176,23 +177,29 @@ public:
     {
         std::lock_guard lock(mutex);
         ++cancels;
-        changed.notify_all();
     }
     void WaitForRunning(int n)
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return running >= n; });
     }
+    void Release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
 
     std::mutex mutex;
     std::condition_variable changed;
     int running = 0;
     int cancels = 0;
+    bool released = false;
 };
 
 TEST(ProbeSchedulerTest, CancelDropsWhatIsQueuedAndGivesUpWhatRuns)
 {
-    UntilCancelledProbe backend;
+    HeldProbe backend;
     ProbeScheduler scheduler(backend, {.maxInFlight = 2, .maxPerHost = 2});
     DropScope drop(scheduler);
     for (int page = 0; page < 6; ++page)
@@ -201,16 +208,25 @@ TEST(ProbeSchedulerTest, CancelDropsWhatIsQueuedAndGivesUpWhatRuns)
     EXPECT_EQ(scheduler.Counts().asked, 6);
     EXPECT_EQ(scheduler.Counts().answered, 0);
 
-    // The waiting caller lets its hook run, and the hook stops the run.
-    int hookCalls = 0;
-    scheduler.SetWaitingHook([&] {
-        if (++hookCalls == 3)
+    // A stop from another thread wakes the caller waiting on a verdict, while the probe it waits
+    // on still runs: the wait ends on the cancel itself, not when the probe gives up.
+    std::atomic<bool> returned{false};
+    std::thread stopper([&] {
+        while (!returned) {
             scheduler.CancelPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     EXPECT_FALSE(scheduler.Get(QStringLiteral("http://slow.test/p0")));
-    EXPECT_EQ(hookCalls, 3);
-    EXPECT_EQ(backend.cancels, 1);
+    returned = true;
+    stopper.join();
+    {
+        std::lock_guard lock(backend.mutex);
+        EXPECT_EQ(backend.running, 2);
+        EXPECT_GE(backend.cancels, 1);
+    }
     // A queued probe was never started; asking for it again probes it anew.
+    backend.Release();
     EXPECT_TRUE(scheduler.Get(QStringLiteral("http://slow.test/p5")));
     EXPECT_EQ(scheduler.Counts().answered, 1);
 }

@@ -1,0 +1,161 @@
+#include "SettingsPanel.h"
+
+#include "SettingValidators.h"
+
+#include "files/IniFile.h"
+#include "job/SettingRules.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tarvelo::app {
+
+namespace {
+
+enum class Group { Rule, Spacing, Folder };
+
+struct GroupPlace {
+    Group group;
+    const char16_t* caption;
+    const char* name;
+    QRect place; // as designed, before the status row moved it down
+};
+
+constexpr GroupPlace kGroups[] = {
+    {Group::Rule, u"線の設定", "ruleGroup", QRect(8, 208, 265, 150)},
+    {Group::Spacing, u"間隔の設定", "spacingGroup", QRect(293, 209, 156, 56)},
+    {Group::Folder, u"フォルダ設定", "folderGroup", QRect(293, 271, 249, 87)},
+};
+
+// One row per setting, in the order of the tab cycle; places are within the group.
+struct BoxPlace {
+    Setting setting;
+    Group group;
+    const char16_t* label;
+    const char* labelName;
+    QPoint labelPlace;
+    const char* boxName;
+    QRect boxPlace;
+};
+
+constexpr BoxPlace kBoxes[] = {
+    {Setting::RuleWidth, Group::Rule, u"幅", "ruleWidthLabel", QPoint(16, 28), "ruleWidthEdit",
+     QRect(56, 24, 57, 21)},
+    {Setting::RuleLength, Group::Rule, u"長さ", "ruleLengthLabel", QPoint(16, 70), "ruleLengthEdit",
+     QRect(56, 67, 57, 21)},
+    {Setting::RuleThickness, Group::Rule, u"太さ", "ruleThicknessLabel", QPoint(144, 28), "ruleThicknessEdit",
+     QRect(170, 24, 63, 21)},
+    {Setting::RuleColor, Group::Rule, u"色", "ruleColorLabel", QPoint(144, 70), "ruleColorEdit",
+     QRect(170, 67, 63, 21)},
+    {Setting::RuleSearch, Group::Rule, u"検索文字列", "searchLabel", QPoint(16, 112), "searchEdit",
+     QRect(82, 108, 151, 21)},
+    {Setting::CellSpacing, Group::Spacing, u"セル幅", "cellSpacingLabel", QPoint(16, 28), "cellSpacingEdit",
+     QRect(56, 24, 57, 21)},
+    {Setting::BudgetFolder, Group::Folder, u"予算書フォルダ名", "budgetFolderLabel", QPoint(16, 28),
+     "budgetFolderEdit", QRect(112, 24, 113, 21)},
+    {Setting::SettlementFolder, Group::Folder, u"決算書フォルダ名", "settlementFolderLabel", QPoint(16, 60),
+     "settlementFolderEdit", QRect(112, 57, 113, 21)},
+};
+
+const BoxPlace& RowOf(Setting setting)
+{
+    for (const BoxPlace& row : kBoxes)
+        if (row.setting == setting)
+            return row;
+    return kBoxes[0];
+}
+
+} // namespace
+
+SettingsPanel::SettingsPanel(QWidget* window, int below, AnchorLayout& anchors) : QObject(window)
+{
+    QGroupBox* groups[std::size(kGroups)] = {};
+    for (const GroupPlace& place : kGroups) {
+        auto* group = new QGroupBox(QString::fromUtf16(place.caption), window);
+        group->setObjectName(QLatin1String(place.name));
+        group->setGeometry(place.place.translated(0, below));
+        anchors.Add(group, Anchor::Left | Anchor::Bottom); // keeps to the bottom edge
+        groups[int(place.group)] = group;
+    }
+    for (const BoxPlace& row : kBoxes) {
+        QGroupBox* group = groups[int(row.group)];
+        auto* label = new QLabel(QString::fromUtf16(row.label), group);
+        label->setObjectName(QLatin1String(row.labelName));
+        label->setTextFormat(Qt::PlainText);
+        label->move(row.labelPlace);
+        label->adjustSize(); // labels size themselves to their text
+
+        auto* box = new QLineEdit(DefaultSettingText(row.setting), group);
+        box->setObjectName(QLatin1String(row.boxName));
+        box->setGeometry(row.boxPlace);
+        box->setAcceptDrops(false); // a drop on a box is a drop on the window, not text to insert
+        // What the box accepts while the user types; values set from outside are kept as they are.
+        if (QValidator* validator = MakeSettingValidator(row.setting, box))
+            box->setValidator(validator);
+        boxes_[std::size_t(row.setting)] = box;
+
+        const Setting setting = row.setting;
+        connect(box, &QLineEdit::textChanged, this, [this] { changed_ = true; });
+        connect(box, &QLineEdit::editingFinished, this, [this, setting] { CommitIfAccepted(setting); });
+    }
+}
+
+QString SettingsPanel::BoxName(Setting setting)
+{
+    return QLatin1String(RowOf(setting).boxName);
+}
+
+QString SettingsPanel::Text(Setting setting) const
+{
+    return Box(setting)->text();
+}
+
+void SettingsPanel::Load(const QString& iniFile)
+{
+    const SettingsValues stored = SettingsValues::FromIni(IniFile(iniFile));
+    for (const SettingDefinition& definition : SettingDefinitions())
+        Box(definition.setting)->setText(stored.text(definition.setting));
+    view_.setAll(stored);
+    // Setting the boxes ran their change handlers; loaded values are not changes.
+    changed_ = false;
+}
+
+void SettingsPanel::Save(const QString& iniFile) const
+{
+    QList<IniEntry> entries;
+    for (const SettingDefinition& definition : SettingDefinitions())
+        entries.append({QString::fromLatin1(definition.section), QString::fromLatin1(definition.key),
+                        Box(definition.setting)->text()});
+    IniFile(iniFile).WriteStrings(entries);
+}
+
+void SettingsPanel::CommitAll()
+{
+    for (const SettingDefinition& definition : SettingDefinitions())
+        view_.set(definition.setting, Box(definition.setting)->text());
+}
+
+void SettingsPanel::CommitIfAccepted(Setting setting)
+{
+    const QString text = Box(setting)->text();
+    if (SettingAccepts(setting, text))
+        view_.set(setting, text);
+}
+
+void SettingsPanel::ChainTabStops(QWidget* logPane) const
+{
+    QList<QWidget*> stops;
+    for (const BoxPlace& row : kBoxes)
+        if (row.group != Group::Folder)
+            stops.append(Box(row.setting));
+    stops.append(logPane);
+    for (const BoxPlace& row : kBoxes)
+        if (row.group == Group::Folder)
+            stops.append(Box(row.setting));
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+    stops.first()->setFocus(); // the first focus once the window is activated
+}
+
+} // namespace tarvelo::app
