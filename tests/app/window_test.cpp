@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace tarvelo::test {
 namespace {
@@ -94,6 +96,38 @@ TEST_F(WindowTest, IconComesInEveryRenderedSize)
         EXPECT_EQ(picture.size(), QSize(size, size)) << size;
         EXPECT_TRUE(picture.hasAlphaChannel()) << size;
     }
+}
+
+// What the offices' screens need (the Windows run repeats this at 150% and 200%): every control of
+// ours lies inside its parent, and every caption fits the control that shows it.
+TEST_F(WindowTest, EveryControlLiesInsideItsParentAndShowsItsWholeCaption)
+{
+    form.show();
+    int checked = 0;
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_") || control->isWindow() || !control->isVisibleTo(&form))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ++checked;
+        const QRect place = control->geometry();
+        const QRect room = control->parentWidget()->rect();
+        EXPECT_TRUE(room.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                          << place.height() << " in " << room.width() << "x" << room.height();
+        int needed = 0;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            needed = label->wordWrap() ? 0 : label->sizeHint().width();
+        } else if (qobject_cast<QCheckBox*>(control)) {
+            needed = control->sizeHint().width();
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+            // A button's own size hint asks for a minimum width; its caption is what must fit.
+            needed = button->fontMetrics().horizontalAdvance(button->text()) + 6;
+        } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            needed = group->fontMetrics().horizontalAdvance(group->title()) + 16;
+        }
+        EXPECT_GE(control->width(), needed);
+    }
+    EXPECT_GE(checked, int(std::size(kDesign)));
 }
 
 TEST_F(WindowTest, DesignedTexts)
