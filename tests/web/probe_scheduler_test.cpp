@@ -20,6 +20,9 @@ public:
     QHash<QString, int> delayMs;
     int defaultDelayMs = 20;
     QHash<QString, bool> alive; // default dead
+    // When set, a probe waits (at most five seconds) until this many run at once before it takes
+    // its time: a slow machine then sees the same peak as a fast one.
+    int holdUntilRunning = 0;
 
     bool Get(const QString& link) override
     {
@@ -34,6 +37,14 @@ public:
             delay = delayMs.value(link, defaultDelayMs);
             verdict = alive.value(link, false);
         }
+        if (holdUntilRunning > 0) {
+            std::unique_lock lock(mutex);
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(5), [&] {
+                held = held && runningTotal < holdUntilRunning; // once reached, the gate stays open
+                return !held;
+            });
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard lock(mutex);
         --runningTotal;
@@ -42,6 +53,8 @@ public:
     }
 
     std::mutex mutex;
+    std::condition_variable changed;
+    bool held = true;
     QStringList asked;
     int runningTotal = 0;
     int peakTotal = 0;
@@ -118,7 +131,8 @@ TEST(ProbeSchedulerTest, EachAddressIsProbedOncePerDrop)
 TEST(ProbeSchedulerTest, KeepsToTheLimitsInAllAndPerHost)
 {
     SlowProbe backend;
-    backend.defaultDelayMs = 150; // long enough for every worker to be busy at once
+    backend.defaultDelayMs = 20;
+    backend.holdUntilRunning = 32; // every worker busy at once, however slow the machine
     ProbeScheduler scheduler(backend);
     DropScope drop(scheduler);
     QStringList links;
