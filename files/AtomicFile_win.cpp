@@ -19,6 +19,7 @@
 #include "files/InterruptCleanup.h"
 
 #include <algorithm>
+#include <vector>
 #include <windows.h>
 
 namespace tarvelo {
@@ -377,10 +378,26 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     return std::nullopt;
 }
 
+// Windows keeps the content in memory and replaces the file in one step at Commit. The content
+// is kept as the pieces it came in, never as one growing array: each growth of a large array is
+// a copy of all the content so far into fresh memory, which on a large document costs more than
+// all the rest of the writing.
 struct StagedReplacement::Impl {
     QString fileName;
-    QByteArray bytes;
+    std::vector<QByteArray> pieces; // the content, in order
     std::optional<FileIdentity> unchangedSince;
+
+    // Room in the last piece for n more bytes without moving it; else a new piece.
+    QByteArray& PieceWithRoom(qsizetype n)
+    {
+        if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < n) {
+            pieces.emplace_back();
+            pieces.back().reserve(qMax(n, kPieceSize));
+        }
+        return pieces.back();
+    }
+
+    static constexpr qsizetype kPieceSize = 256 * 1024;
 };
 
 StagedReplacement::StagedReplacement(QString fileName, qsizetype) : d(std::make_unique<Impl>())
@@ -395,15 +412,19 @@ void StagedReplacement::RequireUnchanged(const std::optional<FileIdentity>& iden
     d->unchangedSince = identity;
 }
 
-// Windows keeps the content in memory and replaces the file in one step at the end.
 void StagedReplacement::Append(QByteArrayView bytes)
 {
-    d->bytes.append(bytes);
+    if (!bytes.isEmpty())
+        d->PieceWithRoom(bytes.size()).append(bytes);
 }
 
 void StagedReplacement::AppendBuffer(QByteArray&& piece)
 {
-    d->bytes.append(piece);
+    // A piece of some size is kept as it is; a small one joins the last piece.
+    if (piece.size() >= Impl::kPieceSize / 2)
+        d->pieces.push_back(std::move(piece));
+    else
+        Append(QByteArrayView(piece));
 }
 
 QByteArray StagedReplacement::SpareBuffer(qsizetype size)
@@ -413,7 +434,14 @@ QByteArray StagedReplacement::SpareBuffer(qsizetype size)
 
 std::optional<AtomicWriteError> StagedReplacement::Commit()
 {
-    return ReplaceFileContent(d->fileName, d->bytes, d->unchangedSince);
+    const std::vector<QByteArray>& pieces = d->pieces;
+    return atomic_file::Replace(d->fileName, [&pieces](const atomic_file::Writer& write) {
+        for (const QByteArray& piece : pieces) {
+            if (!write(piece))
+                return false;
+        }
+        return true;
+    }, d->unchangedSince);
 }
 
 } // namespace tarvelo

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -154,6 +155,39 @@ TEST(DocumentOnWindows, ReplacementKeepsTheDocumentsAttributes)
     EXPECT_FALSE(ReplaceFileContent(path, "new"));
     EXPECT_EQ(dir.read("gian.htm"), "new");
     EXPECT_EQ(GetFileAttributesW(Wide(path)) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), attributes);
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+}
+
+// The staged content is kept as the pieces it came in: small and large appends, buffers handed
+// over with room to spare (later bytes go into that room) and small buffers that join the last
+// piece all reach the document whole and in order, and nothing touches it before Commit.
+TEST(DocumentOnWindows, StagedContentArrivesWholeAndInOrder)
+{
+    TempDir dir;
+    const QString path = dir.write("gian.htm", kDocument);
+    QByteArray expected;
+    {
+        StagedReplacement staged(path);
+        for (int i = 0; expected.size() < 6 * 1024 * 1024; ++i) {
+            const qsizetype size = (i % 5 == 4) ? 300 * 1024 + i : 1 + (i * 7919) % (200 * 1024);
+            QByteArray piece(size, char('a' + i % 26));
+            piece.append(QByteArray::number(i));
+            expected += piece;
+            if (i % 3 == 0) {
+                staged.Append(piece);
+                staged.Append(QByteArrayView());
+                continue;
+            }
+            // A spare buffer larger than what is put in it, as the read loop hands them over.
+            QByteArray buffer = staged.SpareBuffer(piece.size() + 4096);
+            std::memcpy(buffer.data(), piece.constData(), size_t(piece.size()));
+            buffer.truncate(piece.size());
+            staged.AppendBuffer(std::move(buffer));
+        }
+        EXPECT_EQ(dir.read("gian.htm"), kDocument) << "untouched before Commit";
+        EXPECT_FALSE(staged.Commit());
+    }
+    EXPECT_TRUE(dir.read("gian.htm") == expected);
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
