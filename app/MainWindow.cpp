@@ -6,9 +6,14 @@
 #include "LogView.h"
 #include "MessageBoxes.h"
 #include "RunController.h"
+#include "SettingValidators.h"
 #include "SettingsLocation.h"
 #include "SettingsPanel.h"
 #include "UiFont.h"
+#include "WindowPlace.h"
+
+#include "job/Messages.h"
+#include "job/ShownText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,6 +73,25 @@ QString DroppedPath(const QUrl& url)
     while (path.size() > 1 && path.endsWith(u'/') && !path.endsWith(u":/"))
         path.chop(1);
     return QDir::toNativeSeparators(path);
+}
+
+// The message of a drop that runs nothing: every box whose rule refuses its text, with what it
+// holds and what it takes.
+QString RefusedSettingsMessage(const QList<tarvelo::Setting>& refused,
+                               const tarvelo::app::SettingsPanel& panel)
+{
+    QString text
+        = QStringLiteral("設定に使えない値があるため、処理を始めませんでした（議案は変更していません）。"
+                         "赤い枠の欄を直してから、やり直してください。\n");
+    for (const tarvelo::Setting setting : refused) {
+        const QString value = panel.Text(setting);
+        const QString name = tarvelo::messages::SettingBoxName(setting);
+        const QString what = value.isEmpty()
+            ? QStringLiteral("「%1」が空欄です").arg(name)
+            : QStringLiteral("「%1」の値 '%2'").arg(name, tarvelo::ShownText(value));
+        text += QStringLiteral("\n・%1：%2").arg(what, tarvelo::app::SettingAdvice(setting));
+    }
+    return text;
 }
 
 QStringList DroppedPaths(const QMimeData* data)
@@ -271,10 +295,24 @@ void MainWindow::OpenPublisherAddress()
         urlOpener_(QUrl(kPublisherAddress));
 }
 
+void MainWindow::RememberPlaceIn(const QString& stateFile)
+{
+    stateFile_ = stateFile;
+    if (const std::optional<tarvelo::app::WindowPlace> place
+        = tarvelo::app::WindowStateFile(stateFile_).Read())
+        tarvelo::app::Restore(*this, *place);
+}
+
 void MainWindow::ReceiveDropFiles(const QStringList& paths)
 {
-    // A drop that starts a run takes every box as it stands, a half-typed one too: a job that
-    // meets a value its rule refuses names the box.
+    // Every box's text is what a job would use: while one of them is refused, nothing runs, so
+    // that all of them can be put right at once instead of one failed run at a time.
+    const QList<tarvelo::Setting> refused = settings_->Refused();
+    if (!refused.isEmpty()) {
+        RefuseDrop(refused);
+        return;
+    }
+    // A drop that starts a run takes every box as it stands, a half-typed one too.
     if (!runs_->Running())
         settings_->CommitAll();
     runs_->Receive(paths);
@@ -298,6 +336,21 @@ void MainWindow::SetProbe(tarvelo::WebProbe* probe)
 void MainWindow::RequestStop(bool closing)
 {
     runs_->RequestStop(closing);
+}
+
+// Said once the drop has returned, so that the program the items came from is not kept waiting
+// on the message; the first box named then takes the focus.
+void MainWindow::RefuseDrop(const QList<tarvelo::Setting>& refused)
+{
+    const QString message = RefusedSettingsMessage(refused, *settings_);
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, first = refused.first()] {
+            tarvelo::app::ShowMessageBox(this, message, tarvelo::app::MessageKind::Warning,
+                                         {tarvelo::app::MessageButton::Ok});
+            settings_->FocusBox(first);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::RunEnded()
@@ -362,6 +415,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (closeNow_) {
+        KeepPlace();
         event->accept();
         return;
     }
@@ -381,7 +435,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    KeepPlace();
     event->accept();
+}
+
+void MainWindow::KeepPlace() const
+{
+    if (!stateFile_.isEmpty())
+        tarvelo::app::WindowStateFile(stateFile_).Write(tarvelo::app::PlaceOf(*this));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

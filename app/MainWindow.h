@@ -4,8 +4,12 @@
 // runs the jobs on a thread of its own; the window's thread only shows.
 //
 // Start-up (Start) makes the window a drop target and loads "set.ini" into the boxes.
-// Closing after an edit asks whether to save all eight settings (はい, いいえ, キャンセル); a failed
-// save, or キャンセル, keeps the window open.
+// Closing while a box differs from what was loaded or saved asks whether to save all eight
+// settings (はい, いいえ, キャンセル); a failed save, or キャンセル, keeps the window open. The
+// window's place and size are kept apart from the settings (RememberPlaceIn).
+//
+// A drop (or any call of ReceiveDropFiles) while a box holds a text its rule refuses runs nothing:
+// one message names every such box, and no document is touched.
 //
 // A run is the jobs of one drop, or of several drops one after the other. While it runs the
 // window answers as always: the status line under the log shows how far it is and how many drops
@@ -18,7 +22,9 @@
 #include "Anchors.h"
 
 #include "job/RunLog.h"
+#include "job/Settings.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -59,6 +65,10 @@ public:
     // Full paths, in drop order. Run at once when no run is going on, else queued behind it.
     void ReceiveDropFiles(const QStringList& paths);
     void Start();
+    // Opens the window where the state file says it was left (see WindowPlace.h) and writes its
+    // place there when it closes. Call before the window is first shown; without it the window
+    // opens at its designed size where the system puts it and keeps nothing.
+    void RememberPlaceIn(const QString& stateFile);
     void OpenPublisherAddress();
     // False when the user chose キャンセル. Throws when the settings cannot be saved.
     bool SaveSettingsIfConfirmed();
@@ -99,12 +109,15 @@ private:
     void CreateNotes();
     void PlaceStatusRow();
     void CreateCheckOnlyBox();
+    void RefuseDrop(const QList<tarvelo::Setting>& refused);
+    void KeepPlace() const;
     void RunEnded();
     void UpdateRunControls();
     void UpdateStatus();
 
     QString settingsFile_;     // where the settings are written
     QString settingsReadFile_; // where they were read from when the window opened
+    QString stateFile_;        // where the window's place is kept; empty: nowhere
     tarvelo::RunLogModel log_;
     std::function<void(const QUrl&)> urlOpener_;
     tarvelo::app::AnchorLayout anchors_{QSize(kDesignedWidth, kDesignedHeight)};

@@ -2,6 +2,8 @@
 
 #include "intake/DropIntake.h"
 #include "job/JobHost.h"
+#include "job/LogFacts.h"
+#include "job/Messages.h"
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
 
@@ -260,14 +262,32 @@ QString RunController::Summary() const
 {
     if (!run_.clock.isValid())
         return QString();
+    // Documents checked without rewriting are told from their own start and end lines: each one
+    // also ends as "not rewritten", which in a real run means a failure.
     int problems = 0;
-    for (qsizetype i = run_.firstLogLine; i < log_.lines().size(); ++i)
-        problems += log_.lines()[i].error ? 1 : 0;
+    int checkStarted = 0;
+    int checked = 0;
+    for (qsizetype i = run_.firstLogLine; i < log_.lines().size(); ++i) {
+        const LogLine& line = log_.lines()[i];
+        problems += line.error ? 1 : 0;
+        if (line.facts.kind == LogKind::Start && line.text == messages::CheckingStarted(line.facts.document))
+            ++checkStarted;
+        if (line.facts.kind == LogKind::Done && line.text == messages::CheckingDone(line.facts.document))
+            ++checked;
+    }
+    const int notRewritten = run_.documentsNotRewritten - checkStarted;
+    QStringList documents;
+    if (checkStarted == 0 || run_.documentsRewritten + notRewritten > 0)
+        documents.append(
+            QStringLiteral("整形 %1 件・書き換えなし %2 件").arg(run_.documentsRewritten).arg(notRewritten));
+    if (checkStarted > 0)
+        documents.append(checked < checkStarted ? QStringLiteral("チェック %1 件・チェックできず %2 件")
+                                                      .arg(checked)
+                                                      .arg(checkStarted - checked)
+                                                : QStringLiteral("チェック %1 件").arg(checked));
     const double seconds = double(run_.took >= 0 ? run_.took : run_.clock.elapsed()) / 1000.0;
-    return QStringLiteral("%1：整形 %2 件・書き換えなし %3 件・リンク確認 %4 件・問題 %5 件（赤の行）・%6 秒")
-        .arg(stopRequested_ ? QStringLiteral("中止") : QStringLiteral("完了"))
-        .arg(run_.documentsRewritten)
-        .arg(run_.documentsNotRewritten)
+    return QStringLiteral("%1：%2・リンク確認 %3 件・問題 %4 件（赤の行）・%5 秒")
+        .arg(stopRequested_ ? QStringLiteral("中止") : QStringLiteral("完了"), documents.join(u'・'))
         .arg(linksChecked_.load())
         .arg(problems)
         .arg(seconds, 0, 'f', 1);

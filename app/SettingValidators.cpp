@@ -2,57 +2,58 @@
 
 #include "job/SettingRules.h"
 
-#include <QRegularExpression>
-
 namespace tarvelo::app {
 
-WholeNumberValidator::WholeNumberValidator(Setting setting, QObject* parent)
+namespace {
+
+// Full-width forms sit at a fixed distance from their ASCII ones (U+FF01 is '!').
+constexpr char16_t kFullWidthOffset = 0xFF01 - u'!';
+
+bool IsFoldedFullWidth(char16_t c)
+{
+    return c == 0xFF03                   // '#'
+        || (c >= 0xFF10 && c <= 0xFF19)  // '0'-'9'
+        || (c >= 0xFF21 && c <= 0xFF3A)  // 'A'-'Z'
+        || (c >= 0xFF41 && c <= 0xFF5A); // 'a'-'z'
+}
+
+} // namespace
+
+QString AsciiFromFullWidth(QString text)
+{
+    for (QChar& c : text)
+        if (IsFoldedFullWidth(c.unicode()))
+            c = QChar(char16_t(c.unicode() - kFullWidthOffset));
+    return text;
+}
+
+TypedSettingValidator::TypedSettingValidator(Setting setting, QObject* parent)
     : QValidator(parent)
     , setting_(setting)
-    , maximum_(RangeOfSetting(setting).value().maximum)
 {
 }
 
-QValidator::State WholeNumberValidator::validate(QString& input, int&) const
+QValidator::State TypedSettingValidator::validate(QString& input, int&) const
 {
-    if (input.isEmpty())
-        return Intermediate;
-    if (input.size() > QString::number(maximum_).size())
-        return Invalid;
-    for (const QChar c : input)
-        if (c < u'0' || c > u'9')
-            return Invalid;
-    if (input.toInt() > maximum_)
-        return Invalid;
+    // One character for one, so the cursor stays where it was.
+    input = AsciiFromFullWidth(input);
     return SettingAccepts(setting_, input) ? Acceptable : Intermediate;
-}
-
-QValidator::State ColorValidator::validate(QString& input, int&) const
-{
-    static const QRegularExpression hexPrefix(QStringLiteral("^#[0-9A-Fa-f]{0,6}$"));
-    if (SettingAccepts(Setting::RuleColor, input))
-        return Acceptable;
-    if (input.isEmpty())
-        return Intermediate;
-    if (input.startsWith(u'#'))
-        return hexPrefix.match(input).hasMatch() ? Intermediate : Invalid;
-    // The names are ASCII: a letter beyond it begins none of them (whatever it folds to).
-    for (const QChar c : input)
-        if (c.unicode() >= 0x80)
-            return Invalid;
-    for (const QStringView name : ColorNames())
-        if (name.startsWith(input, Qt::CaseInsensitive))
-            return Intermediate;
-    return Invalid;
 }
 
 QValidator* MakeSettingValidator(Setting setting, QObject* parent)
 {
-    if (RangeOfSetting(setting))
-        return new WholeNumberValidator(setting, parent);
-    if (setting == Setting::RuleColor)
-        return new ColorValidator(parent);
+    if (RangeOfSetting(setting) || setting == Setting::RuleColor)
+        return new TypedSettingValidator(setting, parent);
     return nullptr;
+}
+
+QString SettingAdvice(Setting setting)
+{
+    if (const std::optional<SettingRange> range = RangeOfSetting(setting))
+        return QStringLiteral("%1～%2 の整数を入力してください").arg(range->minimum).arg(range->maximum);
+    if (setting == Setting::RuleColor)
+        return QStringLiteral("#RRGGBB か色の名前を入力してください");
+    return QString();
 }
 
 } // namespace tarvelo::app

@@ -1,11 +1,13 @@
 #pragma once
-// What the settings boxes accept while the user types, asked of the job's rule for each setting
-// (job/SettingRules.h), so that a value the window takes is one every job takes.
+// What the number and colour boxes do with what is typed, and what they say about it.
 //
-// The four number boxes take digits only, no more than the range's top has; the colour box takes
-// "#RRGGBB" or a colour name that browsers know. A value set from outside (a loaded one) is taken
-// as it stands, so "set.ini" keeps whatever it held; a job that meets one its rule refuses names
-// the box in red.
+// Nothing typed is refused or cut: a box keeps "10000", "1.5" or "#GGGGGG" as the clerk typed it
+// and shows that its setting's rule (job/SettingRules.h) refuses it (SettingsPanel draws the
+// frame and sets the tool tip), so that a value is never changed behind the clerk's back. The
+// one change made while typing is that full-width digits, Latin letters and '#' (what a Japanese
+// input method gives while it is on) become their ASCII forms: "１２３" is 123 to anyone who reads
+// it. The search string and the folder names take any text and get no validator: a full-width
+// name is a different folder.
 
 #include "job/Settings.h"
 
@@ -14,27 +16,28 @@
 
 namespace tarvelo::app {
 
-// Digits only, at most as many as the range's top has; a value the rule takes is Acceptable, one
-// below the range or an empty text is still being typed (Intermediate), one above the range
-// cannot be typed (Invalid).
-class WholeNumberValidator : public QValidator {
+// Full-width digits (U+FF10-FF19), Latin letters (U+FF21-FF3A, U+FF41-FF5A) and '#' (U+FF03) as
+// their ASCII forms; every other character as it is. The length stays the same.
+QString AsciiFromFullWidth(QString text);
+
+// Takes full-width forms as ASCII and lets everything else through: Acceptable when the
+// setting's rule takes the text, otherwise Intermediate (never Invalid, which would make the box
+// drop the keystroke).
+class TypedSettingValidator : public QValidator {
 public:
-    explicit WholeNumberValidator(Setting setting, QObject* parent = nullptr);
+    explicit TypedSettingValidator(Setting setting, QObject* parent = nullptr);
     State validate(QString& input, int& pos) const override;
 
 private:
     Setting setting_;
-    int maximum_;
-};
-
-// What the colour rule takes, or any beginning of it (Intermediate).
-class ColorValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override;
 };
 
 // The validator for a setting's box; null for the free-text settings (search string, folders).
 QValidator* MakeSettingValidator(Setting setting, QObject* parent);
+
+// What a box whose text its rule refuses asks for, as its tool tip and in the message of a
+// refused drop: 「1～9999 の整数を入力してください」, 「#RRGGBB か色の名前を入力してください」;
+// empty for the free-text settings.
+QString SettingAdvice(Setting setting);
 
 } // namespace tarvelo::app

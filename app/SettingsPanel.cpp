@@ -58,6 +58,9 @@ constexpr BoxPlace kBoxes[] = {
      "settlementFolderEdit", QRect(112, 57, 113, 21)},
 };
 
+// The frame of a box whose text its rule refuses; a box its rule takes keeps the style's own look.
+constexpr char kRefusedStyle[] = "QLineEdit { border: 2px solid #D00000; background: #FFF0F0; }";
+
 const BoxPlace& RowOf(Setting setting)
 {
     for (const BoxPlace& row : kBoxes)
@@ -90,13 +93,14 @@ SettingsPanel::SettingsPanel(QWidget* window, int below, AnchorLayout& anchors) 
         box->setObjectName(QLatin1String(row.boxName));
         box->setGeometry(row.boxPlace);
         box->setAcceptDrops(false); // a drop on a box is a drop on the window, not text to insert
-        // What the box accepts while the user types; values set from outside are kept as they are.
-        if (QValidator* validator = MakeSettingValidator(row.setting, box))
-            box->setValidator(validator);
+        // Full-width forms typed into a number or colour box become ASCII; nothing is refused.
+        validators_[std::size_t(row.setting)] = MakeSettingValidator(row.setting, box);
+        box->setValidator(validators_[std::size_t(row.setting)]);
         boxes_[std::size_t(row.setting)] = box;
+        loadedOrSaved_[std::size_t(row.setting)] = box->text();
 
         const Setting setting = row.setting;
-        connect(box, &QLineEdit::textChanged, this, [this] { changed_ = true; });
+        connect(box, &QLineEdit::textChanged, this, [this, setting] { ShowWhetherRefused(setting); });
         connect(box, &QLineEdit::editingFinished, this, [this, setting] { CommitIfAccepted(setting); });
     }
 }
@@ -114,20 +118,65 @@ QString SettingsPanel::Text(Setting setting) const
 void SettingsPanel::Load(const QString& iniFile)
 {
     const SettingsValues stored = SettingsValues::FromIni(IniFile(iniFile));
-    for (const SettingDefinition& definition : SettingDefinitions())
-        Box(definition.setting)->setText(stored.text(definition.setting));
+    for (const SettingDefinition& definition : SettingDefinitions()) {
+        QLineEdit* box = Box(definition.setting);
+        // Shown exactly as stored: the validator would turn full-width forms into ASCII, which is
+        // for what the clerk types.
+        box->setValidator(nullptr);
+        box->setText(stored.text(definition.setting));
+        box->setValidator(validators_[std::size_t(definition.setting)]);
+        loadedOrSaved_[std::size_t(definition.setting)] = box->text();
+    }
     view_.setAll(stored);
-    // Setting the boxes ran their change handlers; loaded values are not changes.
-    changed_ = false;
 }
 
-void SettingsPanel::Save(const QString& iniFile) const
+void SettingsPanel::Save(const QString& iniFile)
 {
     QList<IniEntry> entries;
     for (const SettingDefinition& definition : SettingDefinitions())
         entries.append({QString::fromLatin1(definition.section), QString::fromLatin1(definition.key),
                         Box(definition.setting)->text()});
     IniFile(iniFile).WriteStrings(entries);
+    for (const SettingDefinition& definition : SettingDefinitions())
+        loadedOrSaved_[std::size_t(definition.setting)] = Box(definition.setting)->text();
+}
+
+bool SettingsPanel::Changed() const
+{
+    for (const SettingDefinition& definition : SettingDefinitions())
+        if (Box(definition.setting)->text() != loadedOrSaved_[std::size_t(definition.setting)])
+            return true;
+    return false;
+}
+
+QList<Setting> SettingsPanel::Refused() const
+{
+    QList<Setting> refused;
+    for (const BoxPlace& row : kBoxes)
+        if (!SettingAccepts(row.setting, Box(row.setting)->text()))
+            refused.append(row.setting);
+    return refused;
+}
+
+void SettingsPanel::FocusBox(Setting setting) const
+{
+    QLineEdit* box = Box(setting);
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
+}
+
+// The frame and the tool tip change only when the verdict does: a style sheet set anew repolishes
+// the box.
+void SettingsPanel::ShowWhetherRefused(Setting setting)
+{
+    QLineEdit* box = Box(setting);
+    const bool refused = !SettingAccepts(setting, box->text());
+    bool& shown = shownRefused_[std::size_t(setting)];
+    if (refused == shown)
+        return;
+    shown = refused;
+    box->setStyleSheet(refused ? QLatin1String(kRefusedStyle) : QString());
+    box->setToolTip(refused ? SettingAdvice(setting) : QString());
 }
 
 void SettingsPanel::CommitAll()

@@ -1,20 +1,23 @@
 #pragma once
 // The boxes of the eight settings in their three groups, built from one table (setting, label,
 // object names, place; the rule and the default come from job/SettingRules.h and
-// job/Settings.h). The panel owns what the boxes accept while the user types, loading and
-// saving "set.ini", the changed flag the close prompt asks about, and what jobs see of the boxes.
+// job/Settings.h). The panel owns what the boxes do with what is typed, how a box shows that its
+// rule refuses its text (a red frame and a tool tip that says what it takes), loading and saving
+// "set.ini", whether anything differs from what was loaded or saved (what the close prompt asks
+// about), and what jobs see of the boxes.
 //
 // What jobs see is a SettingsView that the panel keeps. A box's text reaches it only at these
 // moments: the settings are loaded; an edit is finished (Enter, or the focus leaves the box)
 // with a text the setting's rule takes; a drop starts a run (CommitAll: every box's text as it
-// stands, so that a job meets a refused one and names the box). A half-typed "17" on the way to
-// "1748" therefore never reaches a running job.
+// stands; the window starts no run while a box holds a text its rule refuses). A half-typed "17"
+// on the way to "1748" therefore never reaches a running job.
 
 #include "Anchors.h"
 
 #include "job/Settings.h"
 #include "job/SettingsView.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +25,7 @@
 
 class QGroupBox;
 class QLineEdit;
+class QValidator;
 class QWidget;
 
 namespace tarvelo::app {
@@ -39,14 +43,21 @@ public:
     const SettingsView& View() const { return view_; }
     QString Text(Setting setting) const;
 
-    // Every box from the file (defaults for what it lacks), taken as it stands; not a change.
+    // Every box from the file (defaults for what it lacks), taken as it stands (full-width forms
+    // too: only typing turns them into ASCII); not a change.
     void Load(const QString& iniFile);
-    // All eight into the file at once, changed or not. Throws when it cannot be written.
-    void Save(const QString& iniFile) const;
-    // Set by any edit of a box, cleared only when the settings have been loaded.
-    bool Changed() const { return changed_; }
-    // Every box's text as it stands, accepted or not, for the run that starts now.
+    // All eight into the file at once, changed or not; what was saved is then no change. Throws
+    // when it cannot be written.
+    void Save(const QString& iniFile);
+    // Whether a box's text differs from what was last loaded or saved: an edit taken back is no
+    // change.
+    bool Changed() const;
+    // The settings whose box holds a text their rule refuses, in the order of the tab cycle.
+    QList<Setting> Refused() const;
+    // Every box's text as it stands, for the run that starts now.
     void CommitAll();
+    // Puts the keyboard focus in the setting's box, its text selected, for the clerk to correct.
+    void FocusBox(Setting setting) const;
 
     // The tab stops: the boxes of the rule and spacing groups, then logPane, then the folder
     // boxes, in this order and around again; the first box takes the first focus.
@@ -54,11 +65,14 @@ public:
 
 private:
     void CommitIfAccepted(Setting setting);
+    void ShowWhetherRefused(Setting setting);
     QLineEdit* Box(Setting setting) const { return boxes_[std::size_t(setting)]; }
 
     SettingsView view_;
     std::array<QLineEdit*, SettingCount> boxes_{};
-    bool changed_ = false;
+    std::array<QValidator*, SettingCount> validators_{}; // null for the free-text settings
+    std::array<QString, SettingCount> loadedOrSaved_;
+    std::array<bool, SettingCount> shownRefused_{};
 };
 
 } // namespace tarvelo::app

@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "MainWindow.h"
 #include "QtTranslations.h"
+#include "WindowPlace.h"
 
 #include "files/InterruptCleanup.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     int status = 0;
     const bool ran = tarvelo::app::RunGuarded(nullptr, [&] {
         MainWindow form;
+        form.RememberPlaceIn(tarvelo::app::WindowStateFile::DefaultFile());
         ShowMainWindow(form);
         application.exec();
     });

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <condition_variable>
@@ -184,8 +185,9 @@ TEST_F(DropTest, ACloseWhileAJobWaitsOnTheWebSavesAtOnceAndStopsTheJob)
     EXPECT_FALSE(form.isVisible());
 }
 
-// The check box: off at start; when on, a drop checks without rewriting; it is no setting, so
-// ticking it neither marks the settings changed nor reaches set.ini.
+// The check box: off at start; when on, a drop checks without rewriting and the status line
+// counts the documents checked; it is no setting, so ticking it neither marks the settings
+// changed nor reaches set.ini.
 TEST_F(DropTest, CheckOnlyBoxChecksWithoutRewritingAndIsNoSetting)
 {
     auto* checkOnly = Find<QCheckBox>(form, "checkOnlyBox");
@@ -202,6 +204,12 @@ TEST_F(DropTest, CheckOnlyBoxChecksWithoutRewritingAndIsNoSetting)
     EXPECT_GE(IndexOf(path + QStringLiteral("のチェックを開始します（書き換えはしません）。")), 0);
     EXPECT_GE(IndexOf(path + QStringLiteral("のチェックが完了しました。")), 0);
     EXPECT_GE(IndexOf(QStringLiteral("リンク切れ：missing.htm")), 0);
+    // The sum counts the document as checked, not as one that could not be rewritten.
+    EXPECT_TRUE(
+        Find<QLabel>(form, "statusLine")
+            ->text()
+            .startsWith(QStringLiteral("完了：チェック 1 件・リンク確認 1 件・問題 1 件（赤の行）・")))
+        << Find<QLabel>(form, "statusLine")->text().toStdString();
 
     checkOnly->click();
     DropPathsAndWait(form, {gian});

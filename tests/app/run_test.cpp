@@ -1,9 +1,8 @@
 // A run as the user at the desk sees it: the status line, the stop (button, Esc, a close), drops
-// that wait their turn, and boxes that name themselves when a job meets a bad value.
+// that wait their turn, and edits of the boxes while a job runs.
 
 #include "MainWindow.h"
 #include "MessageBoxes.h"
-#include "SettingValidators.h"
 #include "SettingsPanel.h"
 #include "WindowTestSupport.h"
 #include "support/LoopbackHttpServer.h"
@@ -244,102 +243,6 @@ TEST_F(RunTest, DropsDuringARunWaitInOrderAndRunAfterIt)
         << Status().toStdString();
     EXPECT_TRUE(Status().endsWith(QStringLiteral(" 秒")));
     server.stop();
-}
-
-TEST(SettingBoxes, AcceptOnlySensibleValuesWhileTyping)
-{
-    using State = QValidator::State;
-    struct Row {
-        const char* name;
-        Setting setting;
-        QString input;
-        State expected;
-    };
-    const Row rows[] = {
-        {"a width", Setting::RuleWidth, "1748", State::Acceptable},
-        {"width at its top", Setting::RuleWidth, "9999", State::Acceptable},
-        {"width too large", Setting::RuleWidth, "10000", State::Invalid},
-        {"width zero: not yet", Setting::RuleWidth, "0", State::Intermediate},
-        {"empty: not yet", Setting::RuleLength, "", State::Intermediate},
-        {"a minus sign", Setting::RuleLength, "-1", State::Invalid},
-        {"letters", Setting::RuleThickness, "abc", State::Invalid},
-        {"blanks", Setting::CellSpacing, "x y", State::Invalid},
-        {"a blank after digits", Setting::CellSpacing, "5 ", State::Invalid},
-        {"spacing zero", Setting::CellSpacing, "0", State::Acceptable},
-        {"thickness too large", Setting::RuleThickness, "100", State::Invalid},
-        {"a colour", Setting::RuleColor, "#A0A0A0", State::Acceptable},
-        {"lower-case hex", Setting::RuleColor, "#a0b0c0", State::Acceptable},
-        {"half a colour", Setting::RuleColor, "#A0A", State::Intermediate},
-        {"too many digits", Setting::RuleColor, "#A0A0A0A", State::Invalid},
-        {"not hex", Setting::RuleColor, "#GG0000", State::Invalid},
-        {"a colour name", Setting::RuleColor, "Navy", State::Acceptable},
-        {"the beginning of a name", Setting::RuleColor, "nav", State::Intermediate},
-        {"no such name", Setting::RuleColor, "navyx", State::Invalid},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::unique_ptr<QValidator> validator(app::MakeSettingValidator(row.setting, nullptr));
-        ASSERT_NE(validator, nullptr);
-        QString input = row.input;
-        int pos = 0;
-        EXPECT_EQ(validator->validate(input, pos), row.expected);
-    }
-    for (Setting free : {Setting::RuleSearch, Setting::BudgetFolder, Setting::SettlementFolder})
-        EXPECT_EQ(app::MakeSettingValidator(free, nullptr), nullptr);
-
-    // Typed into the window: a letter does not go in.
-    TempDir dir;
-    MainWindow form(dir.path());
-    auto* width = Find<QLineEdit>(form, "ruleWidthEdit");
-    width->clear();
-    for (const QString& key : {QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("2")}) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-        QCoreApplication::sendEvent(width, &press);
-    }
-    EXPECT_EQ(width->text(), QStringLiteral("12"));
-}
-
-// Values that the boxes would not take can still come from "set.ini" (which keeps them as they
-// are); a job that meets one names the box (a rule number that is no number gives the
-// conversion's message), and leaves the document unchanged.
-TEST(SettingBoxes, AJobThatMeetsABadValueNamesTheBox)
-{
-    struct Row {
-        const char* name;
-        const char* ini;
-        const char* line; // the document line that makes the job read the setting
-        QString message;
-    };
-    const Row rows[] = {
-        {"negative length", "[line]\r\nlength=-1\r\n", "<hr size=2>",
-         QStringLiteral("「長さ」の値 '-1' は使えません（1～9999 の整数）")},
-        // A rule number that is no number at all keeps the conversion's own message.
-        {"width not a number", "[line]\r\nwidth=abc\r\n", "<hr size=2>",
-         QStringLiteral("'abc' は整数ではありません")},
-        {"colour with an event handler", "[line]\r\ncolor=red' onmouseover='alert(1)\r\n", "<hr size=2>",
-         QStringLiteral("「色」の値 'red' onmouseover='alert(1)' は使えません（#RRGGBB か色の名前）")},
-        {"colour", "[line]\r\ncolor=#12345\r\n", "<hr size=2>",
-         QStringLiteral("「色」の値 '#12345' は使えません（#RRGGBB か色の名前）")},
-        {"cell spacing with a blank", "[space]\r\nspacing=x y\r\n", "<table cellspacing=3 x>",
-         QStringLiteral("「セル幅」の値 'x y' は使えません（0～99 の整数）")},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TempDir settings;
-        TempDir docs;
-        settings.write(QStringLiteral("set.ini"), row.ini);
-        const QByteArray original = QByteArray(row.line) + "\r\n";
-        const QString doc = docs.write(QStringLiteral("gian.htm"), original);
-        MainWindow form(settings.path());
-        RunDrop(form, {doc});
-        const auto& lines = form.LogModel().lines();
-        ASSERT_GE(lines.size(), 3);
-        EXPECT_EQ(lines[2].text, row.message);
-        EXPECT_TRUE(lines[2].error);
-        EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), original);
-        // Saving keeps the file's format: the value goes back as it was.
-        EXPECT_FALSE(form.Settings().Changed());
-    }
 }
 
 // A web probe whose probes each wait for the test's go (or a stop), so that the test edits a box

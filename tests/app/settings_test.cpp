@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -129,7 +130,7 @@ TEST(SettingsChange, JobsSeeAnEditOnceItIsFinishedAndAccepted)
         {"half a colour: refused", Setting::RuleColor, "#A0A", Finish::Enter, "#A0A0A0"},
         {"a colour name", Setting::RuleColor, "navy", Finish::Enter, "navy"},
         {"free text: any", Setting::RuleSearch, "<table", Finish::FocusLeaves, "<table"},
-        {"a drop takes it as it stands", Setting::RuleWidth, "0", Finish::DropStartsARun, "0"},
+        {"a drop takes it as it stands", Setting::RuleWidth, "800", Finish::DropStartsARun, "800"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -182,9 +183,7 @@ TEST_F(ClosePrompt, WithoutAnEditClosesWithoutAskingOrWriting)
 
 TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndCancelOnEscape)
 {
-    // Typing a character and deleting it again is still a change.
-    Box(*form, Setting::RuleColor)->setText(QStringLiteral("#A0A0A0x"));
-    Box(*form, Setting::RuleColor)->setText(QStringLiteral("#A0A0A0"));
+    Box(*form, Setting::RuleColor)->setText(QStringLiteral("navy"));
     form->move(40, 30);
     dialogs.Queue(DialogResult::No);
     EXPECT_TRUE(Close());
@@ -200,6 +199,54 @@ TEST_F(ClosePrompt, AsksCentredOnTheWindowWithYesAsDefaultAndCancelOnEscape)
     EXPECT_EQ(d.defaultButton, QStringLiteral("はい(&Y)"));
     EXPECT_EQ(d.escapeResult, DialogResult::Cancel);
     EXPECT_EQ(d.frame.topLeft(), CentredDialogPos(form->frameGeometry(), d.frame.size()));
+}
+
+// The prompt comes only when a box differs from what was loaded: an edit taken back, or a value
+// typed in full-width forms that reads as the loaded one, is no change.
+TEST_F(ClosePrompt, AsksOnlyWhenAValueDiffersFromTheLoadedOne)
+{
+    struct Edit {
+        Setting setting;
+        QString text;
+    };
+    struct Row {
+        const char* name;
+        QList<Edit> edits;
+        bool asks;
+    };
+    const Row rows[] = {
+        {"a character typed and deleted again",
+         {{Setting::RuleColor, "#A0A0A0x"}, {Setting::RuleColor, "#A0A0A0"}},
+         false},
+        {"a folder cleared and typed again",
+         {{Setting::BudgetFolder, ""}, {Setting::BudgetFolder, "予算"}},
+         false},
+        {"full-width digits that read as the loaded width", {{Setting::RuleWidth, "８００"}}, false},
+        {"one value of two taken back",
+         {{Setting::RuleWidth, "900"}, {Setting::BudgetFolder, "x"}, {Setting::BudgetFolder, "予算"}},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir folder;
+        folder.write(QStringLiteral("set.ini"),
+                     Sjis(QStringLiteral("[line]\r\nwidth=800\r\n[dir]\r\nyosan=予算\r\n")));
+        MainWindow window(folder.path());
+        for (const Edit& edit : row.edits) {
+            QLineEdit* box = Box(window, edit.setting);
+            box->clear();
+            // Typed, so that full-width forms go through what the box does with typing.
+            QInputMethodEvent commit;
+            commit.setCommitString(edit.text);
+            QCoreApplication::sendEvent(box, &commit);
+        }
+        if (row.asks)
+            dialogs.Queue(DialogResult::No);
+        window.show();
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(dialogs.shown.size(), row.asks ? 1u : 0u);
+        dialogs.shown.clear();
+    }
 }
 
 TEST_F(ClosePrompt, YesWritesAllEightNoWritesNothingCancelKeepsTheWindowOpen)
@@ -226,7 +273,7 @@ TEST_F(ClosePrompt, YesWritesAllEightNoWritesNothingCancelKeepsTheWindowOpen)
         window.show();
         EXPECT_EQ(window.close(), row.closed);
         EXPECT_EQ(window.isVisible(), !row.closed);
-        EXPECT_TRUE(window.Settings().Changed());
+        EXPECT_EQ(window.Settings().Changed(), !row.written); // what was saved is no change
 
         const QString path = folder.path(QStringLiteral("set.ini"));
         ASSERT_EQ(QFileInfo::exists(path), row.written);
