@@ -77,9 +77,11 @@ function(tarvelo_add_test_area area)
     # Peers that ctest starts before these tests and ends after them.
     set(fixtures FIXTURES_REQUIRED ${ARG_FIXTURES})
   endif()
+  # LABELS before ENVIRONMENT: a second entry of the environment list spills out of its property
+  # and would take what follows with it.
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 120 ${discovery_mode}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS ${area} ${fixtures})
+    PROPERTIES LABELS ${area} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}" ${fixtures})
 endfunction()
 
 # Drops from the list the sources of the other platform: files whose name ends in _posix (or
