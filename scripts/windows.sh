@@ -450,7 +450,7 @@ run_tests() {
       say "the window's tests at $((pixels * 100 / 96))% scaling"
       set_log_pixels "$pixels"
       xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-        ctest --preset windows -L '^app$' </dev/null || { set_log_pixels 96; return 1; }
+        ctest --preset windows -L '^app$' --no-tests=error </dev/null || { set_log_pixels 96; return 1; }
     done
     set_log_pixels 96
   fi
