@@ -240,12 +240,12 @@ TEST_F(RunTest, DropsDuringARunWaitInOrderAndRunAfterIt)
     EXPECT_GT(at(n3 + kStarted), at(n2 + kDone));
     EXPECT_EQ(lines.count(MainWindow::kStoppedLine), 0);
     EXPECT_EQ(form->WaitingDrops(), 0);
-    // Three documents, the third not rewritten (its bytes are no characters): one red line. The two
-    // read through link to no workbook; the third, not read to its end, tells nothing of that.
+    // Three documents, the third not rewritten (its bytes are no characters): one red line. None
+    // links to a workbook (the third is read to its end all the same).
     EXPECT_TRUE(Status().startsWith(
         QStringLiteral("完了：整形 2 件・書き換えなし 1 件・リンク確認 3 件・問題 1 件（赤の行）・")))
         << Status().toStdString();
-    EXPECT_TRUE(Status().endsWith(QStringLiteral(" 秒・ワークブック未確認 2 件"))) << Status().toStdString();
+    EXPECT_TRUE(Status().endsWith(QStringLiteral(" 秒・ワークブック未確認 3 件"))) << Status().toStdString();
     server.stop();
 }
 
@@ -331,7 +331,7 @@ TEST(SettingBoxes, AJobThatMeetsABadValueNamesTheBox)
         TempDir settings;
         TempDir docs;
         settings.write(QStringLiteral("set.ini"), row.ini);
-        const QByteArray original = QByteArray(row.line) + "\r\n";
+        const QByteArray original = "<p>\r\n" + QByteArray(row.line) + "\r\n";
         const QString doc = docs.write(QStringLiteral("gian.htm"), original);
         MainWindow form(settings.path());
         RunDrop(form, {doc});
