@@ -102,7 +102,8 @@ QString SettingBoxName(Setting setting)
     return QStringLiteral("決算書フォルダ名");
 }
 
-QString NoWorkbookLinked(const QString& fileName, const QString& budgetFolder, const QString& settlementFolder)
+QString NoWorkbookLinked(const QString& fileName, const QString& budgetFolder,
+                         const QString& settlementFolder)
 {
     return QStringLiteral("%1 は予算書フォルダ（%2）にも決算書フォルダ（%3）にもリンクしていません。"
                           "ワークブックのシートは確認していません。")

@@ -41,7 +41,8 @@ QString SettingBoxName(Setting setting);
 QString SettingRefused(Setting setting, const QString& text);
 
 // A document that links into neither workbook folder: its workbooks' sheets went unchecked.
-QString NoWorkbookLinked(const QString& fileName, const QString& budgetFolder, const QString& settlementFolder);
+QString NoWorkbookLinked(const QString& fileName, const QString& budgetFolder,
+                         const QString& settlementFolder);
 // A linked page with a workbook's sheet pages beside it (firstSheet, from the page's folder) in a
 // folder that neither folder setting names.
 QString WorkbookOutsideFolders(const QString& page, const QString& firstSheet, const QString& folderName,

@@ -2,9 +2,9 @@
 
 #include "files/PathUtils.h"
 #include "job/BillJob.h"
+#include "job/Messages.h"
 
 #include <QDir>
-#include "job/Messages.h"
 
 namespace tarvelo {
 
@@ -63,11 +63,13 @@ void NoteUncheckedWorkbooks(BillJob& job)
     for (const QString& page : job.linkedPages.pages()) {
         const QString folder = FolderPart(page);
         const QString workbook = FileNameWithoutExtension(page);
-        const QString firstSheet = workbook + QStringLiteral(".files") + separator + QStringLiteral("sheet001.htm");
+        const QString firstSheet
+            = workbook + QStringLiteral(".files") + separator + QStringLiteral("sheet001.htm");
         if (!FileExists(folder + firstSheet))
             continue;
         const QString folderName = DisplayPath(FileNamePart(folder.chopped(1)));
-        job.Log(messages::WorkbookOutsideFolders(ShownPage(page, job), QDir::fromNativeSeparators(DisplayPath(firstSheet)),
+        job.Log(messages::WorkbookOutsideFolders(ShownPage(page, job),
+                                                 QDir::fromNativeSeparators(DisplayPath(firstSheet)),
                                                  folderName, budget, settlement),
                 LogKind::Note);
         unchecked = true;

@@ -37,8 +37,8 @@ using test::TempDir;
 const QString kStarted = QStringLiteral("の整形を開始します。");
 const QString kDone = QStringLiteral("の整形が完了しました。");
 // The note after a document that links into neither workbook folder.
-const QString kNoWorkbook = QStringLiteral(
-    " は予算書フォルダ（yosan）にも決算書フォルダ（kessan）にもリンクしていません。ワークブックのシートは確認していません。");
+const QString kNoWorkbook = QStringLiteral(" は予算書フォルダ（yosan）にも決算書フォルダ（kessan）にもリンク"
+                                           "していません。ワークブックのシートは確認していません。");
 
 // What the run's colour choice sees of the environment.
 struct Terminal {
@@ -124,21 +124,23 @@ TEST_F(CliRunnerTest, PrintsEveryLogLineAndExitsByErrors)
     const QString clean = dir.write(QStringLiteral("clean/gian.htm"), "<p>\r\n");
     const CliResult ok = run({QStringLiteral("clean")});
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, clean + kStarted + u'\n' + clean + kDone + u'\n' + clean + kNoWorkbook + QStringLiteral("\n \n"));
+    EXPECT_EQ(ok.out,
+              clean + kStarted + u'\n' + clean + kDone + u'\n' + clean + kNoWorkbook
+                  + QStringLiteral("\n \n"));
 
     const QString broken = billWithBrokenLink(QStringLiteral("broken"));
     const CliResult bad = run({broken});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out,
-              broken + kStarted + QStringLiteral("\nリンク切れ：nothing.htm\n") + broken + kDone + u'\n' + broken
-                  + kNoWorkbook + QStringLiteral("\n \n"));
+              broken + kStarted + QStringLiteral("\nリンク切れ：nothing.htm\n") + broken + kDone + u'\n'
+                  + broken + kNoWorkbook + QStringLiteral("\n \n"));
 }
 
 // A link written with an escape character must not reach the terminal as a command.
 TEST_F(CliRunnerTest, ErrorLinesAreRedOnlyWithColour)
 {
-    const QString gian
-        = dir.write(QStringLiteral("bill/gian.htm"), "<p><a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
+    const QString gian = dir.write(QStringLiteral("bill/gian.htm"),
+                                   "<p><a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
     const QString red = QStringLiteral("\x1b[31mリンク切れ：nothing.htm\x1b[0m\n");
     const QString shown = QStringLiteral("\x1b[31mリンク切れ：x\u241B[2J\x1b[0m\n");
     EXPECT_FALSE(run({gian}).out.contains(u'\x1b'));
@@ -169,9 +171,9 @@ TEST_F(CliRunnerTest, NamesAndLinksNeitherSplitNorForgeALine)
 #else
     const QString folder = QStringLiteral("b\r\nc_gian.htm\x1b[2J\u202eの整形が完了しました。\r\n");
 #endif
-    const QString gian
-        = dir.write(folder + QStringLiteral("/gian.htm"),
-                    "<p><a href=\"a%0D%0A/x/gian.htm%E3%81%AE.htm\">\r\n<a href=\"b%1B]0;t%07%09%7F.htm\">\r\n");
+    const QString gian = dir.write(
+        folder + QStringLiteral("/gian.htm"),
+        "<p><a href=\"a%0D%0A/x/gian.htm%E3%81%AE.htm\">\r\n<a href=\"b%1B]0;t%07%09%7F.htm\">\r\n");
     const QString shownGian = QString(gian)
                                   .replace(u'\r', QChar(0x240d))
                                   .replace(u'\n', QChar(0x240a))
@@ -432,16 +434,22 @@ TEST_F(CliRunnerTest, AMistypedFolderSettingIsToldNotSkippedSilently)
     const QStringList lines = result.out.split(u'\n');
     const qsizetype start = lines.indexOf(bill + kStarted);
     ASSERT_GE(start, 0) << result.out.toStdString();
-    EXPECT_EQ(lines.mid(start + 1, 4),
-              (QStringList{bill + kDone,
-                           bill + QStringLiteral(" は予算書フォルダ（yosan）にも決算書フォルダ（kesan）にもリンクしていません。"
-                                                 "ワークブックのシートは確認していません。"),
-                           QStringLiteral("リンク先 kessan/r04.htm はワークブックのページです（シート r04.files/sheet001.htm "
-                                          "があります）が、フォルダ kessan は「予算書フォルダ名」（yosan）でも「決算書フォルダ名」"
-                                          "（kesan）でもないため、そのシートは確認していません。「予算書フォルダ名」と"
-                                          "「決算書フォルダ名」の設定を確かめてください。"),
-                           QStringLiteral(" ")}));
-    EXPECT_TRUE(lines.contains(QStringLiteral("予算書のリンクチェックを完了しました。"))); // the other bill as before
+    EXPECT_EQ(
+        lines.mid(start + 1, 4),
+        (QStringList{
+            bill + kDone,
+            bill
+                + QStringLiteral(
+                    " は予算書フォルダ（yosan）にも決算書フォルダ（kesan）にもリンクしていません。"
+                    "ワークブックのシートは確認していません。"),
+            QStringLiteral(
+                "リンク先 kessan/r04.htm はワークブックのページです（シート r04.files/sheet001.htm "
+                "があります）が、フォルダ kessan は「予算書フォルダ名」（yosan）でも「決算書フォルダ名」"
+                "（kesan）でもないため、そのシートは確認していません。「予算書フォルダ名」と"
+                "「決算書フォルダ名」の設定を確かめてください。"),
+            QStringLiteral(" ")}));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("予算書のリンクチェックを完了しました。"))); // the other bill as before
     EXPECT_FALSE(result.out.contains(QStringLiteral("決算書のリンクチェック")));
 }
 #endif
@@ -456,7 +464,8 @@ TEST_F(CliRunnerTest, AFileGivenAloneThatIsNoHtmlIsLeftAsItWas)
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, path + QStringLiteral(" は HTML 文書ではないため、処理しませんでした。\n"));
-    EXPECT_TRUE(result.err.startsWith(QStringLiteral("tarvelo-cli: documents formatted: 0, not rewritten: 1,")))
+    EXPECT_TRUE(
+        result.err.startsWith(QStringLiteral("tarvelo-cli: documents formatted: 0, not rewritten: 1,")))
         << result.err.toStdString();
     EXPECT_EQ(dir.read(QStringLiteral("gian.png")), picture);
 }
@@ -494,9 +503,13 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
     gone.insert("kind", QStringLiteral("broken"));
     gone.insert("reason", QStringLiteral("http_status"));
     gone.insert("status", 410);
-    const QList<QJsonObject> expected = {
-        object(gian + kStarted, false, "start"),  broken, notice, gone, object(gian + kDone, false, "done"),
-        object(gian + kNoWorkbook, false, "note"), object(QStringLiteral(" "), false, "end")};
+    const QList<QJsonObject> expected = {object(gian + kStarted, false, "start"),
+                                         broken,
+                                         notice,
+                                         gone,
+                                         object(gian + kDone, false, "done"),
+                                         object(gian + kNoWorkbook, false, "note"),
+                                         object(QStringLiteral(" "), false, "end")};
 
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), expected.size());

@@ -26,8 +26,8 @@ constexpr int kHtmlSniffPadding = 1024;
 const QString kStarted = QStringLiteral("の整形を開始します。");
 const QString kDone = QStringLiteral("の整形が完了しました。");
 // The note after a document that links into neither workbook folder.
-const QString kNoWorkbook = QStringLiteral(
-    " は予算書フォルダ（yosan）にも決算書フォルダ（kessan）にもリンクしていません。ワークブックのシートは確認していません。");
+const QString kNoWorkbook = QStringLiteral(" は予算書フォルダ（yosan）にも決算書フォルダ（kessan）にもリンク"
+                                           "していません。ワークブックのシートは確認していません。");
 const QString kRuleTag
     = QStringLiteral("<hr size=1 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>");
 
@@ -69,7 +69,8 @@ TEST_F(FormatBillDocumentTest, WorkedExampleIsRewrittenByteForByte)
                   QStringLiteral("<table class=MsoTableGrid border=0 cellspacing=5 cellpadding=0 width=1748"),
                   QStringLiteral("<img src=\"./gian.files/image001.png\">"),
               }));
-    EXPECT_EQ(host.logLines(), QStringList({path + kStarted, path + kDone, path + kNoWorkbook, QStringLiteral(" ")}));
+    EXPECT_EQ(host.logLines(),
+              QStringList({path + kStarted, path + kDone, path + kNoWorkbook, QStringLiteral(" ")}));
 }
 
 TEST_F(FormatBillDocumentTest, LineRules)
@@ -268,7 +269,8 @@ TEST_F(FormatBillDocumentTest, AnyNameDecidesWhichNamesAreFormatted)
         {"gian.htm", false, true},   {"GIAN.HTM", false, false}, {"gian.html", false, false},
         {"notes.htm", false, false}, {"GIAN.HTM", true, true},   {"notes.htm", true, true},
     };
-    const QByteArray original = CrLfLines({QStringLiteral("<p>"), QStringLiteral("<hr size=2 align=center>")});
+    const QByteArray original
+        = CrLfLines({QStringLiteral("<p>"), QStringLiteral("<hr size=2 align=center>")});
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name) + (row.force ? " forced" : ""));
         TempDir rowDir;
@@ -326,8 +328,9 @@ TEST_F(FormatBillDocumentTest, AFileGivenAloneThatIsNoHtmlIsLeftUntouched)
             EXPECT_NE(rowDir.read(QStringLiteral("picked.htm")), row.bytes);
             continue;
         }
-        EXPECT_EQ(rowHost.logLines(),
-                  QStringList{QStringLiteral("! %1 は HTML 文書ではないため、処理しませんでした。").arg(path)});
+        EXPECT_EQ(
+            rowHost.logLines(),
+            QStringList{QStringLiteral("! %1 は HTML 文書ではないため、処理しませんでした。").arg(path)});
         ASSERT_EQ(rowHost.log.lines().size(), 1);
         EXPECT_EQ(rowHost.log.lines()[0].facts.kind, LogKind::Refused);
         EXPECT_EQ(rowDir.read(QStringLiteral("picked.htm")), row.bytes);

@@ -19,37 +19,52 @@ TEST(UncheckedWorkbooksTest, NotesFollowTheDocumentsLinesWhenAWorkbookGoesUnchec
     struct Row {
         const char* name;
         QString settlementFolder;
-        QStringList links;       // of the document, each on a line of its own
-        QStringList sheetPages;  // files made beside the document
-        QStringList afterDone;   // the lines after "...の整形が完了しました。", before the closing blank
+        QStringList links;      // of the document, each on a line of its own
+        QStringList sheetPages; // files made beside the document
+        QStringList afterDone; // the lines after "...の整形が完了しました。", before the closing blank
     };
-    const QString noWorkbook = QStringLiteral(
-        " は予算書フォルダ（yosan）にも決算書フォルダ（%1）にもリンクしていません。ワークブックのシートは確認していません。");
+    const QString noWorkbook
+        = QStringLiteral(" は予算書フォルダ（yosan）にも決算書フォルダ（%"
+                         "1）にもリンクしていません。ワークブックのシートは確認していません。");
     const QString hint = QStringLiteral(
-        "リンク先 %1 はワークブックのページです（シート %2 があります）が、フォルダ %3 は「予算書フォルダ名」（yosan）"
-        "でも「決算書フォルダ名」（%4）でもないため、そのシートは確認していません。「予算書フォルダ名」と「決算書フォルダ名」の"
+        "リンク先 %1 はワークブックのページです（シート %2 があります）が、フォルダ %3 "
+        "は「予算書フォルダ名」（yosan）"
+        "でも「決算書フォルダ名」（%"
+        "4）でもないため、そのシートは確認していません。「予算書フォルダ名」と「決算書フォルダ名」の"
         "設定を確かめてください。");
     const Row rows[] = {
-        {"the settlement workbook is walked", QStringLiteral("kessan"), {QStringLiteral("kessan/r04.htm")},
+        {"the settlement workbook is walked",
+         QStringLiteral("kessan"),
+         {QStringLiteral("kessan/r04.htm")},
          {QStringLiteral("kessan/r04.files/sheet001.htm")},
-         {QStringLiteral("決算書のリンクチェックを開始します。"), QStringLiteral("決算書のリンクチェックを完了しました。")}},
-        {"a mistyped settlement folder", QStringLiteral("kesan"), {QStringLiteral("kessan/r04.htm")},
+         {QStringLiteral("決算書のリンクチェックを開始します。"),
+          QStringLiteral("決算書のリンクチェックを完了しました。")}},
+        {"a mistyped settlement folder",
+         QStringLiteral("kesan"),
+         {QStringLiteral("kessan/r04.htm")},
          {QStringLiteral("kessan/r04.files/sheet001.htm")},
          {QStringLiteral("@") + noWorkbook.arg(QStringLiteral("kesan")),
-          hint.arg(QStringLiteral("kessan/r04.htm"), QStringLiteral("r04.files/sheet001.htm"), QStringLiteral("kessan"),
-                   QStringLiteral("kesan"))}},
-        {"a blank settlement folder", QStringLiteral(" "), {QStringLiteral("kessan/r04.htm")},
+          hint.arg(QStringLiteral("kessan/r04.htm"), QStringLiteral("r04.files/sheet001.htm"),
+                   QStringLiteral("kessan"), QStringLiteral("kesan"))}},
+        {"a blank settlement folder",
+         QStringLiteral(" "),
+         {QStringLiteral("kessan/r04.htm")},
          {QStringLiteral("kessan/r04.files/sheet001.htm")},
          {QStringLiteral("@") + noWorkbook.arg(QStringLiteral(" ")),
-          hint.arg(QStringLiteral("kessan/r04.htm"), QStringLiteral("r04.files/sheet001.htm"), QStringLiteral("kessan"),
-                   QStringLiteral(" "))}},
-        {"pages without sheet pages beside them", QStringLiteral("kessan"),
-         {QStringLiteral("shiryou/a.htm"), QStringLiteral("b.htm")}, {},
+          hint.arg(QStringLiteral("kessan/r04.htm"), QStringLiteral("r04.files/sheet001.htm"),
+                   QStringLiteral("kessan"), QStringLiteral(" "))}},
+        {"pages without sheet pages beside them",
+         QStringLiteral("kessan"),
+         {QStringLiteral("shiryou/a.htm"), QStringLiteral("b.htm")},
+         {},
          {QStringLiteral("@") + noWorkbook.arg(QStringLiteral("kessan"))}},
-        {"a workbook walked and another one in a folder of papers", QStringLiteral("kessan"),
+        {"a workbook walked and another one in a folder of papers",
+         QStringLiteral("kessan"),
          {QStringLiteral("shiryou/betsu.htm"), QStringLiteral("kessan/r04.htm")},
-         {QStringLiteral("kessan/r04.files/sheet001.htm"), QStringLiteral("shiryou/betsu.files/sheet001.htm")},
-         {QStringLiteral("決算書のリンクチェックを開始します。"), QStringLiteral("決算書のリンクチェックを完了しました。"),
+         {QStringLiteral("kessan/r04.files/sheet001.htm"),
+          QStringLiteral("shiryou/betsu.files/sheet001.htm")},
+         {QStringLiteral("決算書のリンクチェックを開始します。"),
+          QStringLiteral("決算書のリンクチェックを完了しました。"),
           hint.arg(QStringLiteral("shiryou/betsu.htm"), QStringLiteral("betsu.files/sheet001.htm"),
                    QStringLiteral("shiryou"), QStringLiteral("kessan"))}},
     };
@@ -69,7 +84,8 @@ TEST(UncheckedWorkbooksTest, NotesFollowTheDocumentsLinesWhenAWorkbookGoesUnchec
 
         FormatBillDocument(host, path, false);
 
-        QStringList expected{path + QStringLiteral("の整形を開始します。"), path + QStringLiteral("の整形が完了しました。")};
+        QStringList expected{path + QStringLiteral("の整形を開始します。"),
+                             path + QStringLiteral("の整形が完了しました。")};
         for (const QString& line : row.afterDone)
             expected.append(line.startsWith(u'@') ? path + line.sliced(1) : line);
         expected.append(QStringLiteral(" "));
