@@ -26,6 +26,7 @@ public:
     bool StopRequested() const override { return controller_.stopFlag_.load(); }
     bool CheckOnly() const override { return controller_.checkOnly_.load(); }
     void LinkChecked() override { ++controller_.linksChecked_; }
+    void WorkbookUnchecked(const QString&) override { ++controller_.workbooksUnchecked_; }
     void DocumentStarted(const QString& fileName) override { controller_.PostDocumentStarted(fileName); }
     void DocumentFinished(const QString&, bool rewritten) override
     {
@@ -106,6 +107,7 @@ void RunController::Receive(const QStringList& paths)
     run_.probesAnsweredBefore = before.answered;
     run_.clock.start();
     linksChecked_ = 0;
+    workbooksUnchecked_ = 0;
     stopFlag_ = false;
     stopRequested_ = false;
     droppedByStop_ = 0;
@@ -286,11 +288,15 @@ QString RunController::Summary() const
                                                       .arg(checkStarted - checked)
                                                 : QStringLiteral("チェック %1 件").arg(checked));
     const double seconds = double(run_.took >= 0 ? run_.took : run_.clock.elapsed()) / 1000.0;
-    return QStringLiteral("%1：%2・リンク確認 %3 件・問題 %4 件（赤の行）・%5 秒")
-        .arg(stopRequested_ ? QStringLiteral("中止") : QStringLiteral("完了"), documents.join(u'・'))
-        .arg(linksChecked_.load())
-        .arg(problems)
-        .arg(seconds, 0, 'f', 1);
+    QString summary = QStringLiteral("%1：%2・リンク確認 %3 件・問題 %4 件（赤の行）・%5 秒")
+                          .arg(stopRequested_ ? QStringLiteral("中止") : QStringLiteral("完了"), documents.join(u'・'))
+                          .arg(linksChecked_.load())
+                          .arg(problems)
+                          .arg(seconds, 0, 'f', 1);
+    // Documents whose workbook sheets went unchecked, each with a note in the log.
+    if (const int unchecked = workbooksUnchecked_.load(); unchecked > 0)
+        summary += QStringLiteral("・ワークブック未確認 %1 件").arg(unchecked);
+    return summary;
 }
 
 } // namespace tarvelo::app

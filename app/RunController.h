@@ -117,6 +117,7 @@ private:
     std::atomic<bool> stopFlag_{false};
     std::atomic<bool> checkOnly_{false};
     std::atomic<int> linksChecked_{0};
+    std::atomic<int> workbooksUnchecked_{0}; // documents (see JobHost::WorkbookUnchecked)
 
     // The window's thread only.
     bool running_ = false;

@@ -6,6 +6,7 @@
 #include "job/JobHost.h"
 #include "job/LinkTextCache.h"
 #include "job/RunLog.h"
+#include "job/UncheckedWorkbooks.h"
 
 #include <QString>
 #include <functional>
@@ -24,6 +25,11 @@ struct BillJob {
     // The name of the workbook last reached by a link (of the document, then of the sheets
     // walked) under a budget or settlement folder: the workbook whose sheet pages are walked.
     QString linkedWorkbook;
+    // Set once a workbook's sheet walk has begun.
+    bool workbookWalked = false;
+    // The pages the document links to outside the workbook folders, for the notes on workbooks
+    // left unchecked.
+    LinkedPages linkedPages;
 
     // The existence tests of the job's local links. Files are taken not to change while the job
     // runs: no other job of this program runs beside it.

@@ -7,9 +7,11 @@
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "job/BillJob.h"
+#include "job/HtmlSniff.h"
 #include "job/Messages.h"
 #include "job/ReadLoop.h"
 #include "job/RunLog.h"
+#include "job/UncheckedWorkbooks.h"
 #include "job/WorkbookSheetCheck.h"
 #include "text/Errors.h"
 
@@ -72,6 +74,16 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
         log.AddError(NotRegularFileMessage(fileName), facts);
         return;
     }
+    // A file given alone may be anything the clerk picked up by mistake: one whose first bytes are
+    // no HTML is neither read as a document nor written.
+    if (anyName && !MayBeHtmlDocument(fileName)) {
+        LogFacts facts;
+        facts.kind = LogKind::Refused;
+        facts.document = DisplayPath(fileName);
+        log.AddError(messages::NotHtmlDocument(fileName), facts);
+        host.DocumentFinished(fileName, false);
+        return;
+    }
 
     BillJob job(host);
     job.documentPath = DisplayPath(fileName);
@@ -81,11 +93,13 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
 
     job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath) : messages::FormattingStarted(job.documentPath),
             LogKind::Start);
+    bool readThrough = true;
     try {
         host.DocumentFinished(fileName, RewriteDocument(job, fileName, readLoop));
     } catch (const std::exception& e) {
         job.LogDocumentFault(ErrorMessage(e), LogFacts());
         host.DocumentFinished(fileName, false);
+        readThrough = false;
     }
 
     // A stop lets the document be written whole, but its workbooks are left unchecked.
@@ -93,6 +107,9 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
         CheckWorkbook(job, Setting::BudgetFolder);
     if (!host.StopRequested())
         CheckWorkbook(job, Setting::SettlementFolder);
+    // What the links told of the workbooks is whole only when the document was read to its end.
+    if (readThrough && !host.StopRequested())
+        NoteUncheckedWorkbooks(job);
     job.Log(messages::JobEnd(), LogKind::End);
 }
 

@@ -41,6 +41,9 @@ public:
     // Checking only: each document is read and its links and workbook sheets are checked, but
     // it is never rewritten. Asked once as each document's job starts.
     virtual bool CheckOnly() const { return false; }
+    // The document's job left a workbook's sheets unchecked (it linked into neither workbook
+    // folder, or to a workbook in a folder neither setting names) and said so in a note.
+    virtual void WorkbookUnchecked(const QString& fileName) { (void)fileName; }
     // A link is being checked (a local target tested or a web address probed).
     virtual void LinkChecked() {}
 };

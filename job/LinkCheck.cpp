@@ -382,6 +382,8 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     }
     if (liesUnderWorkbookFolder(*reached, job, sheet ? nullptr : &answer))
         return FileNameWithoutExtension(*reached);
+    if (!sheet)
+        job.linkedPages.Add(*reached);
     return std::nullopt;
 }
 

@@ -68,6 +68,11 @@ QString LocalDiskPath(const QString& link)
     return QStringLiteral("公開先では参照できないローカルのパスです：") + link;
 }
 
+QString NotHtmlDocument(const QString& fileName)
+{
+    return QStringLiteral("%1 は HTML 文書ではないため、処理しませんでした。").arg(FullDisplayPath(fileName));
+}
+
 QString LinkLeavesDrop(const QString& fileName)
 {
     return QStringLiteral("%1 はドロップした項目の外を指すリンクのため、処理しませんでした")
@@ -95,6 +100,24 @@ QString SettingBoxName(Setting setting)
         break;
     }
     return QStringLiteral("決算書フォルダ名");
+}
+
+QString NoWorkbookLinked(const QString& fileName, const QString& budgetFolder,
+                         const QString& settlementFolder)
+{
+    return QStringLiteral("%1 は予算書フォルダ（%2）にも決算書フォルダ（%3）にもリンクしていません。"
+                          "ワークブックのシートは確認していません。")
+        .arg(fileName, budgetFolder, settlementFolder);
+}
+
+QString WorkbookOutsideFolders(const QString& page, const QString& firstSheet, const QString& folderName,
+                               const QString& budgetFolder, const QString& settlementFolder)
+{
+    return QStringLiteral("リンク先 %1 はワークブックのページです（シート %2 があります）が、フォルダ %3 は"
+                          "「%4」（%5）でも「%6」（%7）でもないため、そのシートは確認していません。"
+                          "「%4」と「%6」の設定を確かめてください。")
+        .arg(page, firstSheet, folderName, SettingBoxName(Setting::BudgetFolder), budgetFolder,
+             SettingBoxName(Setting::SettlementFolder), settlementFolder);
 }
 
 QString SettingRefused(Setting setting, const QString& text)

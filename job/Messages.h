@@ -31,11 +31,22 @@ QString LocalDiskPath(const QString& link);
 // "... はドロップした項目の外を指すリンクのため、処理しませんでした".
 QString LinkLeavesDrop(const QString& fileName);
 
+// A file given alone whose first bytes are no HTML: "... は HTML 文書ではないため、処理しませんでした。"
+QString NotHtmlDocument(const QString& fileName);
+
 // The name of a setting's box as the window shows it: "幅", "セル幅", ...
 QString SettingBoxName(Setting setting);
 // A value that the setting's rule refuses, naming the box and what it takes:
 // "「幅」の値 'abc' は使えません（1～9999 の整数）", "「色」の値 '…' は使えません（#RRGGBB か色の名前）".
 QString SettingRefused(Setting setting, const QString& text);
+
+// A document that links into neither workbook folder: its workbooks' sheets went unchecked.
+QString NoWorkbookLinked(const QString& fileName, const QString& budgetFolder,
+                         const QString& settlementFolder);
+// A linked page with a workbook's sheet pages beside it (firstSheet, from the page's folder) in a
+// folder that neither folder setting names.
+QString WorkbookOutsideFolders(const QString& page, const QString& firstSheet, const QString& folderName,
+                               const QString& budgetFolder, const QString& settlementFolder);
 
 QString WorkbookCheckStarted(bool budget);
 QString WorkbookCheckDone(bool budget);

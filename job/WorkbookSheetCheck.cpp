@@ -115,6 +115,7 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
     if (!DirectoryExists(place.sheetFolder.chopped(1))) // without its last separator
         return;
 
+    job.workbookWalked = true;
     job.Log(messages::WorkbookCheckStarted(isBudget(job, workbookFolder)), LogKind::WorkbookStart);
 
     // A page is read whole and its lines are looked at in place; the line being checked is

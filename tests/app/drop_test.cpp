@@ -154,8 +154,9 @@ TEST_F(DropTest, ADropWhileAJobWaitsOnTheWebWaitsForTheJob)
     const qsizetype innerStart = IndexOf(QDir::toNativeSeparators(inner) + kStarted);
     ASSERT_GE(outerDone, 0);
     ASSERT_GE(innerStart, 0);
-    // The drop waited until the outer job had closed its block of lines.
-    EXPECT_EQ(innerStart, outerDone + 2);
+    // The drop waited until the outer job had closed its block of lines (after the note that it
+    // links to no workbook).
+    EXPECT_EQ(innerStart, outerDone + 3);
     EXPECT_FALSE(form.JobRunning());
 }
 

@@ -210,7 +210,7 @@ TEST_F(RunTest, DropsDuringARunWaitInOrderAndRunAfterIt)
     const QString first = docs.write(QStringLiteral("first/gian.htm"), Sjis(DocumentText(links)));
     const QString second = docs.write(QStringLiteral("second/notes.htm"), Sjis(DocumentText({})));
     const QString third
-        = docs.write(QStringLiteral("third/gian.htm"), QByteArray("\x82\xA0\x82", 3) + "\r\n");
+        = docs.write(QStringLiteral("third/gian.htm"), QByteArray("<p>\x82\xA0\x82", 6) + "\r\n");
     QMimeData secondDrop, thirdDrop;
     secondDrop.setUrls({QUrl::fromLocalFile(second)});
     thirdDrop.setUrls({QUrl::fromLocalFile(third)});
@@ -232,16 +232,19 @@ TEST_F(RunTest, DropsDuringARunWaitInOrderAndRunAfterIt)
     const QString n1 = QDir::toNativeSeparators(first), n2 = QDir::toNativeSeparators(second),
                   n3 = QDir::toNativeSeparators(third);
     ASSERT_GE(at(n1 + kDone), 0);
-    EXPECT_EQ(lines[at(n1 + kDone) + 1], QStringLiteral(" "));
-    EXPECT_EQ(lines[at(n1 + kDone) + 2], n2 + kStarted);
+    // The first document links to no workbook: a note says so before its closing line.
+    EXPECT_TRUE(lines[at(n1 + kDone) + 1].startsWith(n1 + QStringLiteral(" は予算書フォルダ（yosan）にも")));
+    EXPECT_EQ(lines[at(n1 + kDone) + 2], QStringLiteral(" "));
+    EXPECT_EQ(lines[at(n1 + kDone) + 3], n2 + kStarted);
     EXPECT_GT(at(n3 + kStarted), at(n2 + kDone));
     EXPECT_EQ(lines.count(MainWindow::kStoppedLine), 0);
     EXPECT_EQ(form->WaitingDrops(), 0);
-    // Three documents, the third not rewritten (its bytes are no characters): one red line.
+    // Three documents, the third not rewritten (its bytes are no characters): one red line. None
+    // links to a workbook (the third is read to its end all the same).
     EXPECT_TRUE(Status().startsWith(
         QStringLiteral("完了：整形 2 件・書き換えなし 1 件・リンク確認 3 件・問題 1 件（赤の行）・")))
         << Status().toStdString();
-    EXPECT_TRUE(Status().endsWith(QStringLiteral(" 秒")));
+    EXPECT_TRUE(Status().endsWith(QStringLiteral(" 秒・ワークブック未確認 3 件"))) << Status().toStdString();
     server.stop();
 }
 

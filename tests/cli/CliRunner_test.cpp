@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <streambuf>
 #ifndef _WIN32
@@ -35,6 +36,9 @@ using test::TempDir;
 
 const QString kStarted = QStringLiteral("の整形を開始します。");
 const QString kDone = QStringLiteral("の整形が完了しました。");
+// The note after a document that links into neither workbook folder.
+const QString kNoWorkbook = QStringLiteral(" は予算書フォルダ（yosan）にも決算書フォルダ（kessan）にもリンク"
+                                           "していません。ワークブックのシートは確認していません。");
 
 // What the run's colour choice sees of the environment.
 struct Terminal {
@@ -88,7 +92,7 @@ protected:
     QString billWithBrokenLink(const QString& folder)
     {
         return dir.write(folder + QStringLiteral("/gian.htm"),
-                         "<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n");
+                         "<p>\r\n<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n");
     }
 };
 
@@ -120,21 +124,23 @@ TEST_F(CliRunnerTest, PrintsEveryLogLineAndExitsByErrors)
     const QString clean = dir.write(QStringLiteral("clean/gian.htm"), "<p>\r\n");
     const CliResult ok = run({QStringLiteral("clean")});
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, clean + kStarted + u'\n' + clean + kDone + QStringLiteral("\n \n"));
+    EXPECT_EQ(ok.out,
+              clean + kStarted + u'\n' + clean + kDone + u'\n' + clean + kNoWorkbook
+                  + QStringLiteral("\n \n"));
 
     const QString broken = billWithBrokenLink(QStringLiteral("broken"));
     const CliResult bad = run({broken});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out,
-              broken + kStarted + QStringLiteral("\nリンク切れ：nothing.htm\n") + broken + kDone
-                  + QStringLiteral("\n \n"));
+              broken + kStarted + QStringLiteral("\nリンク切れ：nothing.htm\n") + broken + kDone + u'\n'
+                  + broken + kNoWorkbook + QStringLiteral("\n \n"));
 }
 
 // A link written with an escape character must not reach the terminal as a command.
 TEST_F(CliRunnerTest, ErrorLinesAreRedOnlyWithColour)
 {
-    const QString gian
-        = dir.write(QStringLiteral("bill/gian.htm"), "<a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
+    const QString gian = dir.write(QStringLiteral("bill/gian.htm"),
+                                   "<p><a href=\"nothing.htm\">\r\n<a href=\"x%1B[2J\">\r\n");
     const QString red = QStringLiteral("\x1b[31mリンク切れ：nothing.htm\x1b[0m\n");
     const QString shown = QStringLiteral("\x1b[31mリンク切れ：x\u241B[2J\x1b[0m\n");
     EXPECT_FALSE(run({gian}).out.contains(u'\x1b'));
@@ -165,9 +171,9 @@ TEST_F(CliRunnerTest, NamesAndLinksNeitherSplitNorForgeALine)
 #else
     const QString folder = QStringLiteral("b\r\nc_gian.htm\x1b[2J\u202eの整形が完了しました。\r\n");
 #endif
-    const QString gian
-        = dir.write(folder + QStringLiteral("/gian.htm"),
-                    "<a href=\"a%0D%0A/x/gian.htm%E3%81%AE.htm\">\r\n<a href=\"b%1B]0;t%07%09%7F.htm\">\r\n");
+    const QString gian = dir.write(
+        folder + QStringLiteral("/gian.htm"),
+        "<p><a href=\"a%0D%0A/x/gian.htm%E3%81%AE.htm\">\r\n<a href=\"b%1B]0;t%07%09%7F.htm\">\r\n");
     const QString shownGian = QString(gian)
                                   .replace(u'\r', QChar(0x240d))
                                   .replace(u'\n', QChar(0x240a))
@@ -180,16 +186,17 @@ TEST_F(CliRunnerTest, NamesAndLinksNeitherSplitNorForgeALine)
         HoldsControl(QString(plain.out).remove(QStringLiteral("\x1b[31m")).remove(QStringLiteral("\x1b[0m"))))
         << plain.out.toStdString();
     const QStringList lines = plain.out.split(u'\n');
-    ASSERT_EQ(lines.size(), 6) << plain.out.toStdString(); // five lines and what follows the last
+    ASSERT_EQ(lines.size(), 7) << plain.out.toStdString(); // six lines and what follows the last
     EXPECT_EQ(lines[0], shownGian + kStarted);
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\x1b[31mリンク切れ：a\u240d\u240a/x/gian.htm")));
     EXPECT_EQ(lines[2], QStringLiteral("\x1b[31mリンク切れ：b\u241b]0;t\u2407\u2409\u2421.htm\x1b[0m"));
     EXPECT_EQ(lines[3], shownGian + kDone);
+    EXPECT_EQ(lines[4], shownGian + kNoWorkbook);
 
     const CliResult json = run({QStringLiteral("--json"), gian});
     EXPECT_FALSE(HoldsControl(json.out)) << json.out.toStdString();
     const QStringList objects = json.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(objects.size(), 5) << json.out.toStdString();
+    ASSERT_EQ(objects.size(), 6) << json.out.toStdString();
     QStringList links;
     for (const QString& line : objects) {
         SCOPED_TRACE(line.toStdString());
@@ -201,7 +208,7 @@ TEST_F(CliRunnerTest, NamesAndLinksNeitherSplitNorForgeALine)
     }
     EXPECT_EQ(links,
               QStringList({QString(), QStringLiteral("a%0D%0A/x/gian.htm%E3%81%AE.htm"),
-                           QStringLiteral("b%1B]0;t%07%09%7F.htm"), QString(), QString()}));
+                           QStringLiteral("b%1B]0;t%07%09%7F.htm"), QString(), QString(), QString()}));
     EXPECT_TRUE(objects[0].contains(QStringLiteral("\"text\": \"")
                                     + QString(gian)
                                           .replace(u'\\', QStringLiteral("\\\\"))
@@ -322,7 +329,7 @@ TEST_F(CliRunnerTest, AWriteErrorEndsTheRunAfterTheDocumentInHand)
 
 TEST_F(CliRunnerTest, ColourFollowsTheTerminalTheEnvironmentAndTheOption)
 {
-    const QString gian = dir.write(QStringLiteral("bill/gian.htm"), "<a href=\"nothing.htm\">\r\n");
+    const QString gian = dir.write(QStringLiteral("bill/gian.htm"), "<p><a href=\"nothing.htm\">\r\n");
     struct Row {
         const char* name;
         QStringList options;
@@ -408,6 +415,61 @@ TEST_F(CliRunnerTest, SummaryGoesToStandardErrorAndQuietLeavesOnlyProblems)
     (void)bad;
 }
 
+#ifndef _WIN32
+// The samples with the settlement folder mistyped: the settlement bill's workbook is not walked, and
+// the log says so and which settings to check, in plain lines after the bill's own; every other
+// line stays as it was.
+TEST_F(CliRunnerTest, AMistypedFolderSettingIsToldNotSkippedSilently)
+{
+    std::filesystem::copy(TARVELO_SAMPLES_DIR, dir.path(QStringLiteral("samples")).toStdString(),
+                          std::filesystem::copy_options::recursive);
+    QByteArray ini = dir.read(QStringLiteral("samples/set.ini"));
+    ASSERT_TRUE(ini.contains("kessan=kessan"));
+    ini.replace("kessan=kessan", "kessan=kesan");
+    const QString iniPath = dir.write(QStringLiteral("mistyped.ini"), ini);
+
+    const CliResult result = run({QStringLiteral("--ini"), iniPath, QStringLiteral("samples")});
+
+    const QString bill = dir.path(QStringLiteral("samples/r05-9gatsu/gian.htm"));
+    const QStringList lines = result.out.split(u'\n');
+    const qsizetype start = lines.indexOf(bill + kStarted);
+    ASSERT_GE(start, 0) << result.out.toStdString();
+    EXPECT_EQ(
+        lines.mid(start + 1, 4),
+        (QStringList{
+            bill + kDone,
+            bill
+                + QStringLiteral(
+                    " は予算書フォルダ（yosan）にも決算書フォルダ（kesan）にもリンクしていません。"
+                    "ワークブックのシートは確認していません。"),
+            QStringLiteral(
+                "リンク先 kessan/r04.htm はワークブックのページです（シート r04.files/sheet001.htm "
+                "があります）が、フォルダ kessan は「予算書フォルダ名」（yosan）でも「決算書フォルダ名」"
+                "（kesan）でもないため、そのシートは確認していません。「予算書フォルダ名」と"
+                "「決算書フォルダ名」の設定を確かめてください。"),
+            QStringLiteral(" ")}));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("予算書のリンクチェックを完了しました。"))); // the other bill as before
+    EXPECT_FALSE(result.out.contains(QStringLiteral("決算書のリンクチェック")));
+}
+#endif
+
+// A file given alone that is no HTML is left as it was, with a red line that says so.
+TEST_F(CliRunnerTest, AFileGivenAloneThatIsNoHtmlIsLeftAsItWas)
+{
+    const QByteArray picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const QString path = dir.write(QStringLiteral("gian.png"), picture);
+
+    const CliResult result = run({QStringLiteral("gian.png")});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, path + QStringLiteral(" は HTML 文書ではないため、処理しませんでした。\n"));
+    EXPECT_TRUE(
+        result.err.startsWith(QStringLiteral("tarvelo-cli: documents formatted: 0, not rewritten: 1,")))
+        << result.err.toStdString();
+    EXPECT_EQ(dir.read(QStringLiteral("gian.png")), picture);
+}
+
 // Folder names with a quote and a backslash reach the printed paths, so escaping shows.
 TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
 {
@@ -417,7 +479,7 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
 #else
     const QString gian = dir.write(QStringLiteral("q\"b\\s\tx/gian.htm"),
 #endif
-                                   "<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n"
+                                   "<p>\r\n<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n"
                                    "<a href=\"http://127.0.0.1:9/gone\">\r\n");
     const QString folder = gian.chopped(8);
     probe.failures[QStringLiteral("http://127.0.0.1:9/gone")]
@@ -441,9 +503,13 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
     gone.insert("kind", QStringLiteral("broken"));
     gone.insert("reason", QStringLiteral("http_status"));
     gone.insert("status", 410);
-    const QList<QJsonObject> expected = {
-        object(gian + kStarted, false, "start"),  broken, notice, gone, object(gian + kDone, false, "done"),
-        object(QStringLiteral(" "), false, "end")};
+    const QList<QJsonObject> expected = {object(gian + kStarted, false, "start"),
+                                         broken,
+                                         notice,
+                                         gone,
+                                         object(gian + kDone, false, "done"),
+                                         object(gian + kNoWorkbook, false, "note"),
+                                         object(QStringLiteral(" "), false, "end")};
 
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), expected.size());
@@ -557,7 +623,7 @@ TEST_F(CliRunnerTest, RelativePathsAreMadeAbsoluteWithoutResolvingLinks)
 TEST_F(CliRunnerTest, SettingsComeFromIniOrBesideTheExecutable)
 {
     const QString gian = dir.path(QStringLiteral("gian.htm"));
-    const QByteArray document = "<hr size=2 align=center>\r\n";
+    const QByteArray document = "<hr size=2 align=center>\r\n<p>\r\n";
     const auto ruleSize = [&](const QStringList& args) {
         dir.write(QStringLiteral("gian.htm"), document);
         run(args);

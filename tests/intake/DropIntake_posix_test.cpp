@@ -159,7 +159,7 @@ TEST_F(DropIntakeTest, EachRealFolderIsWalkedOnceAndLinksStayInTheDrop)
 TEST_F(DropIntakeTest, AFileLinkInAWalkIsFormattedOnlyInsideTheDrop)
 {
     TempDir outside;
-    const QByteArray outsideBytes = "<hr\n>\n";
+    const QByteArray outsideBytes = "<p>\n<hr\n>\n";
     const QString away = outside.write(QStringLiteral("profile"), outsideBytes);
     const QString root = dir.mkdir(QStringLiteral("root"));
     const QString other = dir.mkdir(QStringLiteral("other"));

@@ -163,10 +163,13 @@ TEST(ConcurrentProbeTest, ADropAtTheMessagePumpRunsNestedWhileProbesAreInFlight)
     };
     ReceiveDropFiles(host, {outer});
     const QString broken = "! " + kBroken + server.url("/gone");
+    const QString noWorkbook
+        = QStringLiteral(" は予算書フォルダ（yosan）にも決算書フォルダ（kessan）にもリンクしていません。"
+                         "ワークブックのシートは確認していません。");
     EXPECT_EQ(host.logLines(),
               (QStringList{outer + "の整形を開始します。", kNotice, inner + "の整形を開始します。", kNotice,
-                           broken, kNotice, inner + "の整形が完了しました。", " ", kNotice, broken,
-                           outer + "の整形が完了しました。", " "}));
+                           broken, kNotice, inner + "の整形が完了しました。", inner + noWorkbook, " ",
+                           kNotice, broken, outer + "の整形が完了しました。", outer + noWorkbook, " "}));
     EXPECT_EQ(server.connections(), 3); // "/gone" is asked once for both documents
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +20,14 @@ using test::Sjis;
 using test::TempDir;
 using test::TestHost;
 
+// The bytes of a file that are looked at for an HTML tag.
+constexpr int kHtmlSniffPadding = 1024;
+
 const QString kStarted = QStringLiteral("の整形を開始します。");
 const QString kDone = QStringLiteral("の整形が完了しました。");
+// The note after a document that links into neither workbook folder.
+const QString kNoWorkbook = QStringLiteral(" は予算書フォルダ（yosan）にも決算書フォルダ（kessan）にもリンク"
+                                           "していません。ワークブックのシートは確認していません。");
 const QString kRuleTag
     = QStringLiteral("<hr size=1 width=1748 style='width:525pt' noshade style='color:#A0A0A0' align=left>");
 
@@ -62,7 +69,8 @@ TEST_F(FormatBillDocumentTest, WorkedExampleIsRewrittenByteForByte)
                   QStringLiteral("<table class=MsoTableGrid border=0 cellspacing=5 cellpadding=0 width=1748"),
                   QStringLiteral("<img src=\"./gian.files/image001.png\">"),
               }));
-    EXPECT_EQ(host.logLines(), QStringList({path + kStarted, path + kDone, QStringLiteral(" ")}));
+    EXPECT_EQ(host.logLines(),
+              QStringList({path + kStarted, path + kDone, path + kNoWorkbook, QStringLiteral(" ")}));
 }
 
 TEST_F(FormatBillDocumentTest, LineRules)
@@ -261,7 +269,8 @@ TEST_F(FormatBillDocumentTest, AnyNameDecidesWhichNamesAreFormatted)
         {"gian.htm", false, true},   {"GIAN.HTM", false, false}, {"gian.html", false, false},
         {"notes.htm", false, false}, {"GIAN.HTM", true, true},   {"notes.htm", true, true},
     };
-    const QByteArray original = CrLfLines({QStringLiteral("<hr size=2 align=center>")});
+    const QByteArray original
+        = CrLfLines({QStringLiteral("<p>"), QStringLiteral("<hr size=2 align=center>")});
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name) + (row.force ? " forced" : ""));
         TempDir rowDir;
@@ -271,7 +280,61 @@ TEST_F(FormatBillDocumentTest, AnyNameDecidesWhichNamesAreFormatted)
         FormatBillDocument(rowHost, path, row.force);
 
         EXPECT_EQ(rowDir.read(QString::fromLatin1(row.name)) != original, row.formatted);
-        EXPECT_EQ(rowHost.log.lineCount(), row.formatted ? 3 : 0);
+        // Started, done, the note that no workbook is linked, the closing blank.
+        EXPECT_EQ(rowHost.log.lineCount(), row.formatted ? 4 : 0);
+    }
+}
+
+// A file given alone is taken for a document only when its first 1024 bytes look like HTML; any
+// other is left as it was, bytes and times, with a red line that says why.
+TEST_F(FormatBillDocumentTest, AFileGivenAloneThatIsNoHtmlIsLeftUntouched)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        bool html;
+    };
+    const QByteArray rule = "\r\n<hr size=2 align=center>\r\n";
+    const QByteArray padding(kHtmlSniffPadding, ' ');
+    const Row rows[] = {
+        {"<html", "<html>" + rule, true},
+        {"<head", "<head>" + rule, true},
+        {"<body", "<body>" + rule, true},
+        {"<p", "<p class=MsoNormal>" + rule, true},
+        {"<table", "<table>" + rule, true},
+        {"upper case", "<HTML>" + rule, true},
+        {"mixed case after a byte-order mark", "\xEF\xBB\xBF<Body>" + rule, true},
+        {"marker ending at byte 1024", padding.left(1019) + "<html" + rule, true},
+        {"marker after byte 1024", padding + "<html>" + rule, false},
+        {"NUL byte", QByteArray("<html>\0", 7) + rule, false},
+        {"no marker", "PK\x03\x04 not a page" + rule, false},
+        {"empty file", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir rowDir;
+        TestHost rowHost;
+        const QString path = rowDir.write(QStringLiteral("picked.htm"), row.bytes);
+        const QDateTime modified = QDateTime::currentDateTimeUtc().addDays(-3);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+
+        FormatBillDocument(rowHost, path, true);
+
+        if (row.html) {
+            EXPECT_EQ(rowHost.logLines().value(0), path + kStarted);
+            EXPECT_NE(rowDir.read(QStringLiteral("picked.htm")), row.bytes);
+            continue;
+        }
+        EXPECT_EQ(
+            rowHost.logLines(),
+            QStringList{QStringLiteral("! %1 は HTML 文書ではないため、処理しませんでした。").arg(path)});
+        ASSERT_EQ(rowHost.log.lines().size(), 1);
+        EXPECT_EQ(rowHost.log.lines()[0].facts.kind, LogKind::Refused);
+        EXPECT_EQ(rowDir.read(QStringLiteral("picked.htm")), row.bytes);
+        EXPECT_EQ(QFileInfo(path).lastModified().toUTC(), modified);
     }
 }
 
@@ -292,7 +355,8 @@ TEST_F(FormatBillDocumentTest, LineEndsAreNormalisedToCrLf)
         const QString path = dir.write(QStringLiteral("gian.htm"), row.input);
         FormatBillDocument(rowHost, path, false);
         EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), row.output);
-        EXPECT_EQ(rowHost.logLines(), QStringList({path + kStarted, path + kDone, QStringLiteral(" ")}));
+        EXPECT_EQ(rowHost.logLines(),
+                  QStringList({path + kStarted, path + kDone, path + kNoWorkbook, QStringLiteral(" ")}));
     }
 }
 
@@ -341,13 +405,14 @@ TEST_F(FormatBillDocumentTest, CheckOnlyNeverWritesAndLogsWhatItDid)
         {"code page 932",
          CrLfLines({QStringLiteral("<hr size=2"), QStringLiteral("align=center>"),
                     QStringLiteral("<a href=\"x.htm\">")}),
-         {LogKind::Start, LogKind::Broken, LogKind::Done, LogKind::End}},
+         {LogKind::Start, LogKind::Broken, LogKind::Done, LogKind::Note, LogKind::End}},
         {"UTF-8 with its mark",
          "\xEF\xBB\xBF<a href=\"x.htm\">\n<table cellspacing=3 x>\n",
-         {LogKind::Start, LogKind::Broken, LogKind::Done, LogKind::End}},
+         {LogKind::Start, LogKind::Broken, LogKind::Done, LogKind::Note, LogKind::End}},
         {"bytes that are no character",
          "<a href=\"x.htm\">\r\n\x81\x20\r\n<a href=\"y.htm\">\r\n",
-         {LogKind::Start, LogKind::Broken, LogKind::Refused, LogKind::Broken, LogKind::Done, LogKind::End}},
+         {LogKind::Start, LogKind::Broken, LogKind::Refused, LogKind::Broken, LogKind::Done, LogKind::Note,
+          LogKind::End}},
         {"a rule setting that is not a number",
          CrLfLines({QStringLiteral("<hr size=2>")}),
          {LogKind::Start, LogKind::Refused, LogKind::End},
@@ -455,7 +520,9 @@ TEST_F(FormatBillDocumentTest, AFaultyDocumentIsCheckedToItsEndButNotRewritten)
             EXPECT_EQ(dir.read(QStringLiteral("faulty/gian.htm")), row.bytes);
             EXPECT_EQ(TempDir::Entries(dir.path(QStringLiteral("faulty"))), QStringList{QStringLiteral("gian.htm")});
             const QList<RunLogModel::Line>& lines = host.log.lines();
-            const qsizetype closing = checkOnly ? 2 : 1; // checking only, the document counts as checked
+            // The note that no workbook is linked and the closing blank; checking only, the document
+            // counts as checked.
+            const qsizetype closing = checkOnly ? 3 : 2;
             ASSERT_EQ(lines.size(), row.lines.size() + 1 + closing);
             for (qsizetype i = 0; i < row.lines.size(); ++i) {
                 const Expected& expected = row.lines[i];
@@ -467,7 +534,7 @@ TEST_F(FormatBillDocumentTest, AFaultyDocumentIsCheckedToItsEndButNotRewritten)
                 EXPECT_EQ(line.facts.link, expected.link);
             }
             if (checkOnly) {
-                EXPECT_EQ(lines[lines.size() - 2].facts.kind, LogKind::Done);
+                EXPECT_EQ(lines[lines.size() - 3].facts.kind, LogKind::Done);
             }
         }
     }

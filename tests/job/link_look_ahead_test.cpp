@@ -31,7 +31,7 @@ TEST(LinkLookAhead, HandsOverExactlyTheLinksTheChecksWillProbe)
             "<a href=\"HTTPS://b.test/%E4%BA%88\"> <a href=\"http://second.test/\">\r\n"
             "<a href=\"mailto:x@y.jp\"> <a href=\"local.htm\">\r\n")));
     TestHost host;
-    FormatBillDocument(host, path, true);
+    FormatBillDocument(host, path, false);
     EXPECT_EQ(host.probe.prefetched,
               (QStringList{"http://a.test/1", "http://skip.test/", "http://zero.test/", "http://tmp.test/",
                            QStringLiteral("HTTPS://b.test/予")}));
@@ -48,7 +48,7 @@ TEST(LinkLookAhead, StartsAtTheFirstWebLinkHoweverItIsWritten)
                                    "<a href=\"http%3A%2F%2Fa.test%2F\">\r\n"
                                    "<a href=\"mailto:x@y.jp\">\r\n");
     TestHost host;
-    FormatBillDocument(host, path, true);
+    FormatBillDocument(host, path, false);
     EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/"});
     EXPECT_EQ(host.probe.prefetched, host.probe.asked);
 }
@@ -60,7 +60,7 @@ TEST(LinkLookAhead, StopsQuietlyWhereTheReadLoopWillFail)
         = dir.write("gian.htm", "<a href=\"http://a.test/\">\r\n<hr\r\n<a href=\"http://b.test/\">\r\n");
     TestHost host;
     host.settings.set(Setting::RuleWidth, "12a");
-    FormatBillDocument(host, path, true);
+    FormatBillDocument(host, path, false);
     EXPECT_EQ(host.probe.prefetched, QStringList{"http://a.test/"});
     EXPECT_EQ(host.probe.asked, QStringList{"http://a.test/"});
     EXPECT_EQ(host.logLines().at(3), "! '12a' は整数ではありません");
@@ -92,7 +92,7 @@ TEST(LinkLookAhead, AnUnexpectedErrorIsNotSwallowed)
         ThrowingProbe probe;
         probe.fail = row.fail;
         host.probeOverride = &probe;
-        FormatBillDocument(host, path, true);
+        FormatBillDocument(host, path, false);
         EXPECT_TRUE(host.logLines().contains(row.logged)) << host.logLines().join(u'\n').toStdString();
         EXPECT_EQ(dir.read("gian.htm"), original);
     }
