@@ -14,7 +14,7 @@ if [ "${1:-}" = "--log-view" ]; then
   build="${BUILD_DIR:-$here/build/bench-window}"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTARVELO_BUILD_TESTS=OFF -DTARVELO_BUILD_APP=ON -DTARVELO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j2 --target tarvelo-log-view-bench >/dev/null
+  cmake --build "$build" -j2 --target tarvelo-log-view-bench tarvelo-window-latency-bench >/dev/null
   QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "$build/bench/tarvelo-log-view-bench" "$@"
 fi
 build="${BUILD_DIR:-$here/build/bench}"
