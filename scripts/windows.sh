@@ -449,8 +449,9 @@ run_tests() {
     for pixels in 144 192; do
       say "the window's tests at $((pixels * 100 / 96))% scaling"
       set_log_pixels "$pixels"
+      # One at a time: two test windows on one display take the activation from each other.
       xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-        ctest --preset windows -L '^app$' --no-tests=error </dev/null || { set_log_pixels 96; return 1; }
+        ctest --preset windows -L '^app$' --no-tests=error -j1 </dev/null || { set_log_pixels 96; return 1; }
     done
     set_log_pixels 96
   fi

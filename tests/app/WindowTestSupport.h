@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QPushButton>
+#include <QThread>
 #include <QRect>
 #include <QUrl>
 #include <QWidget>
@@ -85,8 +86,17 @@ inline bool ShowActive(QWidget& window)
 {
     window.show();
     window.activateWindow();
-    for (int i = 0; i < 100 && QApplication::activeWindow() != &window; ++i)
+    // By the clock: the window system answers at its own pace (under Wine, through the X server),
+    // and a loop of event rounds may end before it has answered at all.
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::activeWindow() != &window && waited.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (QApplication::activeWindow() != &window) {
+            QThread::msleep(10);
+            window.activateWindow();
+        }
+    }
     return QApplication::activeWindow() == &window;
 }
 
