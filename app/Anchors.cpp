@@ -38,4 +38,11 @@ void AnchorLayout::Apply(const QSize& parent) const
         item.control->setGeometry(AnchoredRect(item.designed, item.anchors, designedParent_, parent));
 }
 
+void AnchorLayout::MoveDown(int by)
+{
+    designedParent_.rheight() += by;
+    for (Item& item : items_)
+        item.designed.translate(0, by);
+}
+
 } // namespace tarvelo::app

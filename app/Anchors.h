@@ -26,6 +26,9 @@ public:
     // Records the control's present geometry as its designed place.
     void Add(QWidget* control, Anchors anchors);
     void Apply(const QSize& parent) const;
+    // Everything recorded stands that much lower, in a parent that much taller (a bar added
+    // above the designed client area).
+    void MoveDown(int by);
 
 private:
     struct Item {

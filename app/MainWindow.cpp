@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
+#include "AboutBox.h"
 #include "DialogRunner.h"
 #include "ErrorBox.h"
+#include "ItemChooser.h"
 #include "LogExport.h"
 #include "LogView.h"
 #include "MessageBoxes.h"
@@ -26,6 +28,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -94,6 +98,27 @@ QString RefusedSettingsMessage(const QList<tarvelo::Setting>& refused,
     return text;
 }
 
+// Of several chosen files only those named gian.htm are formatted, as of several dropped items;
+// the log says which were passed over, so that none is skipped unseen.
+QStringList PassedOverNotes(const QStringList& chosenFiles)
+{
+    QStringList notes;
+    if (chosenFiles.size() < 2)
+        return notes; // a lone file is formatted whatever its name
+    for (const QString& file : chosenFiles)
+        if (QFileInfo(file).fileName() != QLatin1String("gian.htm"))
+            notes.append(QStringLiteral("選択したファイル %1 は gian.htm ではないため、処理しませんでした。")
+                             .arg(file));
+    return notes;
+}
+
+QString CloseDuringRunQuestion(int done, int known)
+{
+    const QString counts
+        = known >= 0 ? QStringLiteral("%1 / %2").arg(done).arg(known) : QStringLiteral("%1 件完了").arg(done);
+    return QStringLiteral("処理中です（%1）。中止して閉じますか？").arg(counts);
+}
+
 QStringList DroppedPaths(const QMimeData* data)
 {
     QStringList paths;
@@ -131,8 +156,10 @@ MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent
     setWindowTitle(QStringLiteral("Tarvelo"));
     setWindowIcon(ApplicationIcon());
     setFont(tarvelo::app::UiFont());
+    dialogChooser_ = std::make_unique<tarvelo::app::DialogItemChooser>();
+    chooser_ = dialogChooser_.get();
     CreateControls();
-    resize(kDesignedWidth, kDesignedHeight);
+    resize(kDesignedWidth, kDesignedHeight + MenuBarHeight());
 
     runs_ = std::make_unique<tarvelo::app::RunController>(log_, settings_->View());
     connect(runs_.get(), &tarvelo::app::RunController::runStarted, this, [this] {
@@ -177,12 +204,72 @@ void MainWindow::CreateControls()
     CreateNotes();
     PlaceStatusRow();
     CreateCheckOnlyBox();
+    CreateMenuBar();
+    // Everything designed stands in the client area below the bar, at its designed place there.
+    anchors_.MoveDown(MenuBarHeight());
+    anchors_.Apply(QSize(kDesignedWidth, kDesignedHeight + MenuBarHeight()));
 
     // Smallest: the designed width, so that no box is cut off, and a log pane of three lines.
     const int paneFloor = logView_->fontMetrics().lineSpacing() * 3 + 2 * logView_->frameWidth()
         + logView_->horizontalScrollBar()->sizeHint().height() + 4;
-    setMinimumSize(kDesignedWidth, kDesignedHeight - logView_->height() + paneFloor);
-    settings_->ChainTabStops(logView_);
+    setMinimumSize(kDesignedWidth, MenuBarHeight() + kDesignedHeight - logView_->height() + paneFloor);
+    // The eight boxes in their designed order, then the check box, then the log, and around.
+    settings_->ChainTabStops({checkOnlyBox_, logView_});
+}
+
+// The window's commands, in one bar above the designed controls, reached with Alt (or F10) and
+// the underlined letters as on Windows.
+void MainWindow::CreateMenuBar()
+{
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("menuBar"));
+    // Always inside the window, on any desktop: the client area's places are measured below it.
+    menuBar_->setNativeMenuBar(false);
+
+    QMenu* file = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* chooseFiles
+        = file->addAction(QStringLiteral("ファイルを選択(&O)…"), this, &MainWindow::ChooseFiles);
+    chooseFiles->setObjectName(QStringLiteral("chooseFilesAction"));
+    chooseFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* chooseFolder
+        = file->addAction(QStringLiteral("フォルダを選択(&D)…"), this, &MainWindow::ChooseFolder);
+    chooseFolder->setObjectName(QStringLiteral("chooseFolderAction"));
+    saveLogAction_ = file->addAction(QStringLiteral("ログを保存(&S)…"), this, &MainWindow::SaveLogAs);
+    saveLogAction_->setObjectName(QStringLiteral("saveLogAction"));
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("終了(&X)"), this, [this] { close(); });
+    quit->setObjectName(QStringLiteral("quitAction"));
+
+    settingsMenu_ = menuBar_->addMenu(QStringLiteral("設定(&S)"));
+    settingsMenu_->setObjectName(QStringLiteral("settingsMenu"));
+    // The same switch as the check box beside the publisher's link, each showing the other's state.
+    QAction* checkOnly = settingsMenu_->addAction(QStringLiteral("チェックのみ（書き換えない）(&C)"));
+    checkOnly->setObjectName(QStringLiteral("checkOnlyAction"));
+    checkOnly->setCheckable(true);
+    connect(checkOnly, &QAction::toggled, checkOnlyBox_, &QCheckBox::setChecked);
+    connect(checkOnlyBox_, &QCheckBox::toggled, checkOnly, &QAction::setChecked);
+    // Further settings entries (the web settings, link fixing) are added to SettingsMenu(), below.
+
+    QMenu* help = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    QAction* about = help->addAction(QStringLiteral("バージョン情報(&A)…"), this, &MainWindow::ShowAbout);
+    about->setObjectName(QStringLiteral("aboutAction"));
+
+    // F10 opens the bar from the keyboard, as on Windows (Alt does through the bar itself).
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        if (!menuBar_->actions().isEmpty())
+            menuBar_->setActiveAction(menuBar_->actions().constFirst());
+    });
+
+    menuBar_->ensurePolished();
+    menuBar_->setGeometry(0, 0, kDesignedWidth, menuBar_->sizeHint().height());
+}
+
+int MainWindow::MenuBarHeight() const
+{
+    return menuBar_ ? menuBar_->height() : 0;
 }
 
 void MainWindow::CreateLogView()
@@ -229,14 +316,13 @@ void MainWindow::CreateNotes()
 }
 
 // At the left of the publisher's link, where the designed controls leave room (the backup note
-// above it may move left); it moves with the bottom edge as they do. Reached by the mouse only, so
-// the tab stops stay the designed ones. Checking only: documents are checked but never
-// rewritten. Off at start, never saved.
+// above it may move left); it moves with the bottom edge as they do. A tab stop after the eight
+// boxes. Checking only: documents are checked but never rewritten. Off at start, never saved.
 void MainWindow::CreateCheckOnlyBox()
 {
     checkOnlyBox_ = new QCheckBox(QStringLiteral("チェックのみ（書き換えない）"), this);
     checkOnlyBox_->setObjectName(QStringLiteral("checkOnlyBox"));
-    checkOnlyBox_->setFocusPolicy(Qt::NoFocus);
+    checkOnlyBox_->setFocusPolicy(Qt::StrongFocus);
     checkOnlyBox_->move(8, 394 + kStatusRowHeight);
     checkOnlyBox_->adjustSize();
     anchors_.Add(checkOnlyBox_, Anchor::Left | Anchor::Bottom);
@@ -305,6 +391,41 @@ void MainWindow::RememberPlaceIn(const QString& stateFile)
 
 void MainWindow::ReceiveDropFiles(const QStringList& paths)
 {
+    ReceiveItems(paths, {});
+}
+
+void MainWindow::ChooseFiles()
+{
+    const QStringList files = chooser_->ChooseFiles(this);
+    if (!files.isEmpty())
+        ReceiveItems(files, PassedOverNotes(files));
+}
+
+void MainWindow::ChooseFolder()
+{
+    const QString folder = chooser_->ChooseFolder(this);
+    if (!folder.isEmpty())
+        ReceiveItems({folder}, {});
+}
+
+void MainWindow::SetItemChooser(tarvelo::app::ItemChooser* chooser)
+{
+    chooser_ = chooser ? chooser : dialogChooser_.get();
+}
+
+void MainWindow::ShowAbout()
+{
+    tarvelo::app::AboutBox box(this, tarvelo::app::AboutBox::LicensesFolder(), [this](const QUrl& url) {
+        // A failure to open the address or the folder is not reported.
+        if (urlOpener_)
+            urlOpener_(url);
+    });
+    tarvelo::app::DialogRunner::Exec(box);
+}
+
+// A drop, or the items chosen through the menu; notes are said when its run begins.
+void MainWindow::ReceiveItems(const QStringList& paths, const QStringList& notes)
+{
     // Every box's text is what a job would use: while one of them is refused, nothing runs, so
     // that all of them can be put right at once instead of one failed run at a time.
     const QList<tarvelo::Setting> refused = settings_->Refused();
@@ -315,7 +436,7 @@ void MainWindow::ReceiveDropFiles(const QStringList& paths)
     // A drop that starts a run takes every box as it stands, a half-typed one too.
     if (!runs_->Running())
         settings_->CommitAll();
-    runs_->Receive(paths);
+    runs_->Receive(paths, notes);
 }
 
 bool MainWindow::JobRunning() const
@@ -396,6 +517,7 @@ void MainWindow::UpdateRunControls()
     const bool running = runs_ && runs_->Running();
     stopButton_->setEnabled(running && !runs_->Stopping());
     stopShortcut_->setEnabled(running);
+    saveLogAction_->setEnabled(!running);
     logView_->SetKeepingAllowed(!running);
 }
 
@@ -409,6 +531,7 @@ void MainWindow::UpdateStatus()
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    menuBar_->setGeometry(0, 0, width(), menuBar_->height());
     anchors_.Apply(size());
 }
 
@@ -423,20 +546,37 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The run is asked about first: いいえ keeps the window and the run going.
+    if (JobRunning() && !StopRunToClose()) {
+        event->ignore();
+        return;
+    }
     bool goOn = false;
-    // A failed save shows its error and keeps the window open; so does キャンセル.
+    // A failed save shows its error and keeps the window open; so does キャンセル (a run stopped
+    // above stays stopped).
     if (!RunGuarded(this, [&] { goOn = SaveSettingsIfConfirmed(); }) || !goOn) {
         event->ignore();
         return;
     }
     if (JobRunning()) {
-        // The window must outlive the run that is writing to it: stop it, close when it ends.
+        // The window must outlive the run that is writing to it: close when it ends.
         RequestStop(true);
         event->ignore();
         return;
     }
     KeepPlace();
     event->accept();
+}
+
+// 「処理中です（25 / 50）。中止して閉じますか？」 with the documents of the drop in hand as the run
+// knows them. はい stops the run as 中止 does; true then.
+bool MainWindow::StopRunToClose()
+{
+    const bool stop = tarvelo::app::AskYesNo(
+        this, CloseDuringRunQuestion(runs_->DocumentsDoneInDrop(), runs_->DocumentsInDropKnown()));
+    if (stop)
+        RequestStop(false);
+    return stop;
 }
 
 void MainWindow::KeepPlace() const

@@ -1,7 +1,9 @@
 #pragma once
-// The main window: the settings panel (the eight boxes), the run log pane, the status row, the
-// backup warning and the publisher's link. Drops start runs through the run controller, which
-// runs the jobs on a thread of its own; the window's thread only shows.
+// The main window: a menu bar with the window's commands above the designed client area, which
+// holds the settings panel (the eight boxes), the run log pane, the status row, the check box,
+// the backup warning and the publisher's link. Drops, and the files or folder chosen through the
+// menu, start runs through the run controller, which runs the jobs on a thread of its own; the
+// window's thread only shows.
 //
 // Start-up (Start) makes the window a drop target and loads "set.ini" into the boxes.
 // Closing while a box differs from what was loaded or saved asks whether to save all eight
@@ -16,8 +18,9 @@
 // wait, the boxes can be edited (an edit reaches the running job once it is finished and the
 // setting's rule takes it), and 中止 (or Esc) stops it. A stop lets the document in hand be
 // written whole, gives up the web probes still out, drops the waiting drops and logs one line. A
-// drop that arrives during a run waits its turn; a close during a run stops it the same way and
-// closes when it has ended. After a run the status line sums it up.
+// drop that arrives during a run waits its turn. A close during a run first asks whether to stop
+// it (いいえ keeps the window and the run); はい stops it as 中止 does, then the settings prompt is
+// asked, and the window closes when the run has ended. After a run the status line sums it up.
 
 #include "Anchors.h"
 
@@ -31,8 +34,11 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QShortcut;
 class QTimer;
@@ -43,6 +49,7 @@ class WebProbe;
 }
 
 namespace tarvelo::app {
+class ItemChooser;
 class LogView;
 class RunController;
 class SettingsPanel;
@@ -54,7 +61,9 @@ public:
     // The status row (status line and stop button) stands between the log pane and the boxes;
     // the window is that much taller than the boxes and the pane alone need.
     static constexpr int kStatusRowHeight = 28;
-    static constexpr int kDesignedWidth = 550; // client area at 96 dots per inch
+    // The designed client area at 96 dots per inch, below the menu bar: the window is
+    // MenuBarHeight() taller.
+    static constexpr int kDesignedWidth = 550;
     static constexpr int kDesignedHeight = 420 + kStatusRowHeight;
 
     // settingsFolder: where "set.ini" is read and written; empty means the place the window
@@ -64,6 +73,12 @@ public:
 
     // Full paths, in drop order. Run at once when no run is going on, else queued behind it.
     void ReceiveDropFiles(const QStringList& paths);
+    // 「ファイルを選択…」 and 「フォルダを選択…」: what the chooser gives is run as a drop of those
+    // items. Of several files, those not named gian.htm are passed over as a drop passes them,
+    // and the log says which.
+    void ChooseFiles();
+    void ChooseFolder();
+    void ShowAbout(); // 「バージョン情報」
     void Start();
     // Opens the window where the state file says it was left (see WindowPlace.h) and writes its
     // place there when it closes. Call before the window is first shown; without it the window
@@ -90,6 +105,14 @@ public:
     // publisher's address.
     void SetProbe(tarvelo::WebProbe* probe);
     void SetUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
+    // What the two choosers ask (null: the platform's dialogs); one set here is not owned.
+    void SetItemChooser(tarvelo::app::ItemChooser* chooser);
+
+    // The menu bar above the client area and its menus (object names "menuBar", "fileMenu",
+    // "settingsMenu", "helpMenu"). Entries added to SettingsMenu() go below the check-only entry.
+    QMenuBar* MenuBar() const { return menuBar_; }
+    QMenu* SettingsMenu() const { return settingsMenu_; }
+    int MenuBarHeight() const;
 
     static const QString kPublisherNotice;
     static const QString kPublisherAddress;
@@ -105,6 +128,9 @@ protected:
 
 private:
     void CreateControls();
+    void CreateMenuBar();
+    void ReceiveItems(const QStringList& paths, const QStringList& notes);
+    bool StopRunToClose();
     void CreateLogView();
     void CreateNotes();
     void PlaceStatusRow();
@@ -126,6 +152,11 @@ private:
     QLabel* statusLine_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QCheckBox* checkOnlyBox_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* settingsMenu_ = nullptr;
+    QAction* saveLogAction_ = nullptr;
+    std::unique_ptr<tarvelo::app::ItemChooser> dialogChooser_;
+    tarvelo::app::ItemChooser* chooser_ = nullptr;
     QShortcut* stopShortcut_ = nullptr;
     QTimer* statusTimer_ = nullptr;
     // Last, so that it goes first: a run still going on ends before the log and the settings go.

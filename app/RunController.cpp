@@ -93,9 +93,9 @@ WebProbe& RunController::Probe()
     return *probe_;
 }
 
-void RunController::Receive(const QStringList& paths)
+void RunController::Receive(const QStringList& paths, const QStringList& notes)
 {
-    waitingDrops_.append(paths);
+    waitingDrops_.append(Drop{paths, notes});
     if (running_) {
         Q_EMIT progressed(); // it waits; the status line counts it
         return;
@@ -118,9 +118,13 @@ void RunController::Receive(const QStringList& paths)
 
 void RunController::StartNextDrop()
 {
-    const QStringList paths = waitingDrops_.takeFirst();
+    const Drop drop = waitingDrops_.takeFirst();
+    const QStringList paths = drop.paths;
+    for (const QString& note : drop.notes)
+        log_.Add(note);
     counter_ = std::make_unique<DocumentCounter>(paths);
     run_.documentsInDrop = 0;
+    run_.documentsDoneInDrop = 0;
     run_.currentDocument.clear();
     run_.currentSheet.clear();
     Q_EMIT progressed();
@@ -215,8 +219,17 @@ void RunController::PostDocumentStarted(const QString& fileName)
 void RunController::PostDocumentFinished(bool rewritten)
 {
     QMetaObject::invokeMethod(
-        this, [this, rewritten] { ++(rewritten ? run_.documentsRewritten : run_.documentsNotRewritten); },
+        this,
+        [this, rewritten] {
+            ++(rewritten ? run_.documentsRewritten : run_.documentsNotRewritten);
+            ++run_.documentsDoneInDrop;
+        },
         Qt::QueuedConnection);
+}
+
+int RunController::DocumentsInDropKnown() const
+{
+    return running_ && counter_ ? counter_->total.load() : -1;
 }
 
 void RunController::PostSheetPageStarted(const QString& fileName)

@@ -45,7 +45,8 @@ public:
     static const QString kStoppedLine;
 
     // Full paths, in drop order. Runs at once when no run is going on, else waits its turn.
-    void Receive(const QStringList& paths);
+    // notes: plain lines the log shows as the drop's run begins (what the window passed over).
+    void Receive(const QStringList& paths, const QStringList& notes = {});
     // See the class comment. closing: the run is stopped for the window to close (the status
     // line says so); the window closes once runEnded comes.
     void RequestStop(bool closing);
@@ -54,6 +55,10 @@ public:
     bool Stopping() const { return stopRequested_; }
     bool ClosingAfterRun() const { return closing_; }
     int WaitingDrops() const { return int(waitingDrops_.size()); }
+    // The drop in hand: documents finished, and how many it holds once they are counted (-1
+    // before). What the close prompt says of a run.
+    int DocumentsDoneInDrop() const { return run_.documentsDoneInDrop; }
+    int DocumentsInDropKnown() const;
 
     // The sum of the last run is forgotten (the log was cleared). Not while a run goes on.
     void ForgetLastRun();
@@ -83,6 +88,7 @@ private:
     // What the status line shows during a run and sums up after it (window's thread only).
     struct RunProgress {
         int documentsInDrop = 0; // started in the drop being handled
+        int documentsDoneInDrop = 0;
         int documentsRewritten = 0;
         int documentsNotRewritten = 0;
         int firstLogLine = 0; // problems are the red lines from here on
@@ -92,6 +98,11 @@ private:
         QString currentSheet; // empty while the document itself is handled
         QElapsedTimer clock;
         qint64 took = -1; // milliseconds, once the run has ended
+    };
+
+    struct Drop {
+        QStringList paths;
+        QStringList notes;
     };
 
     void StartNextDrop();
@@ -124,7 +135,7 @@ private:
     bool stopRequested_ = false;
     bool closing_ = false;
     int droppedByStop_ = 0; // waiting drops given up by the stop
-    QList<QStringList> waitingDrops_;
+    QList<Drop> waitingDrops_;
     RunProgress run_;
     std::unique_ptr<DocumentCounter> counter_;
     std::thread worker_; // the drop being handled

@@ -192,16 +192,16 @@ void SettingsPanel::CommitIfAccepted(Setting setting)
         view_.set(setting, text);
 }
 
-void SettingsPanel::ChainTabStops(QWidget* logPane) const
+void SettingsPanel::ChainTabStops(const QList<QWidget*>& after) const
 {
     QList<QWidget*> stops;
     for (const BoxPlace& row : kBoxes)
         if (row.group != Group::Folder)
             stops.append(Box(row.setting));
-    stops.append(logPane);
     for (const BoxPlace& row : kBoxes)
         if (row.group == Group::Folder)
             stops.append(Box(row.setting));
+    stops.append(after);
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
     stops.first()->setFocus(); // the first focus once the window is activated

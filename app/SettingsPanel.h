@@ -59,9 +59,10 @@ public:
     // Puts the keyboard focus in the setting's box, its text selected, for the clerk to correct.
     void FocusBox(Setting setting) const;
 
-    // The tab stops: the boxes of the rule and spacing groups, then logPane, then the folder
-    // boxes, in this order and around again; the first box takes the first focus.
-    void ChainTabStops(QWidget* logPane) const;
+    // The tab stops: the eight boxes in their designed order (the rule and spacing groups, then
+    // the folder boxes), then the window's other stops (`after`, in order), and around again; the
+    // first box takes the first focus.
+    void ChainTabStops(const QList<QWidget*>& after) const;
 
 private:
     void CommitIfAccepted(Setting setting);

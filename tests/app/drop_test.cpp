@@ -160,30 +160,81 @@ TEST_F(DropTest, ADropWhileAJobWaitsOnTheWebWaitsForTheJob)
     EXPECT_FALSE(form.JobRunning());
 }
 
-TEST_F(DropTest, ACloseWhileAJobWaitsOnTheWebSavesAtOnceAndStopsTheJob)
+// A close while a job waits on the web asks about the run first, with the documents done of
+// those counted: いいえ keeps the window and the run; はい stops the run as 中止 does, and only
+// then asks about the settings, whose answer decides as it always does; the window goes once the
+// run has ended, the document in hand written whole.
+TEST_F(DropTest, ACloseDuringARunAsksAboutTheRunFirstThenAboutTheSettings)
 {
-    const QString doc = docs.write(QStringLiteral("gian.htm"),
-                                   Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
-                                             QStringLiteral("http://127.0.0.1:9/two.htm")}));
-    Find<QLineEdit>(form, "settlementFolderEdit")->setText(QStringLiteral("決算"));
-    ASSERT_TRUE(ShowActive(form));
-    bool askedDuringJob = false;
-    dialogs.whileShown = [&] { askedDuringJob = form.JobRunning(); };
-    dialogs.Queue(DialogResult::Yes);
+    struct Row {
+        const char* name;
+        QList<DialogResult> answers; // to the run question, then to the settings prompt
+        bool closes;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"no: the run goes on", {DialogResult::No}, false, false},
+        {"yes, then save", {DialogResult::Yes, DialogResult::Yes}, true, true},
+        {"yes, then do not save", {DialogResult::Yes, DialogResult::No}, true, false},
+        {"yes, then cancel: stopped, the window stays",
+         {DialogResult::Yes, DialogResult::Cancel},
+         false,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir rowSettings;
+        HoldingProbe rowProbe;
+        MainWindow window(rowSettings.path());
+        window.SetProbe(&rowProbe);
+        const QString doc = docs.write(QStringLiteral("gian.htm"),
+                                       Document({QStringLiteral("http://127.0.0.1:9/one.htm"),
+                                                 QStringLiteral("http://127.0.0.1:9/two.htm")}));
+        Find<QLineEdit>(window, "settlementFolderEdit")->setText(QStringLiteral("決算"));
+        ASSERT_TRUE(ShowActive(window));
+        dialogs.shown.clear();
+        QList<bool> runningWhenAsked;
+        dialogs.whileShown = [&] { runningWhenAsked.append(window.JobRunning()); };
+        for (const DialogResult answer : row.answers)
+            dialogs.Queue(answer);
 
-    DropPaths(form, {doc});
-    ASSERT_TRUE(WaitFor([&] { return probe.Waiting(); }));
-    EXPECT_FALSE(form.close()); // the run must end first
-    ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }));
-    EXPECT_FALSE(form.JobRunning());
+        window.ReceiveDropFiles({doc});
+        ASSERT_TRUE(WaitFor([&] { return rowProbe.Waiting(); }));
+        EXPECT_FALSE(window.close()); // never at once while a run goes on
+        ASSERT_EQ(dialogs.shown.size(), size_t(row.answers.size()));
+        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("処理中です（0 / 1）。中止して閉じますか？"));
+        EXPECT_EQ(dialogs.shown[0].buttons,
+                  (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
+        if (row.answers.size() > 1) {
+            EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("設定を保存しますか？"));
+        }
+        EXPECT_EQ(runningWhenAsked, QList<bool>(row.answers.size(), true));
 
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_TRUE(askedDuringJob);
-    EXPECT_TRUE(settings.read(QStringLiteral("set.ini")).contains(Sjis(QStringLiteral("kessan=決算"))));
-    // The document was still written whole, then the window closed without asking again.
-    EXPECT_GE(IndexOf(QDir::toNativeSeparators(doc) + kDone), 0);
-    EXPECT_EQ(Lines().mid(Lines().size() - 2), (QStringList{MainWindow::kStoppedLine, QStringLiteral(" ")}));
-    EXPECT_FALSE(form.isVisible());
+        if (row.answers.size() == 1) {
+            EXPECT_TRUE(window.JobRunning());
+            rowProbe.Release(); // the run goes on to its end
+        }
+        ASSERT_TRUE(WaitFor([&] { return !window.JobRunning(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.isVisible(), !row.closes);
+        const QString ini = rowSettings.path(QStringLiteral("set.ini"));
+        EXPECT_EQ(
+            QFileInfo::exists(ini)
+                && rowSettings.read(QStringLiteral("set.ini")).contains(Sjis(QStringLiteral("kessan=決算"))),
+            row.saved);
+        // The document was written whole either way; only a stopped run ends with the stop line.
+        QStringList lines;
+        for (const auto& line : window.LogModel().lines())
+            lines.append(line.text);
+        EXPECT_GE(lines.indexOf(QDir::toNativeSeparators(doc) + kDone), 0);
+        EXPECT_EQ(lines.contains(MainWindow::kStoppedLine), row.answers.size() > 1);
+        EXPECT_TRUE(dialogs.answers.empty());
+        dialogs.whileShown = {};
+        if (window.isVisible()) { // no run now: only the settings prompt
+            dialogs.Queue(DialogResult::No);
+            EXPECT_TRUE(window.close());
+        }
+    }
 }
 
 // The check box: off at start; when on, a drop checks without rewriting and the status line

@@ -178,7 +178,8 @@ TEST(WindowLimits, EverythingShowsAtTheSmallestSizeAndTheNoteFitsAtTheDesignedOn
     TempDir dir;
     MainWindow form(dir.path());
     form.show();
-    EXPECT_EQ(form.size(), QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight));
+    EXPECT_EQ(form.size(),
+              QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight + form.MenuBarHeight()));
     EXPECT_LE(Find(form, "backupWarning")->geometry().right(), MainWindow::kDesignedWidth - 8);
     EXPECT_LE(Find(form, "stopButton")->geometry().right(), MainWindow::kDesignedWidth - 8);
 
@@ -191,7 +192,7 @@ TEST(WindowLimits, EverythingShowsAtTheSmallestSizeAndTheNoteFitsAtTheDesignedOn
         if (!control->isVisible())
             continue;
         EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
-        if (control != Find(form, "logView")) {
+        if (control != Find(form, "logView") && control != Find(form, "menuBar")) { // the bar is above it
             EXPECT_GE(control->y(), Find(form, "logView")->geometry().bottom())
                 << control->objectName().toStdString();
         }

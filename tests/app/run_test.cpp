@@ -165,8 +165,8 @@ TEST_F(RunTest, StopEndsTheRunAfterTheDocumentIsWholeAndGivesUpTheProbes)
     server.stop();
 }
 
-// A close during a run stops it the same way, says so in the status line, and the window goes
-// within two seconds.
+// A close during a run, once the clerk has said to stop it, stops it the same way, says so in the
+// status line, and the window goes within two seconds.
 TEST_F(RunTest, CloseDuringARunStopsItAndClosesWhenItHasEnded)
 {
     const QStringList links = SlowLinks(60, 20s);
@@ -176,6 +176,7 @@ TEST_F(RunTest, CloseDuringARunStopsItAndClosesWhenItHasEnded)
     QString statusAfterClose;
     bool closedAtOnce = true;
     QTimer poll;
+    dialogs.Queue(app::DialogResult::Yes); // 中止して閉じますか？
     QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
         if (sinceClose.isValid() || server.requests().size() < 2)
             return;
@@ -195,7 +196,8 @@ TEST_F(RunTest, CloseDuringARunStopsItAndClosesWhenItHasEnded)
     EXPECT_FALSE(form->isVisible());
     EXPECT_LT(took, 2000);
     std::cout << "[ measured ] close with 60 slow links in flight: " << took << " ms\n";
-    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(dialogs.shown.size(), 1u); // the run question only: no setting was changed
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("処理中です（0 / 1）。中止して閉じますか？"));
     EXPECT_EQ(Lines().count(MainWindow::kStoppedLine), 1);
     EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), Sjis(Formatted(links))); // written whole
     server.stop();

@@ -86,7 +86,8 @@ TEST_F(RememberedPlace, AMissingOrUnusableFileLeavesTheDesignedSize)
             state.write(QStringLiteral("window.ini"), content);
         MainWindow form(settings.path());
         form.RememberPlaceIn(StateFile());
-        EXPECT_EQ(form.size(), QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight));
+        EXPECT_EQ(form.size(),
+                  QSize(MainWindow::kDesignedWidth, MainWindow::kDesignedHeight + form.MenuBarHeight()));
     }
 }
 

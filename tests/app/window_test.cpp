@@ -64,23 +64,29 @@ const Placement kDesign[] = {
     {"stopButton", "MainWindow", {467, 197, 75, 23}, true},
 };
 
+// The designed places are those of the client area below the menu bar: the window's own
+// children stand the bar's height lower than designed, and the window is that much taller.
 TEST_F(WindowTest, ControlsStandWhereDesigned)
 {
     form.show();
+    const int bar = form.MenuBarHeight();
+    EXPECT_GT(bar, 0);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvelo"));
-    EXPECT_EQ(form.size(), QSize(550, 448));
+    EXPECT_EQ(form.size(), QSize(550, 448 + bar));
+    EXPECT_EQ(Control("menuBar")->geometry(), QRect(0, 0, 550, bar));
     for (const Placement& p : kDesign) {
         SCOPED_TRACE(p.name);
         QWidget* control = Control(p.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->parentWidget()->objectName(), QLatin1String(p.parent));
+        const QRect designed = p.designed.translated(0, control->parentWidget() == &form ? bar : 0);
         if (p.sizeFixed)
-            EXPECT_EQ(control->geometry(), p.designed);
+            EXPECT_EQ(control->geometry(), designed);
         else if (control == Control("backupWarning") && control->width() > 550 - 8 - 293)
             // A face wider than the designed one: the note is moved left to end inside.
-            EXPECT_EQ(control->geometry().topRight(), QPoint(550 - 8 - 1, p.designed.top()));
+            EXPECT_EQ(control->geometry().topRight(), QPoint(550 - 8 - 1, designed.top()));
         else
-            EXPECT_EQ(control->pos(), p.designed.topLeft());
+            EXPECT_EQ(control->pos(), designed.topLeft());
     }
 }
 
@@ -164,7 +170,8 @@ TEST_F(WindowTest, DesignedTexts)
 TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
 {
     form.show();
-    const QRect paneDesigned(8, 8, 534, 185);
+    const int bar = form.MenuBarHeight();
+    const QRect paneDesigned(8, 8 + bar, 534, 185);
     const char* const bottomAnchored[]
         = {"ruleGroup", "spacingGroup", "folderGroup", "backupWarning", "publisherLink"};
     QHash<QString, QRect> designed;
@@ -185,18 +192,20 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
     };
     for (const Size& s : sizes) {
         SCOPED_TRACE(s.name);
-        form.resize(s.client);
-        const QSize client = s.client.expandedTo(form.minimumSize());
-        ASSERT_EQ(form.size(), client);
-        const int dw = client.width() - 550;
-        const int dh = client.height() - 448;
-        // The pane keeps its margins to all four edges, never below zero size.
-        EXPECT_EQ(
-            Control("logView")->geometry(),
-            QRect(8, 8, std::max(0, paneDesigned.width() + dw), std::max(0, paneDesigned.height() + dh)));
+        form.resize(s.client + QSize(0, bar));
+        const QSize window = (s.client + QSize(0, bar)).expandedTo(form.minimumSize());
+        ASSERT_EQ(form.size(), window);
+        const int dw = window.width() - 550;
+        const int dh = window.height() - bar - 448;
+        // The bar spans the width; the pane keeps its margins to all four edges of the client
+        // area, never below zero size.
+        EXPECT_EQ(Control("menuBar")->geometry(), QRect(0, 0, window.width(), bar));
+        EXPECT_EQ(Control("logView")->geometry(),
+                  QRect(8, 8 + bar, std::max(0, paneDesigned.width() + dw),
+                        std::max(0, paneDesigned.height() + dh)));
         // The status row stretches with the width and keeps to the bottom edge.
-        EXPECT_EQ(Control("statusLine")->geometry(), QRect(8, 197 + dh, 453 + dw, 23));
-        EXPECT_EQ(Control("stopButton")->geometry(), QRect(467 + dw, 197 + dh, 75, 23));
+        EXPECT_EQ(Control("statusLine")->geometry(), QRect(8, 197 + bar + dh, 453 + dw, 23));
+        EXPECT_EQ(Control("stopButton")->geometry(), QRect(467 + dw, 197 + bar + dh, 75, 23));
         // Everything else keeps its distance to the left and the bottom edge.
         for (const char* name : bottomAnchored)
             EXPECT_EQ(Control(name)->geometry(), designed.value(QLatin1String(name)).translated(0, dh))
@@ -206,7 +215,9 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
     }
 }
 
-TEST_F(WindowTest, TabCyclesThroughTheBoxesAndThePaneFromTheRuleWidth)
+// The eight boxes in their designed order, then the check box, then the log, and around; the
+// menu bar is reached with Alt or F10, never with Tab.
+TEST_F(WindowTest, TabCyclesThroughTheBoxesTheCheckBoxAndThePaneFromTheRuleWidth)
 {
     ASSERT_TRUE(ShowActive(form));
     ASSERT_EQ(QApplication::focusWidget(), Control("ruleWidthEdit"));
@@ -217,13 +228,17 @@ TEST_F(WindowTest, TabCyclesThroughTheBoxesAndThePaneFromTheRuleWidth)
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     };
     QStringList forward;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 10; ++i)
         forward.append(press(Qt::Key_Tab, Qt::NoModifier));
-    EXPECT_EQ(
-        forward,
-        (QStringList{"ruleLengthEdit", "ruleThicknessEdit", "ruleColorEdit", "searchEdit", "cellSpacingEdit",
-                     "logView", "budgetFolderEdit", "settlementFolderEdit", "ruleWidthEdit"}));
-    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("settlementFolderEdit"));
+    EXPECT_EQ(forward,
+              (QStringList{"ruleLengthEdit", "ruleThicknessEdit", "ruleColorEdit", "searchEdit",
+                           "cellSpacingEdit", "budgetFolderEdit", "settlementFolderEdit", "checkOnlyBox",
+                           "logView", "ruleWidthEdit"}));
+    QStringList backward;
+    for (int i = 0; i < 3; ++i)
+        backward.append(press(Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_EQ(backward, (QStringList{"logView", "checkOnlyBox", "settlementFolderEdit"}));
+    EXPECT_FALSE(Control("menuBar")->focusPolicy() & Qt::TabFocus);
 
     // Group boxes, labels and the link label never take the focus from the keyboard.
     for (QWidget* w : form.findChildren<QWidget*>()) {
