@@ -2,7 +2,7 @@
 
 #include "DialogRunner.h"
 #include "ErrorBox.h"
-#include "LogExport.h"
+#include "LogSaveDialog.h"
 #include "LogView.h"
 #include "MessageBoxes.h"
 #include "RunController.h"
@@ -137,6 +137,7 @@ MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent
     runs_ = std::make_unique<tarvelo::app::RunController>(log_, settings_->View());
     connect(runs_.get(), &tarvelo::app::RunController::runStarted, this, [this] {
         logView_->HoldUpdates(true);
+        logView_->NoteRunStarted();
         statusTimer_->start();
         UpdateRunControls();
     });
@@ -359,6 +360,7 @@ void MainWindow::RunEnded()
     logView_->HoldUpdates(false);
     UpdateRunControls();
     UpdateStatus();
+    logView_->NoteRunEnded(runs_->StatusText()); // the saved log's sum of the run
     if (runs_->ClosingAfterRun()) {
         closeNow_ = true;
         close();
@@ -369,16 +371,7 @@ void MainWindow::SaveLogAs()
 {
     if (JobRunning())
         return;
-    QFileDialog dialog(this, QStringLiteral("ログを保存"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                       QStringLiteral("テキスト (*.txt);;HTML (*.htm *.html);;すべてのファイル (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(QStringLiteral("tarvelo-log.txt"));
-    if (tarvelo::app::DialogRunner::Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString file = dialog.selectedFiles().constFirst();
-    RunGuarded(this, [&] { tarvelo::app::SaveLogFile(file, log_.lines()); });
+    RunGuarded(this, [&] { tarvelo::app::AskAndSaveLog(this, *logView_, stateFile_); });
 }
 
 void MainWindow::ClearLog()
