@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -47,6 +48,7 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
     // The caret shows while the pane has the focus, and the keys move and select as in a
     // read-only editor: a clerk without a mouse can see where the pane is and copy from it.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setCursorWidth(2);
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     // Drops belong to the window, wherever they land.
@@ -224,6 +226,26 @@ bool LogView::viewportEvent(QEvent* event)
         return true;
     }
     return QPlainTextEdit::viewportEvent(event);
+}
+
+// While the pane has the focus a frame in the selection colour says so, whatever the style draws:
+// a caret alone is easy to miss in a pane of many lines.
+void LogView::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+}
+
+void LogView::scrollContentsBy(int dx, int dy)
+{
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    if (hasFocus())
+        viewport()->update(); // the frame stays at the edges: it is not scrolled with the text
 }
 
 LogView::Selection LogView::selection() const
@@ -535,6 +557,7 @@ void LogView::focusInEvent(QFocusEvent* event)
 {
     ShowPending();
     QPlainTextEdit::focusInEvent(event);
+    viewport()->update(); // the focus frame
     if (held_) {
         const Selection selection = *held_;
         held_.reset();
@@ -558,6 +581,7 @@ void LogView::focusOutEvent(QFocusEvent* event)
         }
     }
     QPlainTextEdit::focusOutEvent(event);
+    viewport()->update(); // the focus frame
 }
 
 } // namespace tarvelo::app

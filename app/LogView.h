@@ -11,7 +11,8 @@
 //
 // As in a rich-edit control, the selection is highlighted only while the pane has the keyboard
 // focus: without it the pane holds the selection and shows it again when the focus returns. With
-// the focus the caret shows, and the keys move and select as in a read-only editor.
+// the focus a frame in the selection colour lines the pane and the caret shows, and the keys move
+// and select as in a read-only editor.
 //
 // For reading a long log: F8 and Shift+F8 go to the next and the previous red line (around the
 // end), and the view of the problems only shows the red lines alone (new ones keep coming in).
@@ -97,6 +98,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;

@@ -282,6 +282,22 @@ TEST_F(LogReading, ShiftF10AndTheMenuKeyOpenTheMenuAtTheCaretsLine)
     EXPECT_EQ(view->OpenMenu(), nullptr);
 }
 
+// With the focus, a frame in the selection colour lines the pane (and the caret shows).
+TEST_F(LogReading, TheFocusIsSeenInThePane)
+{
+    ASSERT_TRUE(ShowActive(window));
+    AddLines(30);
+    auto edgeColour = [&] {
+        const QImage image = view->viewport()->grab().toImage();
+        return image.pixelColor(0, image.height() / 2);
+    };
+    other->setFocus();
+    EXPECT_EQ(edgeColour(), view->palette().color(QPalette::Base));
+    view->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(edgeColour(), view->palette().color(QPalette::Highlight));
+    EXPECT_TRUE(view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+}
+
 // Copying: inside a line as it stands; across lines with the red lines' reasons.
 TEST_F(LogReading, CopyCarriesTheReasonsOfTheRedLinesInTheSelection)
 {
