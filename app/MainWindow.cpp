@@ -4,7 +4,7 @@
 #include "DialogRunner.h"
 #include "ErrorBox.h"
 #include "ItemChooser.h"
-#include "LogExport.h"
+#include "LogSaveDialog.h"
 #include "LogView.h"
 #include "MessageBoxes.h"
 #include "RunController.h"
@@ -164,6 +164,7 @@ MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent
     runs_ = std::make_unique<tarvelo::app::RunController>(log_, settings_->View());
     connect(runs_.get(), &tarvelo::app::RunController::runStarted, this, [this] {
         logView_->HoldUpdates(true);
+        logView_->NoteRunStarted();
         statusTimer_->start();
         UpdateRunControls();
     });
@@ -480,6 +481,7 @@ void MainWindow::RunEnded()
     logView_->HoldUpdates(false);
     UpdateRunControls();
     UpdateStatus();
+    logView_->NoteRunEnded(runs_->StatusText()); // the saved log's sum of the run
     if (runs_->ClosingAfterRun()) {
         closeNow_ = true;
         close();
@@ -490,16 +492,7 @@ void MainWindow::SaveLogAs()
 {
     if (JobRunning())
         return;
-    QFileDialog dialog(this, QStringLiteral("ログを保存"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                       QStringLiteral("テキスト (*.txt);;HTML (*.htm *.html);;すべてのファイル (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(QStringLiteral("tarvelo-log.txt"));
-    if (tarvelo::app::DialogRunner::Exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString file = dialog.selectedFiles().constFirst();
-    RunGuarded(this, [&] { tarvelo::app::SaveLogFile(file, log_.lines()); });
+    RunGuarded(this, [&] { tarvelo::app::AskAndSaveLog(this, *logView_, stateFile_); });
 }
 
 void MainWindow::ClearLog()

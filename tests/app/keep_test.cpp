@@ -66,7 +66,9 @@ TEST_F(LogKeeping, TheMenuIsJapaneseAndKeepingWaitsForTheRunToEnd)
             texts.append(action->text());
     EXPECT_EQ(texts,
               (QStringList{QStringLiteral("コピー(&C)"), QStringLiteral("すべて選択(&A)"),
-                           QStringLiteral("ログを保存(&S)…"), QStringLiteral("ログを消去(&L)")}));
+                           QStringLiteral("次の問題へ(&N)\tF8"), QStringLiteral("前の問題へ(&P)\tShift+F8"),
+                           QStringLiteral("問題の行だけを表示(&E)"), QStringLiteral("ログを保存(&S)…"),
+                           QStringLiteral("ログを消去(&L)")}));
     EXPECT_FALSE(Action(*menu, "copyAction")->isEnabled()); // nothing selected
     Action(*menu, "selectAllAction")->trigger();
     menu.reset(Find<app::LogView>(form, "logView")->CreateContextMenu());
@@ -113,9 +115,9 @@ TEST_F(LogKeeping, AFileThatCannotBeWrittenIsNamedInTheErrorBox)
 {
     out.write(QStringLiteral("file"), "");
     const QString target = out.path(QStringLiteral("file/log.txt"));
-    EXPECT_THROW(app::SaveLogFile(target, form.LogModel().lines()), Exception);
+    EXPECT_THROW(app::SaveLogFile(target, form.LogModel()), Exception);
     try {
-        app::SaveLogFile(target, form.LogModel().lines());
+        app::SaveLogFile(target, form.LogModel());
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QDir::toNativeSeparators(target) + QStringLiteral(" に書き込めません"));
     }

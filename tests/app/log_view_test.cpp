@@ -187,13 +187,13 @@ TEST_F(LogPaneTest, LongLinesDoNotWrapAndLineBreaksInsideALineKeepOneBlockPerLin
 // The saved log shows a line as the pane does: one line of the file per log line.
 TEST(LogSaved, ControlCharactersAreShownAsInThePane)
 {
-    QList<LogLine> lines;
-    lines.append(LogLine{QStringLiteral("b\r\nc/gian.htmの整形が完了しました。\u202e"), false, {}});
-    lines.append(LogLine{QStringLiteral("リンク切れ：<a\x1b[2J\t>"), true, {}});
-    EXPECT_EQ(QString::fromUtf8(app::LogAsText(lines)),
+    RunLogModel lines;
+    lines.Add(QStringLiteral("b\r\nc/gian.htmの整形が完了しました。\u202e"));
+    lines.AddError(QStringLiteral("リンク切れ：<a\x1b[2J\t>"));
+    EXPECT_EQ(QString::fromUtf8(app::LogAsText(lines, {})),
               QStringLiteral("b\u240D\u240Ac/gian.htmの整形が完了しました。<U+202E>\r\n"
                              "リンク切れ：<a\u241B[2J\u2409>\r\n"));
-    const QString html = QString::fromUtf8(app::LogAsHtml(lines));
+    const QString html = QString::fromUtf8(app::LogAsHtml(lines, {}));
     EXPECT_TRUE(html.contains(
         QStringLiteral("<pre>\r\nb\u240D\u240Ac/gian.htmの整形が完了しました。&lt;U+202E&gt;\r\n"
                        "<span style=\"color:#ff0000\">リンク切れ：&lt;a\u241B[2J\u2409&gt;</span>\r\n")))
