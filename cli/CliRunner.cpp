@@ -18,6 +18,7 @@
 #include "files/WholeFile.h"
 #include "intake/DropIntake.h"
 #include "job/BillJob.h"
+#include "job/LinkFixSetting.h"
 #include "job/RunLog.h"
 #include "job/SettingsView.h"
 #include "job/ShownText.h"
@@ -52,6 +53,10 @@ only files named exactly "gian.htm" are; folders are walked recursively.
 Options:
   --ini FILE      read the settings from FILE (the format of set.ini)
   --check-only    check the links and workbook sheets only: no document is rewritten
+  --fix-links     fix the links whose fix is certain as the documents are rewritten (a name in
+                  other letter case, "\" between folders, a link into the clerk's own disk
+                  through the document's folder); with --check-only, tell what would be fixed.
+                  The same as fix=1 under [links] in the settings file
   --json          print each log line as one JSON object (fields: see the README)
   -q, --quiet     print only the lines of problems (and the summary)
   --color[=WHEN]  show problems in red: auto (the default: only on a terminal, and not when
@@ -66,7 +71,8 @@ defaults; the command never writes them. A copy put in by the installer reads th
 set.ini instead (%APPDATA%\Tarvelo\set.ini), as its window keeps it there.
 
 The run log goes to standard output in UTF-8, one line per log line; at the end a summary
-(documents formatted, not rewritten, links checked, problems, time) goes to standard error.
+(documents formatted, not rewritten, links checked, links fixed when links are fixed, problems,
+time) goes to standard error.
 
 Exit status:
   0  no problem
@@ -88,6 +94,7 @@ struct CliOptions {
     bool json = false;
     bool quiet = false;
     bool checkOnly = false;
+    bool fixLinks = false;
     ColourChoice colour = ColourChoice::Auto;
     QStringList paths;
 };
@@ -142,6 +149,8 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
             options.quiet = true;
         } else if (!optionsEnded && arg == u"--check-only") {
             options.checkOnly = true;
+        } else if (!optionsEnded && arg == u"--fix-links") {
+            options.fixLinks = true;
         } else if (!optionsEnded && arg.startsWith(u"--color=")) {
             options.colour = ParseColourChoice(arg.mid(8));
         } else if (!optionsEnded && arg == u"--color") {
@@ -173,12 +182,13 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
 
 class CliHost : public JobHost {
 public:
-    CliHost(const SettingsValues& settings, RunLog& log, WebProbe& probe, bool checkOnly)
+    CliHost(const SettingsValues& settings, bool fixLinks, RunLog& log, WebProbe& probe, bool checkOnly)
         : settings_(settings)
         , log_(log)
         , probe_(probe)
         , checkOnly_(checkOnly)
     {
+        settings_.setFixLinks(fixLinks);
     }
 
     const SettingsView& Settings() const override { return settings_; }
@@ -228,13 +238,18 @@ std::string ErrorText(const QString& message)
 }
 
 // The summary line on standard error, so that standard output stays the log alone.
-std::string Summary(const RunCounts& counts, int linksChecked, bool checkOnly, double seconds)
+// With links fixed it counts the fixes too (checking only, the fixes that could be made).
+std::string Summary(const RunCounts& counts, int linksChecked, bool checkOnly, bool fixLinks, double seconds)
 {
     char time[32];
     std::snprintf(time, sizeof time, "%.1f", seconds);
+    std::string fixes;
+    if (fixLinks)
+        fixes = checkOnly ? ", links fixable: " + std::to_string(counts.linksFixable)
+                          : ", links fixed: " + std::to_string(counts.linksFixed);
     return std::string("tarvelo-cli: ") + (checkOnly ? "documents checked: " : "documents formatted: ")
         + std::to_string(counts.documentsDone) + ", not rewritten: " + std::to_string(counts.documentsRefused)
-        + ", links checked: " + std::to_string(linksChecked)
+        + ", links checked: " + std::to_string(linksChecked) + fixes
         + ", problems: " + std::to_string(counts.problems) + ", time: " + time + " s\n";
 }
 
@@ -307,6 +322,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
         return 2;
     }
     SettingsValues settings = SettingsValues::FromIni(ini);
+    const bool fixLinks = options.fixLinks || LinkFixFromIni(ini);
 
     std::unique_ptr<WebProbe> ownProbe;
     WebProbe* probe = env.probe;
@@ -321,7 +337,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     printing.quiet = options.quiet;
     LogPrinter printer(out, printing);
     RunLogStream log([&printer](const LogLine& line) { printer.Print(line); });
-    CliHost host(std::move(settings), log, *probe, options.checkOnly);
+    CliHost host(std::move(settings), fixLinks, log, *probe, options.checkOnly);
     host.beforeWait = [&] {
         log.Finish();
         printer.Flush();
@@ -350,7 +366,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
             << '\n';
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    err << Summary(printer.counts(), host.linksChecked(), options.checkOnly, elapsed.count());
+    err << Summary(printer.counts(), host.linksChecked(), options.checkOnly, fixLinks, elapsed.count());
     err.flush();
     if (printer.outputFailed() && printer.readerGone())
         return kOutputLostStatus;

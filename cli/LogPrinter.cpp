@@ -83,6 +83,10 @@ void LogPrinter::Print(const LogLine& line)
         ++counts_.documentsDone;
     else if (line.facts.kind == LogKind::Refused)
         ++counts_.documentsRefused;
+    else if (line.facts.kind == LogKind::LinkFixed)
+        ++counts_.linksFixed;
+    else if (line.facts.kind == LogKind::LinkFixable)
+        ++counts_.linksFixable;
     if (options_.quiet && !line.error)
         return;
 
@@ -211,6 +215,7 @@ void LogPrinter::PrintBatch(const Batch& batch)
         };
         field("document", facts.document);
         field("link", facts.link);
+        field("fixed_link", facts.fixedLink);
         field("target", facts.target);
         if (facts.reason != BrokenReason::None) {
             text_ += ", \"reason\": \"";

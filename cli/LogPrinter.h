@@ -37,6 +37,8 @@ struct RunCounts {
     int documentsDone = 0;
     int documentsRefused = 0;
     int problems = 0;
+    int linksFixed = 0;   // links fixed in the rewrite
+    int linksFixable = 0; // fixes told of but not made (checking only)
 };
 
 class LogPrinter {

@@ -30,6 +30,8 @@ const NameSpellingCache::Folder& NameSpellingCache::Listing(const QString& folde
         const QString folded = NameIgnoringCase(name);
         if (!listing.byNameIgnoringCase.contains(folded)) // the first in code unit order wins
             listing.byNameIgnoringCase.insert(folded, name);
+        else
+            listing.sharedIgnoringCase.insert(folded);
     }
     return *folders_.insert(folder, std::move(listing));
 }
@@ -64,6 +66,22 @@ std::optional<QString> NameSpellingCache::SpellingOnDisk(const QString& base, co
     if (spellings_.size() >= kMostKept || folders_.size() >= kMostKept)
         Clear();
 
+    const std::optional<QString> result = Spell(base, relative, false);
+    spellings_.insert(key, result);
+    return result;
+}
+
+std::optional<QString> NameSpellingCache::UniqueSpellingOnDisk(const QString& base, const QString& relative)
+{
+    if (!MayBeOnDisk(relative))
+        return std::nullopt;
+    if (folders_.size() >= kMostKept)
+        Clear();
+    return Spell(base, relative, true);
+}
+
+std::optional<QString> NameSpellingCache::Spell(const QString& base, const QString& relative, bool uniqueOnly)
+{
     const QString delim(kPathSeparator);
     QString folder = base;
     QStringList spelled;
@@ -82,15 +100,16 @@ std::optional<QString> NameSpellingCache::SpellingOnDisk(const QString& base, co
             if (listing.names.contains(name)) {
                 spelled.append(name);
             } else {
-                const auto match = listing.byNameIgnoringCase.constFind(NameIgnoringCase(name));
-                if (match == listing.byNameIgnoringCase.constEnd())
+                const QString folded = NameIgnoringCase(name);
+                const auto match = listing.byNameIgnoringCase.constFind(folded);
+                if (match == listing.byNameIgnoringCase.constEnd()
+                    || (uniqueOnly && listing.sharedIgnoringCase.contains(folded)))
                     break;
                 spelled.append(*match);
             }
         }
         folder += spelled.back() + delim;
     }
-    spellings_.insert(key, result);
     return result;
 }
 

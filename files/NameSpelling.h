@@ -33,6 +33,10 @@ public:
     // first (in code unit order) that is the same ignoring case; "." and ".." stay. nullopt when
     // some name has no match at all. base itself is taken as it is.
     std::optional<QString> SpellingOnDisk(const QString& base, const QString& relative);
+    // The same where the spelling is certain: nullopt also when a name that is not found exactly
+    // is the same ignoring case as two or more names of its folder. Not kept by path (only the
+    // folder listings are).
+    std::optional<QString> UniqueSpellingOnDisk(const QString& base, const QString& relative);
     void Clear();
     // How many folders and paths are kept at the most before the cache starts again.
     static constexpr qsizetype kMostKept = 4096;
@@ -41,8 +45,10 @@ private:
     struct Folder {
         QSet<QString> names;
         QHash<QString, QString> byNameIgnoringCase; // to the first name in code unit order
+        QSet<QString> sharedIgnoringCase;           // names ignoring case that two or more names share
     };
     const Folder& Listing(const QString& folder);
+    std::optional<QString> Spell(const QString& base, const QString& relative, bool uniqueOnly);
 
     QHash<QString, Folder> folders_;
     QHash<QString, std::optional<QString>> spellings_; // by base + relative

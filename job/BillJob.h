@@ -20,6 +20,8 @@ struct BillJob {
     JobHost& host;
     QString documentPath;   // the document's full path, as the job was given it
     bool checkOnly = false; // check the links and sheets, never rewrite the document
+    bool fixLinks = false;  // fix the links whose fix is certain (LinkFix.h) as the document is rewritten
+    int linksFixed = 0;     // the fixes logged for the document so far
     QString documentFolder; // folder of the document, ending with the separator
     QString documentName;   // document name without folder and extension
     // The name of the workbook last reached by a link (of the document, then of the sheets

@@ -88,19 +88,26 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     BillJob job(host);
     job.documentPath = DisplayPath(fileName);
     job.checkOnly = host.CheckOnly();
+    job.fixLinks = host.Settings().FixLinks();
     job.documentFolder = FolderPart(fileName);
     job.documentName = FileNameWithoutExtension(fileName);
 
     job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath) : messages::FormattingStarted(job.documentPath),
             LogKind::Start);
     bool readThrough = true;
+    bool rewritten = false;
     try {
-        host.DocumentFinished(fileName, RewriteDocument(job, fileName, readLoop));
+        rewritten = RewriteDocument(job, fileName, readLoop);
+        host.DocumentFinished(fileName, rewritten);
     } catch (const std::exception& e) {
         job.LogDocumentFault(ErrorMessage(e), LogFacts());
         host.DocumentFinished(fileName, false);
         readThrough = false;
     }
+    // Links logged as fixed before something kept the document from being written are not fixed
+    // in it: said in red, since their findings were not.
+    if (!rewritten && job.linksFixed > 0)
+        job.LogProblem(messages::LinkFixesNotWritten(job.linksFixed), LogKind::Error);
 
     // A stop lets the document be written whole, but its workbooks are left unchecked.
     if (!host.StopRequested())

@@ -69,6 +69,11 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
         const QString repointed
             = Replaced(Replaced(line, kParentFolder, {}, Qt::CaseSensitive, Occurrences::Every), kTempFolder,
                        kHere, Qt::CaseSensitive, Occurrences::Every);
+        if (const std::optional<LinkFix> fix = target_.FixLink(repointed)) {
+            target_.AddLine(fix->line);
+            target_.CheckFixedLink(*fix);
+            return;
+        }
         target_.AddLine(repointed);
         target_.CheckLink(repointed);
         return;
@@ -95,6 +100,11 @@ LineRewriter::Triggers LineRewriter::FindTriggers(QByteArrayView exactLine, QByt
 
 void LineRewriter::Keep(const QString& line)
 {
+    if (const std::optional<LinkFix> fix = target_.FixLink(line)) {
+        target_.KeepFixedLine(*fix);
+        target_.CheckFixedLink(*fix);
+        return;
+    }
     target_.KeepLine(line);
     target_.CheckLink(line);
 }

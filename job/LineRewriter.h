@@ -9,11 +9,14 @@
 //   4. a line pointing into the word processor's temporary folder is re-pointed beside the
 //      document and link-checked;
 //   5. any other line is kept and link-checked.
+// When links are fixed, a kept or re-pointed line whose link has a certain fix is written with the
+// fixed link instead, and the fixed link is checked.
 // Settings are read from the host at the moment each one is needed, never copied up front: the
 // window lets the user change them while a job runs. Each setting written into
 // the document is held to its rule (SettingRules.h) as it is read; a value refused ends the read
 // phase, so the document is left as it was.
 
+#include "job/LinkFix.h"
 #include "job/SettingsView.h"
 
 #include <QByteArrayView>
@@ -49,6 +52,18 @@ public:
     virtual void KeepLine(const QString& line) = 0;
     // The link check of a line that is kept or re-pointed (after the line was added).
     virtual void CheckLink(const QString& line) = 0;
+
+    // The fix to make of the link of a line about to be kept or re-pointed, when links are fixed
+    // (LinkFix.h); asked before the line is added.
+    virtual std::optional<LinkFix> FixLink(const QString& line)
+    {
+        (void)line;
+        return std::nullopt;
+    }
+    // The line being handled, written as it was read but for its fixed link.
+    virtual void KeepFixedLine(const LinkFix& fix) { AddLine(fix.line); }
+    // After a line with a fixed link was added: logs the fix and checks the fixed link.
+    virtual void CheckFixedLink(const LinkFix& fix) { CheckLink(fix.line); }
 };
 
 class LineRewriter {

@@ -399,6 +399,16 @@ std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& she
     return CheckLink(line, job, &sheet);
 }
 
+const LinkReading& ReadDocumentLink(QStringView written, BillJob& job)
+{
+    return ReadLink(written, job);
+}
+
+QString NameLookupBase(const QString& fileName, const QString& documentFolder)
+{
+    return SpellingBase(fileName, documentFolder);
+}
+
 namespace {
 
 // A web link holds "://" or "%3" (see LineLink), so its line holds ":" or "%": most lines of a

@@ -14,6 +14,7 @@
 namespace tarvelo {
 
 struct BillJob;
+struct LinkReading;
 class WebProbe;
 
 // Where the links of a workbook's sheet page lead from.
@@ -31,6 +32,13 @@ std::optional<QString> CheckDocumentLink(const QString& line, BillJob& job);
 // "../" to the workbook folder, anything else is read from the sheet pages' folder. Returns what
 // CheckDocumentLink returns.
 std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& sheet, BillJob& job);
+
+// For the link fixer, which must read a link as the check does: what the check reads from a link
+// of the document as written (kept for the job: valid until the next link is read), and the
+// folder from which the names of a local target are looked up on disk (the document's folder, or
+// the nearest folder above it that holds the target; empty when there is none).
+const LinkReading& ReadDocumentLink(QStringView written, BillJob& job);
+QString NameLookupBase(const QString& fileName, const QString& documentFolder);
 
 // Tells the probe ahead about the web link that the check of this line would probe, if any.
 void PrefetchWebLink(const QString& line, WebProbe& probe);

@@ -33,6 +33,10 @@ const char* LogKindName(LogKind kind)
         return "error";
     case LogKind::End:
         return "end";
+    case LogKind::LinkFixed:
+        return "fixed";
+    case LogKind::LinkFixable:
+        return "fixable";
     }
     return "note";
 }

@@ -21,6 +21,8 @@ enum class LogKind {
     FormNumber,     // the form number of a sheet page
     Error,          // an error that ended a workbook's sheet walk
     End,            // the blank line that closes a document's section
+    LinkFixed,      // a link fixed in the rewrite, in place of its finding (not a problem)
+    LinkFixable,    // checking only (or a document that is not rewritten): what the fix would be
 };
 
 // Why a link is broken.
@@ -46,6 +48,7 @@ struct LogFacts {
     QString target;   // the file or address the link resolved to (for a case mismatch: as on disk)
     BrokenReason reason = BrokenReason::None;
     int httpStatus = 0; // for BrokenReason::HttpStatus
+    QString fixedLink{}; // for a fixed or fixable link: the link as the fix writes it, masked alike
 };
 
 // Names for machine readers: "start", "full_width_space", "name_not_found", ...

@@ -68,6 +68,22 @@ QString LocalDiskPath(const QString& link)
     return QStringLiteral("公開先では参照できないローカルのパスです：") + link;
 }
 
+QString LinkFixed(const QString& link, const QString& fixedLink)
+{
+    return QStringLiteral("リンクを修正しました：") + link + QStringLiteral(" → ") + fixedLink;
+}
+
+QString LinkFixable(const QString& link, const QString& fixedLink)
+{
+    return QStringLiteral("修正できます：") + link + QStringLiteral(" → ") + fixedLink;
+}
+
+QString LinkFixesNotWritten(int count)
+{
+    return QStringLiteral("文書を書き換えなかったため、リンクの修正 %1 件は書き込まれていません。")
+        .arg(count);
+}
+
 QString NotHtmlDocument(const QString& fileName)
 {
     return QStringLiteral("%1 は HTML 文書ではないため、処理しませんでした。").arg(FullDisplayPath(fileName));

@@ -26,6 +26,12 @@ QString FullWidthSpace(const QString& link);
 QString CaseMismatch(const QString& link, const QString& actualName);
 // A link to the clerk's own disk ("file:", a drive letter, a user's folders).
 QString LocalDiskPath(const QString& link);
+// A link fixed in the rewrite, as written before and after: "リンクを修正しました：旧 → 新".
+QString LinkFixed(const QString& link, const QString& fixedLink);
+// A fix not made (checking only, or a document left as it was): "修正できます：旧 → 新".
+QString LinkFixable(const QString& link, const QString& fixedLink);
+// The document was not rewritten after all, so the fixes logged for it are not in it.
+QString LinkFixesNotWritten(int count);
 
 // A "gian.htm" met in a folder walk that is a link leading out of the drop's items (or nowhere):
 // "... はドロップした項目の外を指すリンクのため、処理しませんでした".

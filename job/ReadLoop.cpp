@@ -3,15 +3,18 @@
 #include "files/AtomicFile.h"
 #include "files/DocumentLineReader.h"
 #include "files/LineList.h"
-#include "text/Errors.h"
 #include "job/BillJob.h"
 #include "job/FaultyLineText.h"
 #include "job/LineRewriter.h"
 #include "job/LinkCheck.h"
+#include "job/LinkFix.h"
 #include "job/LinkLookAhead.h"
+#include "job/Messages.h"
 #include "text/AnsiExactCodes.h"
 #include "text/ByteSearch.h"
 #include "text/CodePage.h"
+#include "text/Errors.h"
+#include "web/WebLink.h"
 
 #include <algorithm>
 #include <array>
@@ -38,10 +41,13 @@ bool SameText(const QString& a, const QString& b)
 
 // The link check of the document's lines. The look-ahead over the whole document starts just
 // before its first web link is checked, so that the probes of all of them run side by side, and a
-// document without web links pays nothing for it.
+// document without web links pays nothing for it. When links are fixed, the fix of a line's link
+// is found here too: made in a document being rewritten, told of after the check otherwise.
 class DocumentLinkChecker {
 public:
-    DocumentLinkChecker(BillJob& job, const QString& fileName) : job_(job)
+    DocumentLinkChecker(BillJob& job, const QString& fileName, DocumentEncoding encoding)
+        : job_(job)
+        , fixer_(job, encoding)
     {
         job_.beforeFirstDocumentWebLink = [&job, &fileName] { PrefetchDocumentWebLinks(job, fileName); };
     }
@@ -49,14 +55,54 @@ public:
     DocumentLinkChecker(const DocumentLinkChecker&) = delete;
     DocumentLinkChecker& operator=(const DocumentLinkChecker&) = delete;
 
+    // The fix to make of the line's link: only while the document is still to be rewritten.
+    std::optional<LinkFix> Fix(const QString& line)
+    {
+        if (!job_.fixLinks || job_.checkOnly || job_.documentFaulty)
+            return std::nullopt;
+        return fixer_.Find(line);
+    }
+
     void Check(const QString& line)
+    {
+        CheckAsWritten(line);
+        // A fix that is not made (checking only, or a document that will not be written) follows
+        // the check's own lines, which stay as they are.
+        if (job_.fixLinks && (job_.checkOnly || job_.documentFaulty)) {
+            if (const std::optional<LinkFix> fix = fixer_.Find(line))
+                Log(messages::LinkFixable(MaskLinkPassword(fix->written), MaskLinkPassword(fix->fixed)),
+                    LogKind::LinkFixable, *fix);
+        }
+    }
+
+    // A line written with its link fixed: the fix is logged in place of the link's finding, and
+    // the fixed link is checked as any other.
+    void CheckFixed(const LinkFix& fix)
+    {
+        ++job_.linksFixed;
+        Log(messages::LinkFixed(MaskLinkPassword(fix.written), MaskLinkPassword(fix.fixed)),
+            LogKind::LinkFixed, fix);
+        CheckAsWritten(fix.line);
+    }
+
+private:
+    void CheckAsWritten(const QString& line)
     {
         if (std::optional<QString> workbook = CheckDocumentLink(line, job_))
             job_.linkedWorkbook = *std::move(workbook);
     }
+    void Log(const QString& text, LogKind kind, const LinkFix& fix)
+    {
+        LogFacts facts;
+        facts.kind = kind;
+        facts.link = MaskLinkPassword(fix.written);
+        facts.fixedLink = MaskLinkPassword(fix.fixed);
+        facts.target = fix.target;
+        job_.Log(text, facts);
+    }
 
-private:
     BillJob& job_;
+    LinkFixer fixer_;
 };
 
 // Decodes the lines of a read loop. Bytes that are no character are reported once, in the reader's
@@ -115,6 +161,19 @@ public:
         out.append(kCrLf);
     }
     void CheckLink(const QString& line) override { links_.Check(line); }
+    std::optional<LinkFix> FixLink(const QString& line) override { return links_.Fix(line); }
+    void KeepFixedLine(const LinkFix& fix) override
+    {
+        const std::optional<QByteArray> bytes
+            = current_.data() ? FixedLineBytes(current_, fix, encoding_) : std::nullopt;
+        if (!bytes) {
+            AddLine(fix.line);
+            return;
+        }
+        out.append(*bytes);
+        out.append(kCrLf);
+    }
+    void CheckFixedLink(const LinkFix& fix) override { links_.CheckFixed(fix); }
 
     QByteArray out;
 
@@ -186,6 +245,17 @@ public:
             AddLine(line);
     }
     void CheckLink(const QString& line) override { links_.Check(line); }
+    std::optional<LinkFix> FixLink(const QString& line) override { return links_.Fix(line); }
+    void KeepFixedLine(const LinkFix& fix) override
+    {
+        const std::optional<QByteArray> bytes
+            = currentExact_ ? FixedLineBytes(current_, fix, DocumentEncoding::Ansi) : std::nullopt;
+        if (bytes)
+            AddBytes(*bytes);
+        else
+            AddLine(fix.line);
+    }
+    void CheckFixedLink(const LinkFix& fix) override { links_.CheckFixed(fix); }
 
     // A line given as its bytes, followed by CR LF.
     void AddBytes(QByteArrayView line)
@@ -487,7 +557,7 @@ private:
 
 void CheckOnlyLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
 {
-    DocumentLinkChecker links(job, fileName);
+    DocumentLinkChecker links(job, fileName, reader.encoding());
     DiscardTarget target(links);
     LineRewriter rewriter(job.host, target);
     LineDecoder decoder(job, reader);
@@ -498,7 +568,7 @@ void CheckOnlyLoop(BillJob& job, DocumentLineReader& reader, const QString& file
 
 void PlainLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName)
 {
-    DocumentLinkChecker links(job, fileName);
+    DocumentLinkChecker links(job, fileName, reader.encoding());
     PlainTarget target(links, reader.encoding());
     LineRewriter rewriter(job.host, target);
     LineDecoder decoder(job, reader);
@@ -517,7 +587,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
 {
     StagedReplacement out(fileName);
     out.RequireUnchanged(reader.identity());
-    DocumentLinkChecker links(job, fileName);
+    DocumentLinkChecker links(job, fileName, DocumentEncoding::Ansi);
     ByteTarget target(links, out, job.documentFaulty);
     LineRewriter rewriter(job.host, target);
     LineDecoder decoder(job, reader);

@@ -40,6 +40,12 @@ public:
     void set(Setting setting, const QString& value);
     void setAll(const SettingsValues& values);
 
+    // Whether links are fixed as documents are rewritten (LinkFixSetting.h): a switch beside the
+    // eight texts, which setAll leaves as it is. A job reads it once, as it starts a document, so
+    // that a document is fixed throughout or not at all.
+    bool FixLinks() const { return fixLinks_.load(std::memory_order_acquire); }
+    void setFixLinks(bool on) { fixLinks_.store(on, std::memory_order_release); }
+
 protected:
     // For a view that watches what a job reads, and when (a test's): every read reaches ReadNow.
     SettingsView(const SettingsValues& values, bool watchEveryRead)
@@ -53,6 +59,7 @@ private:
     mutable std::mutex mutex_;
     SettingsValues values_;
     std::atomic<quint64> generation_{1};
+    std::atomic<bool> fixLinks_{false};
     const bool watchEveryRead_ = false;
 };
 

@@ -454,6 +454,67 @@ TEST_F(CliRunnerTest, AMistypedFolderSettingIsToldNotSkippedSilently)
 }
 #endif
 
+#ifndef _WIN32
+// The samples fixed as a clerk would run it: the June bill's link in other letter case, its link
+// written with "\\" and its link into the clerk's own disk are fixed in place (one JSON line each,
+// no finding left for them); what no fix makes certain stays red. Checked again, nothing is left
+// to fix. The settings file's own switch does the same as the option.
+TEST_F(CliRunnerTest, FixLinksLeavesTheSamplesNoCaseOrOwnDiskFinding)
+{
+    std::filesystem::copy(TARVELO_SAMPLES_DIR, dir.path(QStringLiteral("samples")).toStdString(),
+                          std::filesystem::copy_options::recursive);
+    const QString ini = dir.path(QStringLiteral("samples/set.ini"));
+    const QString june = dir.path(QStringLiteral("samples/r05-6gatsu/gian.htm"));
+    const QByteArray before = dir.read(QStringLiteral("samples/r05-6gatsu/gian.htm"));
+
+    const CliResult fixed = run({QStringLiteral("--ini"), ini, QStringLiteral("--fix-links"),
+                                 QStringLiteral("--json"), QStringLiteral("samples")});
+
+    QStringList kinds;
+    QList<QJsonObject> fixes;
+    for (const QString& line : fixed.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        kinds.append(object.value(QStringLiteral("kind")).toString());
+        if (kinds.back() == u"fixed")
+            fixes.append(object);
+    }
+    EXPECT_FALSE(kinds.contains(QStringLiteral("case_mismatch")));
+    EXPECT_FALSE(kinds.contains(QStringLiteral("local_path")));
+    EXPECT_EQ(kinds.count(QStringLiteral("broken")), 3); // a missing file, the dead web link, a sheet's link
+    EXPECT_EQ(kinds.count(QStringLiteral("full_width_space")), 1);
+    ASSERT_EQ(fixes.size(), 3) << fixed.out.toStdString();
+    const QString target = dir.path(QStringLiteral("samples/r05-6gatsu/shiryou/setsumei.htm"));
+    const char* oldLinks[] = {"shiryou\\setsumei.htm", "shiryou/Setsumei.htm",
+                              "file:///C:/Users/shokuin/Desktop/r05-6gatsu/shiryou/setsumei.htm"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fixes[i].value(QStringLiteral("text")).toString(),
+                  QStringLiteral("リンクを修正しました：%1 → shiryou/setsumei.htm")
+                      .arg(QLatin1String(oldLinks[i])));
+        EXPECT_EQ(fixes[i].value(QStringLiteral("link")).toString(), QLatin1String(oldLinks[i]));
+        EXPECT_EQ(fixes[i].value(QStringLiteral("fixed_link")).toString(),
+                  QStringLiteral("shiryou/setsumei.htm"));
+        EXPECT_EQ(fixes[i].value(QStringLiteral("target")).toString(), target);
+        EXPECT_FALSE(fixes[i].value(QStringLiteral("error")).toBool());
+    }
+    EXPECT_TRUE(fixed.err.contains(QStringLiteral("links fixed: 3, problems: 4,")))
+        << fixed.err.toStdString();
+    // Only the three links changed: every other byte is as a run without fixing writes it.
+    dir.write(QStringLiteral("unfixed/r05-6gatsu/gian.htm"), before);
+    run({QStringLiteral("--ini"), ini, dir.path(QStringLiteral("unfixed/r05-6gatsu/gian.htm"))});
+    QByteArray expected = dir.read(QStringLiteral("unfixed/r05-6gatsu/gian.htm"));
+    for (const char* link : oldLinks)
+        expected.replace(QByteArray("\"") + link + '"', "\"shiryou/setsumei.htm\"");
+    EXPECT_EQ(dir.read(QStringLiteral("samples/r05-6gatsu/gian.htm")), expected);
+
+    QByteArray switchedOn = dir.read(QStringLiteral("samples/set.ini"));
+    switchedOn += "[links]\r\nfix=1\r\n";
+    const QString onIni = dir.write(QStringLiteral("on.ini"), switchedOn);
+    const CliResult again = run({QStringLiteral("--ini"), onIni, QStringLiteral("--check-only"), june});
+    EXPECT_FALSE(again.out.contains(QStringLiteral("修正できます")));
+    EXPECT_TRUE(again.err.contains(QStringLiteral("links fixable: 0,"))) << again.err.toStdString();
+}
+#endif
+
 // A file given alone that is no HTML is left as it was, with a red line that says so.
 TEST_F(CliRunnerTest, AFileGivenAloneThatIsNoHtmlIsLeftAsItWas)
 {

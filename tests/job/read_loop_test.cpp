@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <random>
 
@@ -158,9 +160,27 @@ const QStringList kSearches = {QStringLiteral("<hr"), QString(), QStringLiteral(
                                QStringLiteral("<hr size=2 align"), QStringLiteral("\u00A5"),
                                QStringLiteral("<p>\u2603")};
 
-QByteArray GenerateDocument(std::mt19937& rng, int lines, bool mayFail)
+// Links that fixing links changes, for a document in the folder named folderName: in other letter
+// case, written with "\", into the clerk's own disk through the document's folder, and one in a
+// line that is re-pointed.
+QList<QByteArray> FixableFragments(const QString& folderName)
 {
-    const QList<QByteArray> fragments = Fragments();
+    const QByteArray folder = folderName.toUtf8();
+    return {
+        "<a href=\"Exists.htm\">",
+        "<a href=\"sub\\page.htm#top\">",
+        "<a href=\"SUB\\Page.htm?q=1\">",
+        "<a href=\"file:///C:/Users/a/" + folder + "/exists.htm\">",
+        "<a href=\"C:\\Users\\a\\" + folder + "\\sub\\page.htm\">",
+        Sjis(QStringLiteral("<a href=\"予算\\R05.htm\">予算書</a>")),
+        "<a href=\"Exists.htm\">AppData/Roaming/Microsoft/Word/",
+        "<a href=\"Missing\\a.htm\">",
+    };
+}
+
+QByteArray GenerateDocument(std::mt19937& rng, int lines, bool mayFail,
+                            const QList<QByteArray>& fragments = Fragments())
+{
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
     QByteArray doc;
     for (int i = 0; i < lines; ++i) {
@@ -192,6 +212,7 @@ class ReadLoopTest : public ::testing::Test {
 protected:
     TempDir dir;
     QString spacing = QStringLiteral("5"); // the cell spacing setting
+    bool fixLinks = false;
 
     void SetUp() override
     {
@@ -211,6 +232,7 @@ protected:
         host.view.set(Setting::CellSpacing, spacing);
         host.view.set(Setting::RuleSearch, search);
         host.view.searchChangesAfter = searchChangesAfter;
+        host.view.setFixLinks(fixLinks);
         host.view.laterSearch = QStringLiteral("<table");
         host.probe.verdicts.insert(QStringLiteral("http://127.0.0.1:9/a"), true);
         FormatBillDocument(host, path, false, loop);
@@ -253,6 +275,39 @@ TEST_F(ReadLoopTest, ByteLoopWritesAndLogsWhatThePlainLoopDoes)
         if (HasFailure())
             return; // one document shown is enough
     }
+}
+
+// The same with links fixed: a line with a link to fix is written by both loops with only the
+// link's bytes changed, and both log the same fixes.
+TEST_F(ReadLoopTest, ByteLoopFixesLinksAsThePlainLoopDoes)
+{
+    fixLinks = true;
+    const QList<QByteArray> fixable = FixableFragments(QFileInfo(dir.path()).fileName());
+    const QList<QByteArray> fragments = Fragments() + fixable + fixable;
+    int fixes = 0;
+    const auto expectSame = [&](const QByteArray& document, const QString& search, int searchChangesAfter) {
+        ExpectSameOutcome(document, search, searchChangesAfter);
+        fixes += int(Run(ReadLoopChoice::Bytes, document, search, searchChangesAfter)
+                         .facts.filter(QRegularExpression(QStringLiteral("^fixed ")))
+                         .size());
+    };
+    for (const QByteArray& line : fixable) {
+        const QByteArray document = line + "\r\n<p>\xED\x40</p>\r\n<hr size=2 noshade\r\n" + line
+            + "\r\nalign=center>\r\n\xED\x40" + line + "\x87\x90\r\n" + line;
+        SCOPED_TRACE(testing::Message() << "line " << line.toHex(' ').toStdString());
+        expectSame(document, QStringLiteral("<hr"), -1);
+        if (HasFailure())
+            return;
+    }
+    std::mt19937 rng(20261218);
+    for (int n = 0; n < 150; ++n) {
+        const QByteArray document = GenerateDocument(rng, 1 + n % 40, n % 4 == 0, fragments);
+        SCOPED_TRACE(testing::Message() << "document " << n << ": " << document.toHex(' ').toStdString());
+        expectSame(document, kSearches[n % kSearches.size()], n % 5 == 0 ? n % 30 : -1);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(fixes, 100); // the documents did hold links to fix
 }
 
 // Every tricky line on its own, with the search settings that meet it in different ways: at the
