@@ -205,6 +205,7 @@ void MainWindow::CreateControls()
     CreateNotes();
     PlaceStatusRow();
     CreateCheckOnlyBox();
+    CreateFixLinksBox();
     CreateMenuBar();
     // Everything designed stands in the client area below the bar, at its designed place there.
     anchors_.MoveDown(MenuBarHeight());
@@ -214,8 +215,8 @@ void MainWindow::CreateControls()
     const int paneFloor = logView_->fontMetrics().lineSpacing() * 3 + 2 * logView_->frameWidth()
         + logView_->horizontalScrollBar()->sizeHint().height() + 4;
     setMinimumSize(kDesignedWidth, MenuBarHeight() + kDesignedHeight - logView_->height() + paneFloor);
-    // The eight boxes in their designed order, then the check box, then the log, and around.
-    settings_->ChainTabStops({checkOnlyBox_, logView_});
+    // The eight boxes in their designed order, then the check boxes, then the log, and around.
+    settings_->ChainTabStops({checkOnlyBox_, fixLinksBox_, logView_});
 }
 
 // The window's commands, in one bar above the designed controls, reached with Alt (or F10) and
@@ -250,6 +251,12 @@ void MainWindow::CreateMenuBar()
     checkOnly->setCheckable(true);
     connect(checkOnly, &QAction::toggled, checkOnlyBox_, &QCheckBox::setChecked);
     connect(checkOnlyBox_, &QCheckBox::toggled, checkOnly, &QAction::setChecked);
+    QAction* fixLinks = settingsMenu_->addAction(QStringLiteral("リンクを修正する(&L)"));
+    fixLinks->setObjectName(QStringLiteral("fixLinksAction"));
+    fixLinks->setCheckable(true);
+    fixLinks->setChecked(fixLinksBox_->isChecked());
+    connect(fixLinks, &QAction::toggled, fixLinksBox_, &QCheckBox::setChecked);
+    connect(fixLinksBox_, &QCheckBox::toggled, fixLinks, &QAction::setChecked);
     // Further settings entries (the web settings, link fixing) are added to SettingsMenu(), below.
 
     QMenu* help = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
@@ -327,6 +334,22 @@ void MainWindow::CreateCheckOnlyBox()
     checkOnlyBox_->move(8, 394 + kStatusRowHeight);
     checkOnlyBox_->adjustSize();
     anchors_.Add(checkOnlyBox_, Anchor::Left | Anchor::Bottom);
+}
+
+// Right of the check-only box, on the same line. Fixing links: a link whose right form is certain
+// (letter case, "\" between folders, a path into the clerk's own disk) is written fixed. Kept
+// in the settings file with the eight boxes.
+void MainWindow::CreateFixLinksBox()
+{
+    fixLinksBox_ = new QCheckBox(QStringLiteral("リンクを修正する"), this);
+    fixLinksBox_->setObjectName(QStringLiteral("fixLinksBox"));
+    fixLinksBox_->setFocusPolicy(Qt::StrongFocus);
+    fixLinksBox_->setToolTip(QStringLiteral(
+        "大文字・小文字の違い、フォルダの区切りの「\\」、自分のパソコンを指すリンクを、確実に直せるときだけ直します"));
+    fixLinksBox_->move(checkOnlyBox_->geometry().right() + 1 + 16, checkOnlyBox_->y());
+    fixLinksBox_->adjustSize();
+    settings_->AttachFixLinksBox(fixLinksBox_);
+    anchors_.Add(fixLinksBox_, Anchor::Left | Anchor::Bottom);
 }
 
 // The status line under the log pane with the stop button at its right end.

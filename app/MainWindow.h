@@ -135,6 +135,7 @@ private:
     void CreateNotes();
     void PlaceStatusRow();
     void CreateCheckOnlyBox();
+    void CreateFixLinksBox();
     void RefuseDrop(const QList<tarvelo::Setting>& refused);
     void KeepPlace() const;
     void RunEnded();
@@ -152,6 +153,7 @@ private:
     QLabel* statusLine_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QCheckBox* checkOnlyBox_ = nullptr;
+    QCheckBox* fixLinksBox_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QMenu* settingsMenu_ = nullptr;
     QAction* saveLogAction_ = nullptr;

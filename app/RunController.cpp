@@ -280,11 +280,15 @@ QString RunController::Summary() const
     // Documents checked without rewriting are told from their own start and end lines: each one
     // also ends as "not rewritten", which in a real run means a failure.
     int problems = 0;
+    int fixed = 0;
+    int fixable = 0;
     int checkStarted = 0;
     int checked = 0;
     for (qsizetype i = run_.firstLogLine; i < log_.lines().size(); ++i) {
         const LogLine& line = log_.lines()[i];
         problems += line.error ? 1 : 0;
+        fixed += line.facts.kind == LogKind::LinkFixed ? 1 : 0;
+        fixable += line.facts.kind == LogKind::LinkFixable ? 1 : 0;
         if (line.facts.kind == LogKind::Start && line.text == messages::CheckingStarted(line.facts.document))
             ++checkStarted;
         if (line.facts.kind == LogKind::Done && line.text == messages::CheckingDone(line.facts.document))
@@ -306,6 +310,10 @@ QString RunController::Summary() const
                           .arg(linksChecked_.load())
                           .arg(problems)
                           .arg(seconds, 0, 'f', 1);
+    if (fixed > 0)
+        summary += QStringLiteral("・リンク修正 %1 件").arg(fixed);
+    if (fixable > 0)
+        summary += QStringLiteral("・修正できるリンク %1 件").arg(fixable);
     // Documents whose workbook sheets went unchecked, each with a note in the log.
     if (const int unchecked = workbooksUnchecked_.load(); unchecked > 0)
         summary += QStringLiteral("・ワークブック未確認 %1 件").arg(unchecked);

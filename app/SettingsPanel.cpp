@@ -3,8 +3,10 @@
 #include "SettingValidators.h"
 
 #include "files/IniFile.h"
+#include "job/LinkFixSetting.h"
 #include "job/SettingRules.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +130,22 @@ void SettingsPanel::Load(const QString& iniFile)
         loadedOrSaved_[std::size_t(definition.setting)] = box->text();
     }
     view_.setAll(stored);
+    fixLinksLoadedOrSaved_ = LinkFixFromIni(IniFile(iniFile));
+    view_.setFixLinks(fixLinksLoadedOrSaved_);
+    if (fixLinksBox_)
+        fixLinksBox_->setChecked(fixLinksLoadedOrSaved_);
+}
+
+void SettingsPanel::AttachFixLinksBox(QCheckBox* box)
+{
+    fixLinksBox_ = box;
+    box->setChecked(view_.FixLinks());
+    connect(box, &QCheckBox::toggled, this, [this](bool on) { view_.setFixLinks(on); });
+}
+
+bool SettingsPanel::FixLinksShown() const
+{
+    return fixLinksBox_ ? fixLinksBox_->isChecked() : fixLinksLoadedOrSaved_;
 }
 
 void SettingsPanel::Save(const QString& iniFile)
@@ -136,9 +154,11 @@ void SettingsPanel::Save(const QString& iniFile)
     for (const SettingDefinition& definition : SettingDefinitions())
         entries.append({QString::fromLatin1(definition.section), QString::fromLatin1(definition.key),
                         Box(definition.setting)->text()});
+    entries.append(LinkFixEntry(FixLinksShown()));
     IniFile(iniFile).WriteStrings(entries);
     for (const SettingDefinition& definition : SettingDefinitions())
         loadedOrSaved_[std::size_t(definition.setting)] = Box(definition.setting)->text();
+    fixLinksLoadedOrSaved_ = FixLinksShown();
 }
 
 bool SettingsPanel::Changed() const
@@ -146,7 +166,7 @@ bool SettingsPanel::Changed() const
     for (const SettingDefinition& definition : SettingDefinitions())
         if (Box(definition.setting)->text() != loadedOrSaved_[std::size_t(definition.setting)])
             return true;
-    return false;
+    return FixLinksShown() != fixLinksLoadedOrSaved_;
 }
 
 QList<Setting> SettingsPanel::Refused() const

@@ -23,6 +23,7 @@
 
 #include <array>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QValidator;
@@ -43,10 +44,15 @@ public:
     const SettingsView& View() const { return view_; }
     QString Text(Setting setting) const;
 
+    // The link-fixing switch: a check box the window places. It is loaded, saved and compared
+    // with the eight boxes; what it shows reaches jobs at once (a running job takes it as its next
+    // document starts).
+    void AttachFixLinksBox(QCheckBox* box);
+
     // Every box from the file (defaults for what it lacks), taken as it stands (full-width forms
     // too: only typing turns them into ASCII); not a change.
     void Load(const QString& iniFile);
-    // All eight into the file at once, changed or not; what was saved is then no change. Throws
+    // All eight (and the switch) into the file at once, changed or not; what was saved is then no change. Throws
     // when it cannot be written.
     void Save(const QString& iniFile);
     // Whether a box's text differs from what was last loaded or saved: an edit taken back is no
@@ -67,6 +73,7 @@ public:
 private:
     void CommitIfAccepted(Setting setting);
     void ShowWhetherRefused(Setting setting);
+    bool FixLinksShown() const;
     QLineEdit* Box(Setting setting) const { return boxes_[std::size_t(setting)]; }
 
     SettingsView view_;
@@ -74,6 +81,8 @@ private:
     std::array<QValidator*, SettingCount> validators_{}; // null for the free-text settings
     std::array<QString, SettingCount> loadedOrSaved_;
     std::array<bool, SettingCount> shownRefused_{};
+    QCheckBox* fixLinksBox_ = nullptr;
+    bool fixLinksLoadedOrSaved_ = false;
 };
 
 } // namespace tarvelo::app

@@ -107,6 +107,7 @@ TEST_F(CommandsTest, MenuBarHoldsTheCommandsWithTheirKeys)
         {"fileMenu", "saveLogAction", "ログを保存(&S)…", {}},
         {"fileMenu", "quitAction", "終了(&X)", {}},
         {"settingsMenu", "checkOnlyAction", "チェックのみ（書き換えない）(&C)", {}},
+        {"settingsMenu", "fixLinksAction", "リンクを修正する(&L)", {}},
         {"helpMenu", "aboutAction", "バージョン情報(&A)…", {}},
     };
     for (const Entry& entry : entries) {
@@ -130,6 +131,30 @@ TEST_F(CommandsTest, MenuBarHoldsTheCommandsWithTheirKeys)
     EXPECT_TRUE(box->isChecked());
     box->click();
     EXPECT_FALSE(entry->isChecked());
+
+    auto* fixBox = Find<QCheckBox>(form, "fixLinksBox");
+    Action("fixLinksAction")->trigger();
+    EXPECT_TRUE(fixBox->isChecked());
+    fixBox->click();
+    EXPECT_FALSE(Action("fixLinksAction")->isChecked());
+}
+
+// With the switch on, a dropped document's link in other letter case is written as the name on
+// disk, its fix logged in a plain line and counted in the summary.
+TEST_F(CommandsTest, FixLinksSwitchFixesADroppedDocumentAndTheSummaryCountsIt)
+{
+    docs.write(QStringLiteral("r/shiryou/setsumei.htm"), Document());
+    docs.write(QStringLiteral("r/gian.htm"),
+               Sjis(QStringLiteral("<html>\r\n<p><a href=\"shiryou/Setsumei.htm\">説明</a></p>\r\n</html>\r\n")));
+    Find<QCheckBox>(form, "fixLinksBox")->click();
+    form.ReceiveDropFiles({docs.path(QStringLiteral("r/gian.htm"))});
+    ASSERT_TRUE(WaitForRunEnd(form));
+
+    EXPECT_TRUE(docs.read(QStringLiteral("r/gian.htm")).contains("href=\"shiryou/setsumei.htm\""));
+    EXPECT_EQ(Lines().filter(QStringLiteral("リンクを修正しました")).size(), 1);
+    const QString summary = Find<QLabel>(form, "statusLine")->text();
+    EXPECT_TRUE(summary.contains(QStringLiteral("・リンク修正 1 件"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("問題 0 件"))) << summary.toStdString();
 }
 
 // Files and a folder chosen through the menu run as a drop of them: a lone file whatever its

@@ -11,6 +11,7 @@
 #include "files/IniFile.h"
 #include "job/SettingRules.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QDialog>
 #include <QFileInfo>
@@ -289,6 +290,34 @@ TEST_F(ClosePrompt, YesWritesAllEightNoWritesNothingCancelKeepsTheWindowOpen)
         // Written exactly as typed: the trailing blank is only lost when read back.
         EXPECT_TRUE(folder.read(QStringLiteral("set.ini")).contains("search=<hr \r\n"));
     }
+}
+
+// The link-fixing switch lives in the settings file beside the eight boxes: loaded into its check
+// box and into what jobs see, a change of it asks on close (a change taken back does not), and a
+// save writes it with the others.
+TEST_F(ClosePrompt, TheLinkFixingSwitchIsLoadedComparedAndSavedWithTheBoxes)
+{
+    TempDir folder;
+    folder.write(QStringLiteral("set.ini"), QByteArray("[links]\r\nfix=1\r\n"));
+    MainWindow window(folder.path());
+    auto* box = Find<QCheckBox>(window, "fixLinksBox");
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(window.Settings().View().FixLinks());
+
+    box->click();
+    EXPECT_FALSE(window.Settings().View().FixLinks()); // reaches jobs at once
+    box->click();
+    EXPECT_FALSE(window.Settings().Changed());
+
+    box->click();
+    EXPECT_TRUE(window.Settings().Changed());
+    dialogs.Queue(DialogResult::Yes);
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    const IniFile ini(folder.path(QStringLiteral("set.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("links"), QStringLiteral("fix"), QStringLiteral("?")), QStringLiteral("0"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("line"), QStringLiteral("width"), QStringLiteral("?")), QStringLiteral("1748"));
 }
 
 TEST_F(ClosePrompt, FailedSaveShowsTheErrorAndKeepsTheWindowOpenUntilAskedAgain)

@@ -217,7 +217,7 @@ TEST_F(WindowTest, OnlyTheLogPaneGrowsWithTheWindow)
 
 // The eight boxes in their designed order, then the check box, then the log, and around; the
 // menu bar is reached with Alt or F10, never with Tab.
-TEST_F(WindowTest, TabCyclesThroughTheBoxesTheCheckBoxAndThePaneFromTheRuleWidth)
+TEST_F(WindowTest, TabCyclesThroughTheBoxesTheCheckBoxesAndThePaneFromTheRuleWidth)
 {
     ASSERT_TRUE(ShowActive(form));
     ASSERT_EQ(QApplication::focusWidget(), Control("ruleWidthEdit"));
@@ -228,16 +228,16 @@ TEST_F(WindowTest, TabCyclesThroughTheBoxesTheCheckBoxAndThePaneFromTheRuleWidth
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     };
     QStringList forward;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 11; ++i)
         forward.append(press(Qt::Key_Tab, Qt::NoModifier));
     EXPECT_EQ(forward,
               (QStringList{"ruleLengthEdit", "ruleThicknessEdit", "ruleColorEdit", "searchEdit",
                            "cellSpacingEdit", "budgetFolderEdit", "settlementFolderEdit", "checkOnlyBox",
-                           "logView", "ruleWidthEdit"}));
+                           "fixLinksBox", "logView", "ruleWidthEdit"}));
     QStringList backward;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         backward.append(press(Qt::Key_Backtab, Qt::ShiftModifier));
-    EXPECT_EQ(backward, (QStringList{"logView", "checkOnlyBox", "settlementFolderEdit"}));
+    EXPECT_EQ(backward, (QStringList{"logView", "fixLinksBox", "checkOnlyBox", "settlementFolderEdit"}));
     EXPECT_FALSE(Control("menuBar")->focusPolicy() & Qt::TabFocus);
 
     // Group boxes, labels and the link label never take the focus from the keyboard.
