@@ -33,6 +33,10 @@ const char* LogKindName(LogKind kind)
         return "error";
     case LogKind::End:
         return "end";
+    case LogKind::WebSkipped:
+        return "web_skipped";
+    case LogKind::WebUnreachable:
+        return "web_unreachable";
     }
     return "note";
 }
@@ -62,6 +66,10 @@ const char* BrokenReasonName(BrokenReason reason)
         return "bad_answer";
     case BrokenReason::BadAddress:
         return "bad_address";
+    case BrokenReason::Proxy:
+        return "proxy";
+    case BrokenReason::ProxyAuth:
+        return "proxy_auth";
     case BrokenReason::Unknown:
         break;
     }

@@ -21,6 +21,8 @@ enum class LogKind {
     FormNumber,     // the form number of a sheet page
     Error,          // an error that ended a workbook's sheet walk
     End,            // the blank line that closes a document's section
+    WebSkipped,     // the document's web links were left unchecked, as set (count)
+    WebUnreachable, // a drop's web probes reached no server at all (count: the hosts asked)
 };
 
 // Why a link is broken.
@@ -36,6 +38,8 @@ enum class BrokenReason {
     Connection,   // the connection failed or broke for another reason
     BadAnswer,    // the answer was not a readable HTTP answer
     BadAddress,   // the link cannot be asked of a server (no host, a bad port, ...)
+    Proxy,        // the proxy could not be reached, or could not reach the host
+    ProxyAuth,    // the proxy asked for a sign-in that was not given
     Unknown,      // the probe gave no reason
 };
 
@@ -46,6 +50,8 @@ struct LogFacts {
     QString target;   // the file or address the link resolved to (for a case mismatch: as on disk)
     BrokenReason reason = BrokenReason::None;
     int httpStatus = 0; // for BrokenReason::HttpStatus
+    QString location;   // for a 3xx answer: where the link moved, resolved, any password masked
+    int count = 0;      // for WebSkipped and WebUnreachable
 };
 
 // Names for machine readers: "start", "full_width_space", "name_not_found", ...
