@@ -252,6 +252,7 @@ TEST_F(ProbeProxy, SystemTakesTheEnvironmentAndNoneIgnoresIt)
         {
             ScopedEnvironment variable(row.variable, proxyUrl);
             ScopedEnvironment noProxy("no_proxy", row.noProxy);
+            ScopedEnvironment noProxyUpper("NO_PROXY", ""); // whatever the machine has set
             CurlWebProbe probe(ShortLimits(), {}, row.choice);
             EXPECT_TRUE(probe.Get(origin.url(u"/"_s))) << row.name;
         }
