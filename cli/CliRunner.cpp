@@ -21,6 +21,7 @@
 #include "job/LinkFixSetting.h"
 #include "job/RunLog.h"
 #include "job/SettingsView.h"
+#include "job/WebSettings.h"
 #include "job/ShownText.h"
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
@@ -68,7 +69,10 @@ Options:
 
 Settings come from the --ini FILE, else from the set.ini beside this program, else the
 defaults; the command never writes them. A copy put in by the installer reads the user's
-set.ini instead (%APPDATA%\Tarvelo\set.ini), as its window keeps it there.
+set.ini instead (%APPDATA%\Tarvelo\set.ini), as its window keeps it there. Its section [web]
+sets the web links' check: proxy= (empty: no proxy; system: the system's proxy settings;
+http://host:port), proxy_bypass= (hosts that go straight to their server) and check_web=0
+(web links are not checked; each document says how many were left out).
 
 The run log goes to standard output in UTF-8, one line per log line; at the end a summary
 (documents formatted, not rewritten, links checked, links fixed when links are fixed, problems,
@@ -77,7 +81,7 @@ time) goes to standard error.
 Exit status:
   0  no problem
   1  at least one problem (a line shown in red), or an error that ended the run
-  2  a usage error
+  2  a usage error, or settings that cannot be used
 )";
 
 struct UsageError {
@@ -182,8 +186,10 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
 
 class CliHost : public JobHost {
 public:
-    CliHost(const SettingsValues& settings, bool fixLinks, RunLog& log, WebProbe& probe, bool checkOnly)
+    CliHost(const SettingsValues& settings, bool fixLinks, const WebSettings& web, RunLog& log, WebProbe& probe,
+            bool checkOnly)
         : settings_(settings)
+        , web_(web)
         , log_(log)
         , probe_(probe)
         , checkOnly_(checkOnly)
@@ -192,6 +198,7 @@ public:
     }
 
     const SettingsView& Settings() const override { return settings_; }
+    const WebSettings& Web() const override { return web_; }
     RunLog& Log() override { return log_; }
     // What is printed so far goes out before the job waits on the web.
     void BeforeWebWait() override
@@ -210,6 +217,7 @@ public:
 
 private:
     SettingsView settings_; // set once: the command's values stand still
+    const WebSettings web_;
     RunLog& log_;
     WebProbe& probe_;
     const bool checkOnly_;
@@ -323,11 +331,20 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     }
     SettingsValues settings = SettingsValues::FromIni(ini);
     const bool fixLinks = options.fixLinks || LinkFixFromIni(ini);
+    // The web settings are all used by every run that meets a web link: a value that cannot be
+    // used stops the run before it starts, rather than probing another way than the user set.
+    const WebSettings web = WebSettings::FromIni(ini);
+    if (const std::optional<QString> problem = web.Problem()) {
+        err << "tarvelo-cli: "
+            << ErrorText(QStringLiteral("設定ファイル %1 の [web]：%2").arg(FullDisplayPath(iniFile), *problem))
+            << '\n';
+        return 2;
+    }
 
     std::unique_ptr<WebProbe> ownProbe;
     WebProbe* probe = env.probe;
     if (!probe) {
-        ownProbe = std::make_unique<StandardProbe>();
+        ownProbe = std::make_unique<StandardProbe>(ProbeScheduler::Options{}, web.proxy);
         probe = ownProbe.get();
     }
 
@@ -337,7 +354,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     printing.quiet = options.quiet;
     LogPrinter printer(out, printing);
     RunLogStream log([&printer](const LogLine& line) { printer.Print(line); });
-    CliHost host(std::move(settings), fixLinks, log, *probe, options.checkOnly);
+    CliHost host(std::move(settings), fixLinks, web, log, *probe, options.checkOnly);
     host.beforeWait = [&] {
         log.Finish();
         printer.Flush();

@@ -28,6 +28,7 @@
 #include "job/FormatBillDocument.h"
 #include "job/Messages.h"
 #include "job/RunLog.h"
+#include "job/WebReach.h"
 #include "text/Errors.h"
 #include "web/WebProbe.h"
 
@@ -214,6 +215,7 @@ int CountDropDocuments(const QStringList& paths, const std::atomic<bool>& cancel
 void ReceiveDropFiles(JobHost& host, const QStringList& paths)
 {
     const DropScope scope(host.Probe());
+    const WebReachScope reach(host);
     WalkState state = StateFor(paths);
     const bool lone = paths.size() == 1;
     for (const QString& fileName : paths) {
@@ -229,6 +231,7 @@ void ReceiveDropFiles(JobHost& host, const QStringList& paths)
 void DirectorySearch(JobHost& host, const QString& dirName)
 {
     const DropScope scope(host.Probe());
+    const WebReachScope reach(host);
     WalkState state = StateFor({dirName});
     Walk(host, dirName, state);
 }

@@ -53,6 +53,8 @@ struct BillJob {
     // Set once the document was found to hold something that keeps it from being rewritten (bytes
     // that are no character, a malformed link): it is then read to its end for the link check only.
     bool documentFaulty = false;
+    // Web links of the document and its sheets left unprobed because the settings say so.
+    int webLinksSkipped = 0;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const QString& text, LogFacts facts)

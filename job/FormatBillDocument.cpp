@@ -117,6 +117,12 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     // What the links told of the workbooks is whole only when the document was read to its end.
     if (readThrough && !host.StopRequested())
         NoteUncheckedWorkbooks(job);
+    if (job.webLinksSkipped > 0) {
+        LogFacts facts;
+        facts.kind = LogKind::WebSkipped;
+        facts.count = job.webLinksSkipped;
+        job.Log(messages::WebLinksSkipped(job.webLinksSkipped), facts);
+    }
     job.Log(messages::JobEnd(), LogKind::End);
 }
 

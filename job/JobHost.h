@@ -2,6 +2,8 @@
 // What a formatting job sees of the window (or the headless command) that runs it.
 
 #include "job/SettingsView.h"
+#include "job/WebReach.h"
+#include "job/WebSettings.h"
 
 #include <QString>
 
@@ -21,6 +23,15 @@ public:
     // so that the line saying what is awaited can be seen while it is.
     virtual void BeforeWebWait() {}
     virtual WebProbe& Probe() = 0;
+    // The settings of the web check (whether web links are probed, the proxy the probe was made
+    // with). The defaults unless the host holds others.
+    virtual const WebSettings& Web() const
+    {
+        static const WebSettings defaults;
+        return defaults;
+    }
+    // What the drop in hand reached of the web (kept by the intake's drop scope).
+    WebReach webReach;
 
     // True once the run is to end after the document in hand (the user stopped it in the
     // window, or the headless command's output went away). The job in hand still finishes its

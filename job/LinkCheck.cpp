@@ -11,6 +11,7 @@
 #include "text/TextUtils.h"
 #include "text/UrlDecode.h"
 #include "web/LinkText.h"
+#include "web/MovedLocation.h"
 #include "web/WebLink.h"
 #include "web/WebProbe.h"
 
@@ -43,6 +44,10 @@ BrokenReason ReasonOf(ProbeFailure failure)
         return BrokenReason::BadAnswer;
     case ProbeFailure::BadAddress:
         return BrokenReason::BadAddress;
+    case ProbeFailure::Proxy:
+        return BrokenReason::Proxy;
+    case ProbeFailure::ProxyAuth:
+        return BrokenReason::ProxyAuth;
     case ProbeFailure::Unknown:
         break;
     }
@@ -303,10 +308,13 @@ std::optional<QString> CheckWebLink(const QString& link, const QString& shown, L
     // A probe given up by a stop has no verdict to report.
     if (job.host.StopRequested())
         return std::nullopt;
+    job.host.webReach.Record(link, verdict);
     if (!verdict.answered()) {
         facts.kind = LogKind::Broken;
         facts.reason = ReasonOf(verdict.failure);
         facts.httpStatus = verdict.failure == ProbeFailure::HttpStatus ? verdict.httpStatus : 0;
+        if (verdict.httpStatus >= 300 && verdict.httpStatus <= 399)
+            facts.location = MovedLocation(link, verdict.location);
         job.LogProblem(messages::BrokenLink(shown), facts);
     }
     return std::nullopt;
@@ -328,6 +336,11 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     case LinkReading::Kind::OtherScheme:
         return std::nullopt;
     case LinkReading::Kind::Web:
+        // Left out as set: no probe, no line of its own; the document's count says so at its end.
+        if (!job.host.Web().checkWeb) {
+            ++job.webLinksSkipped;
+            return std::nullopt;
+        }
         if (!sheet && job.beforeFirstDocumentWebLink)
             std::exchange(job.beforeFirstDocumentWebLink, nullptr)();
         return CheckWebLink(reading.decoded, reading.shown, LinkFacts(reading), job);

@@ -37,6 +37,10 @@ const char* LogKindName(LogKind kind)
         return "fixed";
     case LogKind::LinkFixable:
         return "fixable";
+    case LogKind::WebSkipped:
+        return "web_skipped";
+    case LogKind::WebUnreachable:
+        return "web_unreachable";
     }
     return "note";
 }
@@ -66,6 +70,10 @@ const char* BrokenReasonName(BrokenReason reason)
         return "bad_answer";
     case BrokenReason::BadAddress:
         return "bad_address";
+    case BrokenReason::Proxy:
+        return "proxy";
+    case BrokenReason::ProxyAuth:
+        return "proxy_auth";
     case BrokenReason::Unknown:
         break;
     }

@@ -23,6 +23,8 @@ enum class LogKind {
     End,            // the blank line that closes a document's section
     LinkFixed,      // a link fixed in the rewrite, in place of its finding (not a problem)
     LinkFixable,    // checking only (or a document that is not rewritten): what the fix would be
+    WebSkipped,     // the document's web links were left unchecked, as set (count)
+    WebUnreachable, // a drop's web probes reached no server at all (count: the hosts asked)
 };
 
 // Why a link is broken.
@@ -38,6 +40,8 @@ enum class BrokenReason {
     Connection,   // the connection failed or broke for another reason
     BadAnswer,    // the answer was not a readable HTTP answer
     BadAddress,   // the link cannot be asked of a server (no host, a bad port, ...)
+    Proxy,        // the proxy could not be reached, or could not reach the host
+    ProxyAuth,    // the proxy asked for a sign-in that was not given
     Unknown,      // the probe gave no reason
 };
 
@@ -48,6 +52,8 @@ struct LogFacts {
     QString target;   // the file or address the link resolved to (for a case mismatch: as on disk)
     BrokenReason reason = BrokenReason::None;
     int httpStatus = 0; // for BrokenReason::HttpStatus
+    QString location;    // for a 3xx answer: where the link moved, resolved, any password masked
+    int count = 0;       // for WebSkipped and WebUnreachable
     QString fixedLink{}; // for a fixed or fixable link: the link as the fix writes it, masked alike
 };
 

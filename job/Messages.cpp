@@ -163,10 +163,34 @@ QString FormNumber(int number)
     return QString::fromUtf16(kFormMarker) + QString::number(number);
 }
 
+QString WebLinksSkipped(int count)
+{
+    return QStringLiteral("外部リンク %1 件は確認していません（外部リンクを確認しない設定）").arg(count);
+}
+
+QString NothingReached(int hosts, bool proxy)
+{
+    if (proxy)
+        return QStringLiteral("外部リンクの %1 件のホストのどれにも、プロキシを通して接続できませんでした。"
+                              "プロキシに接続できないか、プロキシがインターネットに接続できていません。"
+                              "「外部リンクの設定」のプロキシと、ネットワークの接続を確かめてください。"
+                              "各リンクの「リンク切れ」は、リンク先が壊れているとは限りません。")
+            .arg(hosts);
+    return QStringLiteral("外部リンクの %1 件のホストのどれにも接続できませんでした。"
+                          "このパソコンはインターネットに接続できていない可能性があります。"
+                          "ネットワークの接続と、プロキシを通す必要がある場合は「外部リンクの設定」を確かめてください。"
+                          "各リンクの「リンク切れ」は、リンク先が壊れているとは限りません。")
+        .arg(hosts);
+}
+
 QString ProblemDetail(const LogFacts& facts)
 {
-    if (facts.reason != BrokenReason::None)
-        return BrokenReasonText(facts.reason, facts.httpStatus);
+    if (facts.reason != BrokenReason::None) {
+        const QString reason = BrokenReasonText(facts.reason, facts.httpStatus);
+        if (facts.location.isEmpty())
+            return reason;
+        return reason + u'\n' + QStringLiteral("移動先：") + facts.location;
+    }
     if ((facts.kind == LogKind::Refused || facts.kind == LogKind::Error) && !facts.link.isEmpty())
         return QStringLiteral("リンク：") + facts.link;
     return QString();
@@ -197,6 +221,10 @@ QString BrokenReasonText(BrokenReason reason, int httpStatus)
         return QStringLiteral("HTTP の応答として読めません");
     case BrokenReason::BadAddress:
         return QStringLiteral("問い合わせできないアドレスです");
+    case BrokenReason::Proxy:
+        return QStringLiteral("プロキシに接続できないか、プロキシがリンク先に接続できません");
+    case BrokenReason::ProxyAuth:
+        return QStringLiteral("プロキシがサインインを求めました（認証されませんでした）");
     case BrokenReason::Unknown:
         break;
     }

@@ -19,6 +19,10 @@ QString LeftoverCopyRemoved(const QString& fileName);
 QString JobEnd(); // one blank: the line that closes a document's section
 
 QString WebCheckNotice(); // "外部リンクチェック中…"
+// The document's web links left unchecked, as the settings ask: "外部リンク n 件は確認していません（…）".
+QString WebLinksSkipped(int count);
+// A drop whose web probes reached no server on any of `hosts` hosts; `proxy`: through a proxy.
+QString NothingReached(int hosts, bool proxy);
 QString BrokenLink(const QString& link);
 QString FullWidthSpace(const QString& link);
 // A link that reaches its file only when upper and lower case are not told apart; actualName is

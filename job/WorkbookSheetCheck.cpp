@@ -142,7 +142,8 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         }
         SplitLineViews(page, sheet);
         const int formNumberLine = FormNumberLine(sheet);
-        PrefetchSheetLinks(page, sheet, formNumberLine, job.host.Probe());
+        if (job.host.Web().checkWeb)
+            PrefetchSheetLinks(page, sheet, formNumberLine, job.host.Probe());
         // The check acts only on a line holding href=": the next one on the page is looked for
         // once from a line on, and the lines before it are not even copied. (No occurrence runs
         // over a line's end: a line break is no part of href=".)

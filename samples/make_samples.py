@@ -277,6 +277,10 @@ def settings():
         "[dir]",
         "yosan=yosan",
         "kessan=kessan",
+        "[web]",
+        "proxy=",
+        "proxy_bypass=",
+        "check_web=1",
     ])
 
 

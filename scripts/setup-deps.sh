@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   libxdamage-dev  # the start-up benchmark waits for the window's first paint through X damage
   librsvg2-bin    # rsvg-convert renders the icon drawing for the window
+  tinyproxy       # the forwarding proxy that the web probe's proxy tests start on loopback
 )
 if [ "${1:-}" = "--windows" ]; then
   packages+=(

@@ -2,6 +2,7 @@
 
 #include "web/CurlTrust.h"
 #include "web/ProbeAnswer.h"
+#include "web/ProxyRoutes.h"
 #include "web/WebLink.h"
 
 #include <curl/curl.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -56,6 +58,8 @@ struct Transfer {
     bool bodyEnough = false; // enough of an accepted body was read: the transfer was stopped
 };
 
+constexpr char kNoProxyConnection[] = "Proxy-Connection:"; // keeps curl from adding its own
+
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
@@ -99,8 +103,8 @@ bool SocketConnected(curl_socket_t socket)
     return getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
 }
 
-bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Transfer& transfer,
-               std::chrono::milliseconds connectWait, const QByteArray& extraCaFile)
+bool Configure(CURL* easy, const WebRequest& request, const ProxyRoute& route, curl_slist* headers,
+               Transfer& transfer, std::chrono::milliseconds connectWait, const QByteArray& extraCaFile)
 {
     const QByteArray url = (request.tls ? QByteArray("https://") : QByteArray("http://"))
         + request.connectHost + ':' + QByteArray::number(request.port) + '/';
@@ -109,15 +113,36 @@ bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Trans
     auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
+    // A proxy that forwards a plain http request is given the whole address, as proxies expect;
+    // https goes through a tunnel, inside which the request is the same as without a proxy.
+    const QByteArray target = route.direct() || request.tls
+        ? request.target
+        : QByteArray("http://") + request.hostHeader + request.target;
     set(CURLOPT_URL, url.constData());
-    set(CURLOPT_REQUEST_TARGET, request.target.constData());
+    set(CURLOPT_REQUEST_TARGET, target.constData());
     set(CURLOPT_HTTPHEADER, headers);
     set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 0L);
-    set(CURLOPT_PROXY, "");
-    set(CURLOPT_NOPROXY, "*");
+    // Both always given: curl reads the proxy variables of the environment only when they are not.
+    if (route.direct()) {
+        set(CURLOPT_PROXY, "");
+        set(CURLOPT_NOPROXY, "*");
+    } else {
+        set(CURLOPT_PROXY, route.proxy.constData());
+        set(CURLOPT_NOPROXY, "");
+        set(CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        set(CURLOPT_HTTPPROXYTUNNEL, request.tls ? 1L : 0L);
+        // The tunnel's own answer is no answer of the server.
+        set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+#ifdef _WIN32
+        // A proxy that asks for a sign-in gets the logged-on user's, through the system's
+        // security package; no password is ever stored or sent from here.
+        set(CURLOPT_PROXYAUTH, long(CURLAUTH_NEGOTIATE | CURLAUTH_NTLM));
+        set(CURLOPT_PROXYUSERPWD, ":");
+#endif
+    }
     set(CURLOPT_IPRESOLVE, request.ipv6 ? long(CURL_IPRESOLVE_V6) : long(CURL_IPRESOLVE_V4));
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_FRESH_CONNECT, 1L);
@@ -143,11 +168,15 @@ bool Configure(CURL* easy, const WebRequest& request, curl_slist* headers, Trans
 
 // The header lines after the request line, in this order and no others: each one given here
 // also stops curl from adding its own default of that name.
-std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const WebRequest& request)
+std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const WebRequest& request, bool forwarded)
 {
     const QByteArray host = "Host: " + request.hostHeader;
     curl_slist* list = nullptr;
-    for (const char* line : {host.constData(), kAccept, kAcceptEncoding, kUserAgent}) {
+    std::vector<const char*> lines{host.constData(), kAccept, kAcceptEncoding, kUserAgent};
+    // A header given without a value is not sent at all: it only keeps curl from adding one.
+    if (forwarded)
+        lines.push_back(kNoProxyConnection);
+    for (const char* line : lines) {
         curl_slist* longer = curl_slist_append(list, line);
         if (!longer) {
             curl_slist_free_all(list);
@@ -156,6 +185,27 @@ std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const WebRequest& reque
         list = longer;
     }
     return std::unique_ptr<curl_slist, SlistDeleter>(list);
+}
+
+// Why a transfer through a proxy failed at the proxy, if it did: it could not be reached, it
+// asked for a sign-in, or it refused the tunnel (it could not reach the host itself).
+std::optional<ProbeFailure> ProxyFailureOf(CURLcode result, CURL* easy, const ProbeAnswer& answer)
+{
+    long tunnelStatus = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    if (tunnelStatus == 407 || answer.status() == 407)
+        return ProbeFailure::ProxyAuth;
+    if (tunnelStatus != 0 && (tunnelStatus < 200 || tunnelStatus > 299))
+        return ProbeFailure::Proxy;
+    const bool tunnelUp = tunnelStatus != 0;
+    if (result == CURLE_COULDNT_RESOLVE_PROXY)
+        return ProbeFailure::Proxy;
+    // Before a tunnel or an answer, a failed connection is the proxy's.
+    if (!tunnelUp && answer.status() < 0
+        && (result == CURLE_COULDNT_CONNECT || result == CURLE_OPERATION_TIMEDOUT || result == CURLE_GOT_NOTHING
+            || result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR))
+        return ProbeFailure::Proxy;
+    return std::nullopt;
 }
 
 // Why a transfer that ended without an accepted answer failed, as far as curl tells.
@@ -218,33 +268,57 @@ CurlWebProbe::CurlWebProbe(std::chrono::milliseconds answerWait) : CurlWebProbe(
 {
 }
 
-CurlWebProbe::CurlWebProbe(Limits limits, const QString& extraCaFile)
+CurlWebProbe::CurlWebProbe(Limits limits, const QString& extraCaFile, ProxyChoice proxy)
     : limits_(limits)
     , extraCaFile_(extraCaFile.toLocal8Bit())
+    , proxy_(std::move(proxy))
+{
+}
+
+CurlWebProbe::CurlWebProbe(ProxyChoice proxy) : CurlWebProbe(Limits{}, QString(), std::move(proxy))
 {
 }
 
 ProbeVerdict CurlWebProbe::Check(const QString& link)
 {
-    using Clock = std::chrono::steady_clock;
-    using std::chrono::milliseconds;
-    const ProbeVerdict kFailed = ProbeVerdict::Failed(ProbeFailure::Unknown);
-    const ProbeVerdict kTimedOut = ProbeVerdict::Failed(ProbeFailure::Timeout);
-
     if (!CurlReady())
-        return kFailed;
+        return ProbeVerdict::Failed(ProbeFailure::Unknown);
     const std::optional<WebRequest> request = BuildWebRequest(link);
     if (!request)
         return ProbeVerdict::Failed(ProbeFailure::BadAddress);
+    // The next way is taken only when the proxy of one could not be reached.
+    const std::vector<ProxyRoute> routes = ProxyRoutesFor(proxy_, *request);
+    ProbeVerdict verdict = ProbeVerdict::Failed(ProbeFailure::Unknown);
+    for (const ProxyRoute& route : routes) {
+        verdict = Attempt(*request, route);
+        if (verdict.failure != ProbeFailure::Proxy)
+            break;
+    }
+    return verdict;
+}
+
+ProbeVerdict CurlWebProbe::Attempt(const WebRequest& requestIn, const ProxyRoute& route)
+{
+    const WebRequest* request = &requestIn;
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    const ProbeVerdict kFailed = ProbeVerdict::Failed(ProbeFailure::Unknown);
+    // Out of time before anything answered: through a proxy, the proxy is what did not answer.
+    const ProbeVerdict kTimedOut = ProbeVerdict::Failed(ProbeFailure::Timeout);
+    const ProbeVerdict kProxyTimedOut = ProbeVerdict::Failed(ProbeFailure::Proxy);
 
     const unsigned epoch = cancelEpoch_.load();
     Transfer transfer(request->hasCredentials, limits_.bodyBytes);
-    const auto headers = RequestHeaders(*request);
+#ifdef _WIN32
+    if (!route.direct() && !request->tls)
+        transfer.answer.PassOverProxyChallenges();
+#endif
+    const auto headers = RequestHeaders(*request, !route.direct() && !request->tls);
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     const milliseconds connectWait = std::min(limits_.answerWait, limits_.wholeProbe);
     if (!headers || !easy || !multi
-        || !Configure(easy.get(), *request, headers.get(), transfer, connectWait, extraCaFile_))
+        || !Configure(easy.get(), *request, route, headers.get(), transfer, connectWait, extraCaFile_))
         return kFailed;
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
         return kFailed;
@@ -278,7 +352,7 @@ ProbeVerdict CurlWebProbe::Check(const QString& link)
         }
         if (now - started >= limits_.wholeProbe) {
             detach();
-            return kTimedOut;
+            return !route.direct() && !connected ? kProxyTimedOut : kTimedOut;
         }
         milliseconds waitMs = std::chrono::duration_cast<milliseconds>(limits_.wholeProbe - (now - started));
         if (connected) {
@@ -317,10 +391,13 @@ ProbeVerdict CurlWebProbe::Check(const QString& link)
     detach();
 
     const ProbeAnswer& answer = transfer.answer;
+    if (!route.direct() && !answer.accepted())
+        if (const std::optional<ProbeFailure> atProxy = ProxyFailureOf(result, easy.get(), answer))
+            return ProbeVerdict::Failed(*atProxy, answer.status() > 0 ? answer.status() : 0);
     if (answer.failed()) {
         // Headers read to their end with a status that is no success; anything else is no answer.
         if (answer.headersDone())
-            return ProbeVerdict::Failed(ProbeFailure::HttpStatus, answer.status());
+            return ProbeVerdict::Failed(ProbeFailure::HttpStatus, answer.status(), answer.location());
         return ProbeVerdict::Failed(ProbeFailure::BadAnswer);
     }
     if (answer.accepted()

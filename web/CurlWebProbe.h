@@ -3,8 +3,9 @@
 //
 // One Get is one HTTP/1.1 GET on a connection of its own, with exactly these header lines after
 // the request line: Host, Accept, Accept-Encoding ("identity") and User-Agent. No proxy whatever
-// the environment says, no redirects, no cookies, no credentials; IPv4, or IPv6 for a bracketed
-// literal. Success is a 2xx answer whose body arrives (a Content-Length body cut short by the
+// the environment says, unless one is chosen (ProxyChoice: http then goes to the proxy with the
+// whole address, https through a tunnel with the same request inside); no redirects, no cookies,
+// no credentials; IPv4, or IPv6 for a bracketed literal. Success is a 2xx answer whose body arrives (a Content-Length body cut short by the
 // server's close still counts), or a 401 offering Basic to a link that carries a user name and
 // a password. https needs TLS 1.2 or later, a chain that OpenSSL's default verify locations trust
 // (so SSL_CERT_FILE and SSL_CERT_DIR apply; on Windows the system's certificate store) and a
@@ -12,6 +13,7 @@
 //
 // Get keeps no state between calls: one object may serve several threads at once.
 
+#include "web/ProxyRoutes.h"
 #include "web/WebProbe.h"
 
 #include <QByteArray>
@@ -42,7 +44,9 @@ public:
     explicit CurlWebProbe(std::chrono::milliseconds answerWait = kDefaultAnswerWait);
     // extraCaFile: a PEM file of certificates trusted as well (on Windows: instead of the system
     // store, which Schannel does not let a program extend). Only tests give one.
-    explicit CurlWebProbe(Limits limits, const QString& extraCaFile = {});
+    explicit CurlWebProbe(Limits limits, const QString& extraCaFile = {}, ProxyChoice proxy = {});
+    // The default limits, through the chosen proxy.
+    explicit CurlWebProbe(ProxyChoice proxy);
 
     bool Get(const QString& link) override { return Check(link).answered(); }
     // A Timeout when the connection attempt, a silence or the whole probe ran out of time.
@@ -54,9 +58,13 @@ public:
     static constexpr std::chrono::milliseconds kCancelCheckInterval{100};
 
 private:
+    // One try of the request along one way.
+    ProbeVerdict Attempt(const WebRequest& request, const ProxyRoute& route);
+
     Limits limits_;
     std::atomic<unsigned> cancelEpoch_{0};
     QByteArray extraCaFile_;
+    ProxyChoice proxy_;
 };
 
 } // namespace tarvelo

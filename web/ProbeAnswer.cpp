@@ -84,7 +84,7 @@ bool ProbeAnswer::AddHeaderLine(QByteArrayView rawLine)
         return true;
     }
 
-    if (informational_) {
+    if (informational_ || (status_ == 407 && passOverProxyChallenges_)) {
         expectStatusLine_ = true;
         return true;
     }
@@ -102,6 +102,7 @@ void ProbeAnswer::StartAnswer(int status)
     hasContentLength_ = false;
     chunked_ = false;
     basicOffered_ = false;
+    location_.clear();
 }
 
 void ProbeAnswer::ReadHeaderField(QByteArrayView line)
@@ -117,6 +118,8 @@ void ProbeAnswer::ReadHeaderField(QByteArrayView line)
         chunked_ = chunked_ || value.toByteArray().toLower().contains("chunked");
     else if (name.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0)
         basicOffered_ = basicOffered_ || OffersBasic(value);
+    else if (name.compare("Location", Qt::CaseInsensitive) == 0 && location_.isEmpty())
+        location_ = value.toByteArray();
 }
 
 bool ProbeAnswer::Fail()

@@ -8,6 +8,7 @@
 // name and a password (they are never sent); everything else fails. A status or header line
 // longer than kMaxLineBytes fails.
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace tarvelo {
@@ -17,6 +18,10 @@ public:
     static constexpr qsizetype kMaxLineBytes = 16384;
 
     explicit ProbeAnswer(bool linkHasCredentials) : linkHasCredentials_(linkHasCredentials) {}
+
+    // A 407 answer's header block is passed over as a 100's is: the transfer signs in to the proxy
+    // and asks again, and the next answer decides.
+    void PassOverProxyChallenges() { passOverProxyChallenges_ = true; }
 
     // Feeds one header line with its line end. False once the answer has failed: the caller
     // stops reading.
@@ -32,6 +37,9 @@ public:
     // The body is framed by Content-Length (and not by the chunked coding): an early close of
     // the connection then still counts as success.
     bool bodyFramedByLength() const { return hasContentLength_ && !chunked_; }
+
+    // The Location header of the last answer (its first one, trimmed), or empty.
+    const QByteArray& location() const { return location_; }
 
     // The status code of a status line, or -1 when it has none.
     static int StatusCode(QByteArrayView statusLine);
@@ -50,6 +58,8 @@ private:
     bool hasContentLength_ = false;
     bool chunked_ = false;
     bool basicOffered_ = false;
+    QByteArray location_;
+    bool passOverProxyChallenges_ = false;
 };
 
 } // namespace tarvelo

@@ -2,7 +2,9 @@
 
 namespace tarvelo {
 
-StandardProbe::StandardProbe(ProbeScheduler::Options options) : scheduler_(probe_, options)
+StandardProbe::StandardProbe(ProbeScheduler::Options options, ProxyChoice proxy)
+    : probe_(std::move(proxy))
+    , scheduler_(probe_, options)
 {
 }
 

@@ -11,7 +11,7 @@ namespace tarvelo {
 
 class StandardProbe : public WebProbe {
 public:
-    explicit StandardProbe(ProbeScheduler::Options options = {});
+    explicit StandardProbe(ProbeScheduler::Options options = {}, ProxyChoice proxy = {});
 
     bool Get(const QString& link) override { return scheduler_.Get(link); }
     ProbeVerdict Check(const QString& link) override { return scheduler_.Check(link); }

@@ -1,10 +1,12 @@
 #pragma once
-// Asks whether a web address answers: one HTTP/1.1 GET on a new connection, no redirects, no
-// proxy, only a 2xx answer is success. The verdict is all that callers see.
+// Asks whether a web address answers: one HTTP/1.1 GET on a new connection, no redirects, only a
+// 2xx answer is success (directly, unless a proxy was chosen: see ProxyChoice). The verdict is all that callers see.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace tarvelo {
 
@@ -21,16 +23,22 @@ enum class ProbeFailure {
     Connection,   // connecting failed otherwise, or the connection broke
     BadAnswer,    // what came back is not a readable HTTP answer
     BadAddress,   // the link cannot be asked (no host, a bad port, another scheme, ...)
+    Proxy,        // the proxy could not be reached, or it could not reach the host
+    ProxyAuth,    // the proxy asked for a sign-in (407) that was not given
     Unknown,      // a probe that tells no reason
 };
 
 struct ProbeVerdict {
     ProbeFailure failure = ProbeFailure::Unknown;
     int httpStatus = 0; // the status of the answer, when one came
+    QByteArray location; // the Location header of a failed answer, as the server sent it
 
     bool answered() const { return failure == ProbeFailure::None; }
-    static ProbeVerdict Success(int status = 200) { return {ProbeFailure::None, status}; }
-    static ProbeVerdict Failed(ProbeFailure failure, int status = 0) { return {failure, status}; }
+    static ProbeVerdict Success(int status = 200) { return {ProbeFailure::None, status, {}}; }
+    static ProbeVerdict Failed(ProbeFailure failure, int status = 0, QByteArray location = {})
+    {
+        return {failure, status, std::move(location)};
+    }
 };
 
 // How far the probes have come since the probe was made: addresses asked for (ahead or by Get,

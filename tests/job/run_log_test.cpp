@@ -118,7 +118,7 @@ TEST(RunLogStreamTest, HandsOnEachLineOnceItIsFinal)
     log.AddError(QStringLiteral("リンク切れ：x.htm"), facts);
     EXPECT_EQ(handed, QStringList({QStringLiteral("start"), QStringLiteral("! リンク切れ：x.htm")}));
     log.MarkLastLineAsError(); // marked twice: handed on once
-    log.Add(QStringLiteral("a\r\nb"), LogFacts{LogKind::Done, QStringLiteral("/a/gian.htm"), {}, {}, {}, 0});
+    log.Add(QStringLiteral("a\r\nb"), LogFacts{LogKind::Done, QStringLiteral("/a/gian.htm"), {}, {}, {}, 0, {}, 0});
     log.Finish();
     log.Finish();
     EXPECT_EQ(handed,

@@ -48,7 +48,14 @@ private:
 // throws std::runtime_error when it does not; the destructor kills it.
 class OpensslTlsServer {
 public:
-    OpensslTlsServer(const KeyPair& pair, const QStringList& extraArguments = {});
+    // Www answers each GET with 200; Record answers nothing and keeps the bytes it received.
+    enum class Reply { Www, Record };
+
+    OpensslTlsServer(const KeyPair& pair, const QStringList& extraArguments = {}, Reply reply = Reply::Www);
+
+    // With Reply::Record: the bytes of the first request received, up to and including its empty
+    // line, once the client has gone (empty when none came within a few seconds).
+    QByteArray recordedRequest();
     ~OpensslTlsServer();
 
     quint16 port() const { return port_; }
@@ -57,6 +64,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> process_;
+    QByteArray output_;
     quint16 port_ = 0;
 };
 

@@ -112,15 +112,17 @@ TestCertificates::TestCertificates()
     dir_.write(QStringLiteral("empty.pem"), QByteArray());
 }
 
-OpensslTlsServer::OpensslTlsServer(const KeyPair& pair, const QStringList& extraArguments)
+OpensslTlsServer::OpensslTlsServer(const KeyPair& pair, const QStringList& extraArguments, Reply reply)
     : process_(std::make_unique<QProcess>())
 {
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    // Without -www, s_server prints what it receives and answers nothing.
+    const QStringList replyArguments = reply == Reply::Www ? QStringList{QStringLiteral("-www")} : QStringList{};
     process_->start(QStringLiteral("openssl"),
                     QStringList{QStringLiteral("s_server"), QStringLiteral("-accept"),
                                 QStringLiteral("127.0.0.1:0"), QStringLiteral("-cert"), pair.certificate,
-                                QStringLiteral("-key"), pair.key, QStringLiteral("-www")}
-                        + extraArguments);
+                                QStringLiteral("-key"), pair.key}
+                        + replyArguments + extraArguments);
 
     // s_server prints "ACCEPT 127.0.0.1:<port>" after listen(), so the port accepts from then on.
     static const QRegularExpression accepted(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
@@ -134,11 +136,30 @@ OpensslTlsServer::OpensslTlsServer(const KeyPair& pair, const QStringList& extra
         if (match.hasMatch())
             port_ = static_cast<quint16>(match.captured(1).toUInt());
     }
+    output_ = output;
     if (port_ == 0) {
         process_->kill();
         process_->waitForFinished();
         throw std::runtime_error("openssl s_server did not start: " + output.toStdString());
     }
+}
+
+QByteArray OpensslTlsServer::recordedRequest()
+{
+    // The received bytes follow the handshake's report (its last line tells of renegotiation)
+    // and are followed by a line of s_server's own once the client has gone.
+    const QDeadlineTimer deadline(5000);
+    while (!output_.contains("CONNECTION CLOSED") && !output_.contains("\nDONE") && !deadline.hasExpired()) {
+        process_->waitForReadyRead(100);
+        output_ += process_->readAll();
+    }
+    static constexpr QByteArrayView kBefore = "supported\n";
+    const qsizetype start = output_.indexOf(kBefore);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + kBefore.size();
+    const qsizetype end = output_.indexOf("\r\n\r\n", from);
+    return end < 0 ? output_.mid(from) : output_.mid(from, end + 4 - from);
 }
 
 OpensslTlsServer::~OpensslTlsServer()

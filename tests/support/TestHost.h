@@ -43,8 +43,10 @@ public:
     WebProbe* probeOverride = nullptr;
     bool checkOnly = false;
     int linksChecked = 0;
+    WebSettings web;
 
     const SettingsView& Settings() const override { return settings; }
+    const WebSettings& Web() const override { return web; }
     RunLog& Log() override { return log; }
     void BeforeWebWait() override
     {
