@@ -12,6 +12,7 @@
 #include "SettingsLocation.h"
 #include "SettingsPanel.h"
 #include "UiFont.h"
+#include "WebSettingsDialog.h"
 #include "WindowPlace.h"
 
 #include "job/Messages.h"
@@ -257,6 +258,9 @@ void MainWindow::CreateMenuBar()
     fixLinks->setChecked(fixLinksBox_->isChecked());
     connect(fixLinks, &QAction::toggled, fixLinksBox_, &QCheckBox::setChecked);
     connect(fixLinksBox_, &QCheckBox::toggled, fixLinks, &QAction::setChecked);
+    settingsMenu_->addSeparator();
+    QAction* web = settingsMenu_->addAction(QStringLiteral("外部リンクの設定(&W)…"), this, &MainWindow::ShowWebSettings);
+    web->setObjectName(QStringLiteral("webSettingsAction"));
     // Further settings entries (the web settings, link fixing) are added to SettingsMenu(), below.
 
     QMenu* help = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
@@ -437,6 +441,13 @@ void MainWindow::SetItemChooser(tarvelo::app::ItemChooser* chooser)
     chooser_ = chooser ? chooser : dialogChooser_.get();
 }
 
+void MainWindow::ShowWebSettings()
+{
+    tarvelo::app::WebSettingsDialog dialog(this, settings_->Web());
+    if (tarvelo::app::DialogRunner::Exec(dialog) == QDialog::Accepted)
+        settings_->SetWeb(dialog.settings());
+}
+
 void MainWindow::ShowAbout()
 {
     tarvelo::app::AboutBox box(this, tarvelo::app::AboutBox::LicensesFolder(), [this](const QUrl& url) {
@@ -457,9 +468,16 @@ void MainWindow::ReceiveItems(const QStringList& paths, const QStringList& notes
         RefuseDrop(refused);
         return;
     }
+    // The web settings are checked when they are chosen; a settings file may still hold one that
+    // cannot be used (a password in the proxy's address): nothing runs another way than set.
+    if (const std::optional<QString> problem = settings_->Web().Problem()) {
+        tarvelo::app::ShowErrorBox(this, QStringLiteral("外部リンクの設定：%1").arg(*problem));
+        return;
+    }
     // A drop that starts a run takes every box as it stands, a half-typed one too.
     if (!runs_->Running())
         settings_->CommitAll();
+    runs_->SetWeb(settings_->Web());
     runs_->Receive(paths, notes);
 }
 

@@ -11,7 +11,10 @@
 // window's place and size are kept apart from the settings (RememberPlaceIn).
 //
 // A drop (or any call of ReceiveDropFiles) while a box holds a text its rule refuses runs nothing:
-// one message names every such box, and no document is touched.
+// one message names every such box, and no document is touched. The same for web settings that
+// cannot be used (only a settings file can hold such). Beside the boxes the settings file keeps
+// the link-fixing switch (a check box beside check-only) and the web settings (their dialog in
+// the settings menu); both are saved and asked about with the boxes.
 //
 // A run is the jobs of one drop, or of several drops one after the other. While it runs the
 // window answers as always: the status line under the log shows how far it is and how many drops
@@ -136,6 +139,7 @@ private:
     void PlaceStatusRow();
     void CreateCheckOnlyBox();
     void CreateFixLinksBox();
+    void ShowWebSettings();
     void RefuseDrop(const QList<tarvelo::Setting>& refused);
     void KeepPlace() const;
     void RunEnded();

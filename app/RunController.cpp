@@ -21,6 +21,7 @@ public:
     explicit Host(RunController& controller) : controller_(controller) {}
 
     const SettingsView& Settings() const override { return controller_.settings_; }
+    const WebSettings& Web() const override { return controller_.web_; }
     RunLog& Log() override { return controller_.queuedLog_; }
     WebProbe& Probe() override { return *controller_.probe_; }
     bool StopRequested() const override { return controller_.stopFlag_.load(); }
@@ -87,10 +88,20 @@ WebProbe& RunController::Probe()
 {
     if (!probe_) {
         if (!ownProbe_)
-            ownProbe_ = std::make_unique<StandardProbe>();
+            ownProbe_ = std::make_unique<StandardProbe>(ProbeScheduler::Options{}, web_.proxy);
         probe_ = ownProbe_.get();
     }
     return *probe_;
+}
+
+void RunController::TakeWebSettings()
+{
+    if (nextWeb_.proxy != web_.proxy && ownProbe_) {
+        if (probe_ == ownProbe_.get())
+            probe_ = nullptr;
+        ownProbe_.reset();
+    }
+    web_ = nextWeb_;
 }
 
 void RunController::Receive(const QStringList& paths, const QStringList& notes)
@@ -100,6 +111,7 @@ void RunController::Receive(const QStringList& paths, const QStringList& notes)
         Q_EMIT progressed(); // it waits; the status line counts it
         return;
     }
+    TakeWebSettings();
     run_ = RunProgress();
     run_.firstLogLine = log_.lineCount();
     const ProbeCounts before = Probe().Counts();

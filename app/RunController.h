@@ -17,6 +17,7 @@
 
 #include "job/RunLog.h"
 #include "job/SettingsView.h"
+#include "job/WebSettings.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -69,6 +70,9 @@ public:
     // Not while a run goes on.
     void SetProbe(WebProbe* probe);
     WebProbe& Probe();
+    // How web links are checked; taken when the next run starts (a run keeps the settings it
+    // started with). A changed proxy makes the standard probe anew.
+    void SetWeb(const WebSettings& web) { nextWeb_ = web; }
 
     // What the status line shows: how far the run is, or the sum of the last run.
     QString StatusText() const;
@@ -116,12 +120,15 @@ private:
     void PostDocumentStarted(const QString& fileName);
     void PostDocumentFinished(bool rewritten);
     void PostSheetPageStarted(const QString& fileName);
+    void TakeWebSettings();
 
     RunLogModel& log_;
     const SettingsView& settings_;
     QueuedRunLog queuedLog_;
     std::unique_ptr<WebProbe> ownProbe_;
     WebProbe* probe_ = nullptr;
+    WebSettings web_;     // the running run's: read by its jobs, changed only between runs
+    WebSettings nextWeb_; // the window's, for the next run
     std::unique_ptr<Host> host_;
 
     // Shared with the job's thread.

@@ -130,7 +130,9 @@ void SettingsPanel::Load(const QString& iniFile)
         loadedOrSaved_[std::size_t(definition.setting)] = box->text();
     }
     view_.setAll(stored);
-    fixLinksLoadedOrSaved_ = LinkFixFromIni(IniFile(iniFile));
+    const IniFile ini(iniFile);
+    web_ = webLoadedOrSaved_ = WebSettings::FromIni(ini);
+    fixLinksLoadedOrSaved_ = LinkFixFromIni(ini);
     view_.setFixLinks(fixLinksLoadedOrSaved_);
     if (fixLinksBox_)
         fixLinksBox_->setChecked(fixLinksLoadedOrSaved_);
@@ -155,10 +157,12 @@ void SettingsPanel::Save(const QString& iniFile)
         entries.append({QString::fromLatin1(definition.section), QString::fromLatin1(definition.key),
                         Box(definition.setting)->text()});
     entries.append(LinkFixEntry(FixLinksShown()));
+    entries.append(web_.Entries());
     IniFile(iniFile).WriteStrings(entries);
     for (const SettingDefinition& definition : SettingDefinitions())
         loadedOrSaved_[std::size_t(definition.setting)] = Box(definition.setting)->text();
     fixLinksLoadedOrSaved_ = FixLinksShown();
+    webLoadedOrSaved_ = web_;
 }
 
 bool SettingsPanel::Changed() const
@@ -166,7 +170,7 @@ bool SettingsPanel::Changed() const
     for (const SettingDefinition& definition : SettingDefinitions())
         if (Box(definition.setting)->text() != loadedOrSaved_[std::size_t(definition.setting)])
             return true;
-    return FixLinksShown() != fixLinksLoadedOrSaved_;
+    return FixLinksShown() != fixLinksLoadedOrSaved_ || web_ != webLoadedOrSaved_;
 }
 
 QList<Setting> SettingsPanel::Refused() const

@@ -15,6 +15,7 @@
 #include "Anchors.h"
 
 #include "job/Settings.h"
+#include "job/WebSettings.h"
 #include "job/SettingsView.h"
 
 #include <QList>
@@ -49,10 +50,15 @@ public:
     // document starts).
     void AttachFixLinksBox(QCheckBox* box);
 
+    // How web links are checked (「外部リンクの設定」): loaded, saved and compared with the boxes;
+    // the window hands them to the run controller as a drop starts.
+    const WebSettings& Web() const { return web_; }
+    void SetWeb(const WebSettings& web) { web_ = web; }
+
     // Every box from the file (defaults for what it lacks), taken as it stands (full-width forms
     // too: only typing turns them into ASCII); not a change.
     void Load(const QString& iniFile);
-    // All eight (and the switch) into the file at once, changed or not; what was saved is then no change. Throws
+    // All eight (the switch and the web settings too) into the file at once, changed or not; what was saved is then no change. Throws
     // when it cannot be written.
     void Save(const QString& iniFile);
     // Whether a box's text differs from what was last loaded or saved: an edit taken back is no
@@ -83,6 +89,8 @@ private:
     std::array<bool, SettingCount> shownRefused_{};
     QCheckBox* fixLinksBox_ = nullptr;
     bool fixLinksLoadedOrSaved_ = false;
+    WebSettings web_;
+    WebSettings webLoadedOrSaved_;
 };
 
 } // namespace tarvelo::app

@@ -54,13 +54,18 @@ QString WebSettings::ProxyText() const
     return proxy.address;
 }
 
-void WebSettings::WriteTo(IniFile& ini) const
+QList<IniEntry> WebSettings::Entries() const
 {
-    ini.WriteStrings({
+    return {
         IniEntry{kSection, kProxyKey, ProxyText()},
         IniEntry{kSection, kBypassKey, proxy.bypass},
         IniEntry{kSection, kCheckWebKey, checkWeb ? QStringLiteral("1") : QStringLiteral("0")},
-    });
+    };
+}
+
+void WebSettings::WriteTo(IniFile& ini) const
+{
+    ini.WriteStrings(Entries());
 }
 
 std::optional<QString> ProxyAddressProblem(const QString& address)

@@ -10,6 +10,7 @@
 // An address never holds a user name or password: none is stored; a proxy that asks for a sign-in
 // gets the logged-on user's (on Windows).
 
+#include "files/IniFile.h"
 #include "web/ProxyRoutes.h"
 
 #include <QString>
@@ -17,14 +18,14 @@
 
 namespace tarvelo {
 
-class IniFile;
-
 struct WebSettings {
     ProxyChoice proxy;
     bool checkWeb = true;
 
     // Each key read as written; a value that cannot be used is kept for Problem to name.
     static WebSettings FromIni(const IniFile& ini);
+    // The three keys, for a save that writes them with other settings in one step.
+    QList<IniEntry> Entries() const;
     // The three keys, written in one step.
     void WriteTo(IniFile& ini) const;
     // Why the settings cannot be used, in the user's words; nullopt when they can.

@@ -3,6 +3,8 @@
 
 #include "AboutBox.h"
 #include "ItemChooser.h"
+#include "SettingsPanel.h"
+#include "WebSettingsDialog.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "WindowTestSupport.h"
@@ -108,6 +110,7 @@ TEST_F(CommandsTest, MenuBarHoldsTheCommandsWithTheirKeys)
         {"fileMenu", "quitAction", "終了(&X)", {}},
         {"settingsMenu", "checkOnlyAction", "チェックのみ（書き換えない）(&C)", {}},
         {"settingsMenu", "fixLinksAction", "リンクを修正する(&L)", {}},
+        {"settingsMenu", "webSettingsAction", "外部リンクの設定(&W)…", {}},
         {"helpMenu", "aboutAction", "バージョン情報(&A)…", {}},
     };
     for (const Entry& entry : entries) {
@@ -137,6 +140,39 @@ TEST_F(CommandsTest, MenuBarHoldsTheCommandsWithTheirKeys)
     EXPECT_TRUE(fixBox->isChecked());
     fixBox->click();
     EXPECT_FALSE(Action("fixLinksAction")->isChecked());
+}
+
+// The web settings chosen in their dialog are what the next run uses and what the close prompt
+// asks about; キャンセル changes nothing.
+TEST_F(CommandsTest, WebSettingsFromTheDialogReachTheNextRunAndTheClosePrompt)
+{
+    docs.write(QStringLiteral("gian.htm"),
+               Sjis(QStringLiteral("<html>\r\n<p><a href=\"http://127.0.0.1:9/a.htm\">a</a></p>\r\n</html>\r\n")));
+    const auto choose = [this](bool skipWeb, DialogResult answer) {
+        dialogs.whileShown = [this, skipWeb] {
+            auto* dialog = form.findChild<WebSettingsDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            Find<QCheckBox>(*dialog, WebSettingsDialog::kSkipWeb)->setChecked(skipWeb);
+        };
+        dialogs.Queue(answer == DialogResult::Ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        Action("webSettingsAction")->trigger();
+        dialogs.whileShown = {};
+    };
+
+    choose(true, DialogResult::Cancel);
+    EXPECT_TRUE(form.Settings().Web().checkWeb);
+    EXPECT_FALSE(form.Settings().Changed());
+
+    choose(true, DialogResult::Ok);
+    EXPECT_FALSE(form.Settings().Web().checkWeb);
+    EXPECT_TRUE(form.Settings().Changed());
+    form.ReceiveDropFiles({docs.path(QStringLiteral("gian.htm"))});
+    ASSERT_TRUE(WaitForRunEnd(form));
+    EXPECT_EQ(Lines().filter(QStringLiteral("外部リンク 1 件は確認していません")).size(), 1);
+    EXPECT_TRUE(Lines().filter(QStringLiteral("外部リンクチェック中")).isEmpty());
+
+    choose(false, DialogResult::Ok);
+    EXPECT_FALSE(form.Settings().Changed()); // back to what was loaded
 }
 
 // With the switch on, a dropped document's link in other letter case is written as the name on
