@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "DialogRunner.h"
+#include "ElidedLabel.h"
 #include "ErrorBox.h"
 #include "ItemChooser.h"
 #include "LogSaveDialog.h"
@@ -365,7 +366,7 @@ void MainWindow::PlaceStatusRow()
     stopButton_->setGeometry(kDesignedWidth - 8 - 75, top, 75, 23);
     stopButton_->setFocusPolicy(Qt::NoFocus); // the tab cycle stays the boxes and the pane
     stopButton_->setToolTip(QStringLiteral("いまの議案を書き終えたところで止めます（Esc）"));
-    statusLine_ = new QLabel(this);
+    statusLine_ = new tarvelo::app::ElidedLabel(this); // a long summary ends in "…", whole in its tool tip
     statusLine_->setObjectName(QStringLiteral("statusLine"));
     statusLine_->setTextFormat(Qt::PlainText);
     statusLine_->setGeometry(8, top, stopButton_->x() - 6 - 8, 23);

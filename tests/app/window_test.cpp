@@ -1,5 +1,6 @@
 // The main window as designed: controls, places, anchors, tab order, font and link label.
 
+#include "ElidedLabel.h"
 #include "LogView.h"
 #include "MainWindow.h"
 #include "UiFont.h"
@@ -134,6 +135,25 @@ TEST_F(WindowTest, EveryControlLiesInsideItsParentAndShowsItsWholeCaption)
         EXPECT_GE(control->width(), needed);
     }
     EXPECT_GE(checked, int(std::size(kDesign)));
+}
+
+// A run's summary may be longer than the status line (fixes, unchecked workbooks): it ends in "…"
+// instead of being cut off mid-character, and the label keeps the whole text for its tool tip.
+TEST_F(WindowTest, ALongStatusLineEndsInAnEllipsisAndKeepsItsWholeText)
+{
+    form.show();
+    auto* status = Find<app::ElidedLabel>(form, "statusLine");
+    ASSERT_NE(status, nullptr);
+    const QString shortText = QStringLiteral("完了：整形 1 件");
+    status->setText(shortText);
+    EXPECT_EQ(status->ShownText(), shortText);
+
+    const QString longText = QStringLiteral("完了：整形 1 件・書き換えなし 0 件・リンク確認 16 件・問題 4 件（赤の行）"
+                                            "・0.1 秒・リンク修正 3 件・ワークブック未確認 2 件");
+    status->setText(longText);
+    EXPECT_EQ(status->text(), longText);
+    EXPECT_TRUE(status->ShownText().endsWith(u'…')) << status->ShownText().toStdString();
+    EXPECT_TRUE(longText.startsWith(status->ShownText().chopped(1)));
 }
 
 TEST_F(WindowTest, DesignedTexts)
