@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <sstream>
 
@@ -107,6 +108,40 @@ TEST_F(CliWebSettingsTest, NothingReachedThroughTheProxyEndsTheRunWithOneLine)
     EXPECT_EQ(last.value(u"count"_s).toInt(), 2);
     EXPECT_TRUE(last.value(u"error"_s).toBool());
 }
+
+#ifndef _WIN32
+// A machine that reaches no network at all (the command run in a network namespace of its own,
+// where nothing leaves the machine): names do not resolve, so every web link is broken and the
+// run ends with the one line that says the internet could not be reached. Without the right to
+// make a namespace the test is skipped.
+TEST_F(CliWebSettingsTest, WithNoNetworkAtAllTheRunEndsWithOneLine)
+{
+    QProcess probeNamespace;
+    probeNamespace.start(u"unshare"_s, {u"-n"_s, u"true"_s});
+    if (!probeNamespace.waitForFinished(10000) || probeNamespace.exitStatus() != QProcess::NormalExit
+        || probeNamespace.exitCode() != 0)
+        GTEST_SKIP() << "no network namespace can be made here";
+
+    const QString gian = dir.write(u"bill/gian.htm"_s,
+                                   "<html><body>\r\n<p><a href=\"http://www.city.example/shisei/\">x</a></p>\r\n"
+                                   "<p><a href=\"https://www.pref.example/\">y</a></p>\r\n</body></html>\r\n");
+    QProcess cli;
+    cli.start(u"unshare"_s, {u"-n"_s, QStringLiteral(TARVELO_CLI_BINARY), u"--json"_s, gian});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    QList<QJsonObject> lines;
+    for (const QByteArray& line : cli.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    ASSERT_FALSE(lines.isEmpty());
+    int broken = 0;
+    for (const QJsonObject& line : lines)
+        broken += line.value(u"kind"_s).toString() == u"broken"_s ? 1 : 0;
+    EXPECT_EQ(broken, 2);
+    EXPECT_EQ(lines.last().value(u"kind"_s).toString(), u"web_unreachable"_s);
+    EXPECT_EQ(lines.last().value(u"count"_s).toInt(), 2);
+}
+#endif
 
 TEST_F(CliWebSettingsTest, AWebValueThatCannotBeUsedStopsTheRunBeforeIt)
 {
