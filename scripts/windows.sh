@@ -439,9 +439,13 @@ run_tests() {
   wine_environment
   trap stop_wine EXIT
   cd "$here"
+  # The first Wine program of a run starts the Wine server; two test programs starting at that
+  # moment have twice left one hanging until its timeout. One program first, and a test that
+  # times out is run once more (a test that hangs for real still fails).
+  wine64 cmd /c exit >/dev/null 2>&1 </dev/null || true
   # Windows programs with a window need an X display under Wine; the whole run gets one.
   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-    ctest --preset windows "$@" </dev/null
+    ctest --preset windows --repeat after-timeout:2 "$@" </dev/null
   # The offices' screens: the window's tests again at 150% and 200% scaling, as Windows sets it
   # for the user (LogPixels); the prefix is put back to 100% after.
   if [ $# -eq 0 ]; then
