@@ -141,7 +141,8 @@ QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding)
     const QByteArrayView all(read.bytes());
     QString text;
     if (encoding)
-        encoding->marked = all.startsWith("\xEF\xBB\xBF") || all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF");
+        encoding->marked
+            = all.startsWith("\xEF\xBB\xBF") || all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF");
     if (all.startsWith("\xEF\xBB\xBF")) {
         std::optional<QString> decoded = DecodeUtf8Strict(all.sliced(3));
         if (!decoded)

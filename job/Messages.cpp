@@ -33,7 +33,8 @@ QString LeftoverCopyRemoved(const QString& fileName)
 
 QString CharsetNotFollowed(const QString& fileName, const QString& label)
 {
-    return QStringLiteral("%1 は文字コード \"%2\" を宣言していますが、この宣言には従わず、システムの文字コードで読みました。")
+    return QStringLiteral("%1 は文字コード \"%2\" "
+                          "を宣言していますが、この宣言には従わず、システムの文字コードで読みました。")
         .arg(fileName, label);
 }
 

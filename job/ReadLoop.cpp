@@ -758,8 +758,8 @@ void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice 
         job.Log(messages::CharsetNotFollowed(job.documentPath, QString::fromLatin1(ignored)), LogKind::Note);
     // The document's text is converted, and its links decoded, in the encoding it is read in.
     const AnsiCodePageScope codePage(reader.codePage());
-    const LinkTextSourceScope linkText(reader.encoding() == DocumentEncoding::Utf8 ? LinkTextSource::Utf8
-                                                                                   : LinkTextSource::CodePage);
+    const LinkTextSourceScope linkText(
+        reader.encoding() == DocumentEncoding::Utf8 ? LinkTextSource::Utf8 : LinkTextSource::CodePage);
     try {
         const AnsiExactCodes* codes = AnsiExactCodes::System();
         if (job.checkOnly)

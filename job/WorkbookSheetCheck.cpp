@@ -82,7 +82,8 @@ void PrefetchSheetLinks(QStringView page, const QList<QStringView>& sheet, int f
 // The code page a sheet page without a byte-order mark is read in.
 int PageCodePage(const TextFileEncoding& encoding)
 {
-    return !encoding.marked && encoding.charset.kind == DeclaredCharsetKind::ShiftJis ? 932 : SystemCodePage();
+    return !encoding.marked && encoding.charset.kind == DeclaredCharsetKind::ShiftJis ? 932
+                                                                                      : SystemCodePage();
 }
 
 // The text of a sheet page, loaded as LoadTextFile loads it; but where a page in the ANSI code page
@@ -151,7 +152,8 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         }
         // The page's links are decoded in the encoding the page was read in.
         const AnsiCodePageScope codePage(PageCodePage(encoding));
-        const LinkTextSourceScope linkText(!encoding.marked && encoding.charset.kind == DeclaredCharsetKind::Utf8
+        const LinkTextSourceScope linkText(!encoding.marked
+                                                   && encoding.charset.kind == DeclaredCharsetKind::Utf8
                                                ? LinkTextSource::Utf8
                                                : LinkTextSource::CodePage);
         SplitLineViews(page, sheet);

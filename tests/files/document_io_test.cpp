@@ -164,10 +164,11 @@ TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
 // declaration it did not follow is kept for the job's note.
 TEST(DocumentLineReader, EncodingComesFromTheMarkThenTheDeclaration)
 {
-    const QByteArray sjisLine = "<p>\x8B\x63\x88\xC4</p>\r\n";              // 議案 in code page 932
+    const QByteArray sjisLine = "<p>\x8B\x63\x88\xC4</p>\r\n";         // 議案 in code page 932
     const QByteArray utf8Line = "<p>\xE8\xAD\xB0\xE6\xA1\x88</p>\r\n"; // 議案 in UTF-8
     const auto httpEquiv = [](const char* label) {
-        return "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + QByteArray(label) + "\">\r\n";
+        return "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + QByteArray(label)
+            + "\">\r\n";
     };
     const QByteArray padding = "<!-- " + QByteArray(1020, '-') + " -->\r\n";
     struct Row {
@@ -182,12 +183,12 @@ TEST(DocumentLineReader, EncodingComesFromTheMarkThenTheDeclaration)
         {"the mark wins over a declaration", "\xEF\xBB\xBF<meta charset=shift_jis>\r\n" + utf8Line,
          DocumentEncoding::Utf8Bom, 932, ""},
         {"meta charset utf-8", "<meta charset=utf-8>\r\n" + utf8Line, DocumentEncoding::Utf8, 932, ""},
-        {"meta charset, quoted, UTF8", "<head><META CHARSET='UTF8' />\r\n" + utf8Line, DocumentEncoding::Utf8, 932,
-         ""},
+        {"meta charset, quoted, UTF8", "<head><META CHARSET='UTF8' />\r\n" + utf8Line, DocumentEncoding::Utf8,
+         932, ""},
         {"http-equiv utf-8", httpEquiv("utf-8") + utf8Line, DocumentEncoding::Utf8, 932, ""},
         {"http-equiv in capitals, no quotes",
-         "<META HTTP-EQUIV=Content-Type CONTENT=text/html;CHARSET=UTF-8>\r\n" + utf8Line, DocumentEncoding::Utf8,
-         932, ""},
+         "<META HTTP-EQUIV=Content-Type CONTENT=text/html;CHARSET=UTF-8>\r\n" + utf8Line,
+         DocumentEncoding::Utf8, 932, ""},
         {"shift_jis", httpEquiv("shift_jis") + sjisLine, DocumentEncoding::Ansi, 932, ""},
         {"Shift-JIS", httpEquiv("Shift-JIS") + sjisLine, DocumentEncoding::Ansi, 932, ""},
         {"sjis", httpEquiv("sjis") + sjisLine, DocumentEncoding::Ansi, 932, ""},
@@ -197,8 +198,8 @@ TEST(DocumentLineReader, EncodingComesFromTheMarkThenTheDeclaration)
         {"MS_Kanji", "<meta charset=\"MS_Kanji\">\r\n" + sjisLine, DocumentEncoding::Ansi, 932, ""},
         {"a declaration past the first 1024 bytes is not looked at",
          padding + "<meta charset=utf-8>\r\n" + sjisLine, DocumentEncoding::Ansi, 932, ""},
-        {"another label: read as if none, and kept", httpEquiv("EUC-JP") + sjisLine, DocumentEncoding::Ansi, 932,
-         "EUC-JP"},
+        {"another label: read as if none, and kept", httpEquiv("EUC-JP") + sjisLine, DocumentEncoding::Ansi,
+         932, "EUC-JP"},
         {"the first declaration counts", "<meta charset=utf-8><meta charset=shift_jis>\r\n" + utf8Line,
          DocumentEncoding::Utf8, 932, ""},
     };
