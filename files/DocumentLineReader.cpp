@@ -2,6 +2,8 @@
 
 #include "files/DocumentLineReaderPlatform.h"
 
+#include "files/DeclaredCharset.h"
+
 #include "files/SystemErrors.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
@@ -76,10 +78,11 @@ QString DocumentLineReader::Impl::Decode(QByteArrayView bytes)
         withoutCr.resize(end - withoutCr.data());
         bytes = withoutCr;
     }
-    if (encoding == DocumentEncoding::Utf8Bom) {
+    if (IsUtf8(encoding)) {
         if (std::optional<QString> text = DecodeUtf8Strict(bytes))
             return *std::move(text);
     } else {
+        const AnsiCodePageScope documentCodePage(codePage);
         AnsiDecoded decoded = AnsiDecode(bytes);
         if (decoded.valid)
             return std::move(decoded.text);
@@ -126,16 +129,34 @@ void DocumentLineReader::Open(const QString& fileName)
 
     d->OpenFile(fileName);
 
-    // Look for the UTF-8 mark; a read may return fewer bytes than asked.
+    // Look for the UTF-8 mark, then for a declaration in the document's head; a read may return
+    // fewer bytes than asked.
     try {
-        while (d->Fill(d->len) && d->len < 3) {}
+        while (d->len < kCharsetDeclarationReach && d->Fill(d->len)) {}
     } catch (...) {
         d->CloseHandle();
         throw;
     }
+    d->codePage = SystemCodePage();
+    d->ignoredCharset.clear();
     if (StartsWithUtf8Mark(d->buffer, d->len)) {
         d->encoding = DocumentEncoding::Utf8Bom;
         d->pos = 3;
+    } else {
+        const DeclaredCharset declared = FindDeclaredCharset(QByteArrayView(d->buffer, d->len));
+        switch (declared.kind) {
+        case DeclaredCharsetKind::ShiftJis:
+            d->codePage = 932;
+            break;
+        case DeclaredCharsetKind::Utf8:
+            d->encoding = DocumentEncoding::Utf8;
+            break;
+        case DeclaredCharsetKind::Unsupported:
+            d->ignoredCharset = declared.label;
+            break;
+        case DeclaredCharsetKind::None:
+            break;
+        }
     }
     d->open = true;
 }
@@ -238,6 +259,16 @@ bool DocumentLineReader::isOpen() const
 DocumentEncoding DocumentLineReader::encoding() const
 {
     return d->encoding;
+}
+
+int DocumentLineReader::codePage() const
+{
+    return d->codePage;
+}
+
+QByteArray DocumentLineReader::ignoredCharset() const
+{
+    return d->ignoredCharset;
 }
 
 const std::optional<FileIdentity>& DocumentLineReader::identity() const

@@ -64,6 +64,12 @@ public:
     bool isOpen() const;
     // Known after Open: how the document is encoded, and so how it must be written back.
     DocumentEncoding encoding() const;
+    // Known after Open: the code page of a document in DocumentEncoding::Ansi (932 when it
+    // declares a name of that code page, else the system's).
+    int codePage() const;
+    // Known after Open: the character set the document declares when the reader could not follow
+    // the declaration (read as if there were none); empty otherwise.
+    QByteArray ignoredCharset() const;
     // Known after Open: the file as it was opened, to tell later whether it changed since.
     const std::optional<FileIdentity>& identity() const;
 

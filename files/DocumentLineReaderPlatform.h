@@ -41,6 +41,8 @@ struct DocumentLineReader::Impl {
     QString path;     // as given, for the error messages
     QString fullPath; // for the encoding message
     DocumentEncoding encoding = DocumentEncoding::Ansi;
+    int codePage = 0;          // of an Ansi document
+    QByteArray ignoredCharset; // a declaration that was not followed
 #ifdef _WIN32
     HANDLE file = INVALID_HANDLE_VALUE;
 #else

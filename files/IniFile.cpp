@@ -72,6 +72,8 @@ void Classify(IniLine& line)
 // Splits the file at CR LF, LF and lone CR, so that files with any of these line ends read alike.
 std::vector<IniLine> SplitLines(const QByteArray& bytes)
 {
+    // The settings are in the system code page, whatever the document being read declares.
+    const AnsiCodePageScope systemCodePage(SystemCodePage());
     std::vector<IniLine> lines;
     qsizetype start = 0;
     const qsizetype n = bytes.size();
@@ -121,6 +123,7 @@ qsizetype FindEntry(const std::vector<IniLine>& lines, qsizetype sectionLine, co
 
 IniLine MakeLine(const QString& text)
 {
+    const AnsiCodePageScope systemCodePage(SystemCodePage());
     IniLine line;
     line.content = TextToAnsi(text);
     line.eol = QByteArrayLiteral("\r\n");
@@ -138,6 +141,7 @@ void InsertLine(std::vector<IniLine>& lines, std::size_t at, IniLine line)
 
 void ApplyEntry(std::vector<IniLine>& lines, const IniEntry& entry)
 {
+    const AnsiCodePageScope systemCodePage(SystemCodePage());
     const QString entryText = entry.key + u'=' + entry.value;
     const qsizetype section = FindSection(lines, entry.section);
     if (section < 0) {

@@ -39,7 +39,7 @@ public:
         started_ = true;
         for (; next_ < lines_.size() && piece.size() < kPieceSize; ++next_) {
             const QString& line = lines_.at(next_);
-            if (encoding_ == DocumentEncoding::Utf8Bom)
+            if (IsUtf8(encoding_))
                 piece.append(line.toUtf8());
             else
                 AppendTextAsAnsi(piece, line);
@@ -125,8 +125,10 @@ void RaiseSaveError(const QString& fileName, const AtomicWriteError& failure)
                                .arg(FullPath(fileName), SystemErrorDescription(failure.systemError)));
 }
 
-QString LoadTextFile(const QString& fileName)
+QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding)
 {
+    if (encoding)
+        *encoding = {};
     const WholeFileRead read = ReadWholeFile(fileName);
     if (!read && read.failure().kind == ReadFailure::Kind::NotRegularFile)
         throw NotARegularFile(NotRegularFileMessage(fileName));
@@ -138,6 +140,9 @@ QString LoadTextFile(const QString& fileName)
 
     const QByteArrayView all(read.bytes());
     QString text;
+    if (encoding)
+        encoding->marked
+            = all.startsWith("\xEF\xBB\xBF") || all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF");
     if (all.startsWith("\xEF\xBB\xBF")) {
         std::optional<QString> decoded = DecodeUtf8Strict(all.sliced(3));
         if (!decoded)
@@ -149,7 +154,21 @@ QString LoadTextFile(const QString& fileName)
     } else if (all.startsWith("\xFE\xFF")) {
         text = DecodeUtf16(all.sliced(2), true);
     } else {
-        text = DecodeAnsiPage(all);
+        // Without a mark, as a document is read: in the encoding the page declares.
+        const DeclaredCharset declared = FindDeclaredCharset(all);
+        if (encoding)
+            encoding->charset = declared;
+        if (declared.kind == DeclaredCharsetKind::Utf8) {
+            std::optional<QString> decoded = DecodeUtf8Strict(all);
+            if (!decoded)
+                throw EncodingError(QStringLiteral(
+                    "Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
+            text = *std::move(decoded);
+        } else {
+            const AnsiCodePageScope pageCodePage(
+                declared.kind == DeclaredCharsetKind::ShiftJis ? 932 : SystemCodePage());
+            text = DecodeAnsiPage(all);
+        }
     }
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
         text.truncate(nul);

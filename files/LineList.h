@@ -2,6 +2,7 @@
 // An ordered list of lines with the two file operations the jobs use.
 
 #include "files/AtomicFile.h"
+#include "files/DeclaredCharset.h"
 #include "files/DocumentEncoding.h"
 
 #include <QByteArrayView>
@@ -29,16 +30,24 @@ public:
     void SaveToFile(const QString& fileName, DocumentEncoding encoding = DocumentEncoding::Ansi,
                     const std::optional<FileIdentity>& unchangedSince = {}) const;
 
-    // Loads a whole file: a byte-order mark chooses UTF-8 or UTF-16, otherwise the ANSI code page.
+    // Loads a whole file: a byte-order mark chooses UTF-8 or UTF-16, otherwise the encoding the
+    // file declares, else the system code page.
     // Lines end at CR LF, CR or LF; U+0000 ends the text. Throws CannotOpenFile, NotARegularFile
     // (a device, pipe or socket: never opened so that it could block) or EncodingError;
     // on failure the list is left as it was.
     void LoadFromFile(const QString& fileName);
 };
 
+// How LoadTextFile found a file encoded.
+struct TextFileEncoding {
+    bool marked = false;     // a byte-order mark chose UTF-8 or UTF-16
+    DeclaredCharset charset; // without a mark: what the file declares
+};
+
 // The text LoadFromFile splits into lines: the whole file decoded as it decodes it, up to the
-// first U+0000, with the same errors.
-QString LoadTextFile(const QString& fileName);
+// first U+0000, with the same errors. Without a byte-order mark the file is read in the encoding
+// it declares in its head, as a document is (UTF-8, code page 932, or else the system's).
+QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding = nullptr);
 // The lines of such a text as LoadFromFile makes them, as views into the text (lines is cleared
 // first, and keeps its room for the next text).
 void SplitLineViews(QStringView text, QList<QStringView>& lines);

@@ -15,7 +15,7 @@ constexpr QChar kReplacement(0xFFFD);
 
 QString AnsiTextShowingFaults(QByteArrayView bytes)
 {
-    static const std::array<bool, 256> lead = AnsiLeadBytes();
+    const std::array<bool, 256> lead = AnsiLeadBytes(); // of the code page now in use
     const AnsiExactCodes* const codes = AnsiExactCodes::System();
     QString text;
     text.reserve(bytes.size());
@@ -49,7 +49,7 @@ QString AnsiTextShowingFaults(QByteArrayView bytes)
 
 QString TextShowingFaults(QByteArrayView bytes, DocumentEncoding encoding)
 {
-    if (encoding == DocumentEncoding::Utf8Bom)
+    if (IsUtf8(encoding))
         return QString::fromUtf8(bytes); // each ill-formed sequence becomes U+FFFD
     return AnsiTextShowingFaults(bytes);
 }

@@ -82,20 +82,20 @@ std::optional<QString> Respelled(const QString& written, const QString& onDisk)
 // Whether the document's encoding holds the text as it is.
 bool EncodingHolds(DocumentEncoding encoding, const QString& text)
 {
-    if (encoding == DocumentEncoding::Utf8Bom)
+    if (IsUtf8(encoding))
         return QString::fromUtf8(text.toUtf8()) == text;
     return AnsiRoundTrip(text) == text;
 }
 
 QByteArray Encoded(DocumentEncoding encoding, QStringView text)
 {
-    return encoding == DocumentEncoding::Utf8Bom ? text.toUtf8() : TextToAnsi(text);
+    return IsUtf8(encoding) ? text.toUtf8() : TextToAnsi(text);
 }
 
 // Whether bytes decode to exactly the text.
 bool DecodesTo(DocumentEncoding encoding, QByteArrayView bytes, QStringView text)
 {
-    if (encoding == DocumentEncoding::Utf8Bom) {
+    if (IsUtf8(encoding)) {
         const std::optional<QString> decoded = DecodeUtf8Strict(bytes);
         return decoded && *decoded == text;
     }

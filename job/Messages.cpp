@@ -31,6 +31,13 @@ QString LeftoverCopyRemoved(const QString& fileName)
     return QStringLiteral("中断された実行が残した一時ファイル %1 を削除しました。").arg(fileName);
 }
 
+QString CharsetNotFollowed(const QString& fileName, const QString& label)
+{
+    return QStringLiteral("%1 は文字コード \"%2\" "
+                          "を宣言していますが、この宣言には従わず、システムの文字コードで読みました。")
+        .arg(fileName, label);
+}
+
 QString JobEnd()
 {
     return QStringLiteral(" ");

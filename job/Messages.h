@@ -16,6 +16,8 @@ QString CheckingStarted(const QString& fileName);
 QString CheckingDone(const QString& fileName);
 // A complete temporary copy that a killed run left beside the document, removed by this run.
 QString LeftoverCopyRemoved(const QString& fileName);
+// A document that declares a character set it is not read in: read in the system code page.
+QString CharsetNotFollowed(const QString& fileName, const QString& label);
 QString JobEnd(); // one blank: the line that closes a document's section
 
 QString WebCheckNotice(); // "外部リンクチェック中…"

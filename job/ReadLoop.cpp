@@ -14,6 +14,7 @@
 #include "text/ByteSearch.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
+#include "text/UrlDecode.h"
 #include "web/WebLink.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ public:
     void SetCurrent(QByteArrayView keptBytes) { current_ = keptBytes; }
     void AddLine(const QString& line) override
     {
-        if (encoding_ == DocumentEncoding::Utf8Bom)
+        if (IsUtf8(encoding_))
             out.append(line.toUtf8());
         else
             AppendTextAsAnsi(out, line);
@@ -753,6 +754,12 @@ void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice 
 {
     DocumentLineReader reader;
     reader.Open(fileName);
+    if (const QByteArray ignored = reader.ignoredCharset(); !ignored.isEmpty())
+        job.Log(messages::CharsetNotFollowed(job.documentPath, QString::fromLatin1(ignored)), LogKind::Note);
+    // The document's text is converted, and its links decoded, in the encoding it is read in.
+    const AnsiCodePageScope codePage(reader.codePage());
+    const LinkTextSourceScope linkText(
+        reader.encoding() == DocumentEncoding::Utf8 ? LinkTextSource::Utf8 : LinkTextSource::CodePage);
     try {
         const AnsiExactCodes* codes = AnsiExactCodes::System();
         if (job.checkOnly)

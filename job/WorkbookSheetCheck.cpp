@@ -13,6 +13,7 @@
 #include "text/ByteSearch.h"
 #include "text/CodePage.h"
 #include "text/TextUtils.h"
+#include "text/UrlDecode.h"
 #include "web/WebProbe.h"
 
 namespace tarvelo {
@@ -78,15 +79,23 @@ void PrefetchSheetLinks(QStringView page, const QList<QStringView>& sheet, int f
     }
 }
 
+// The code page a sheet page without a byte-order mark is read in.
+int PageCodePage(const TextFileEncoding& encoding)
+{
+    return !encoding.marked && encoding.charset.kind == DeclaredCharsetKind::ShiftJis ? 932
+                                                                                      : SystemCodePage();
+}
+
 // The text of a sheet page, loaded as LoadTextFile loads it; but where a page in the ANSI code page
 // holds bytes that are no character, they are read as a browser reads them (U+FFFD) rather than as
 // the code page's substitute "・", so that a link holding them shows them as faulty. Only a page
 // whose text holds that substitute can hold such bytes, and only such a page is read twice.
-QString LoadSheetPage(const QString& sheetName)
+QString LoadSheetPage(const QString& sheetName, TextFileEncoding& encoding)
 {
-    QString page = LoadTextFile(sheetName);
-    if (!page.contains(QChar(0x30FB)))
+    QString page = LoadTextFile(sheetName, &encoding);
+    if (!page.contains(QChar(0x30FB)) || encoding.charset.kind == DeclaredCharsetKind::Utf8)
         return page;
+    const AnsiCodePageScope codePage(PageCodePage(encoding));
     const WholeFileRead read = ReadWholeFile(sheetName);
     if (!read)
         return page; // gone since: the page as it was loaded
@@ -133,13 +142,20 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
         // A stopped walk does not claim to have completed.
         if (job.host.StopRequested())
             return;
+        TextFileEncoding encoding;
         try {
-            page = LoadSheetPage(sheetName);
+            page = LoadSheetPage(sheetName, encoding);
         } catch (const NotARegularFile& e) {
             // A device or a pipe named like a sheet page is passed over; the next page is read.
             job.LogProblem(e.message(), LogKind::Error);
             continue;
         }
+        // The page's links are decoded in the encoding the page was read in.
+        const AnsiCodePageScope codePage(PageCodePage(encoding));
+        const LinkTextSourceScope linkText(!encoding.marked
+                                                   && encoding.charset.kind == DeclaredCharsetKind::Utf8
+                                               ? LinkTextSource::Utf8
+                                               : LinkTextSource::CodePage);
         SplitLineViews(page, sheet);
         const int formNumberLine = FormNumberLine(sheet);
         if (job.host.Web().checkWeb)

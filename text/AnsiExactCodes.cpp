@@ -75,8 +75,14 @@ qsizetype SkipAsciiUpToCr(const unsigned char* p, qsizetype i, qsizetype n)
 
 const AnsiExactCodes* AnsiExactCodes::System()
 {
+    // The table holds the system code page's answers; a thread converting in another code page
+    // (a document that declares one) goes without it.
+    const int codePage = SystemCodePage();
+    if (AnsiCodePage() != codePage)
+        return nullptr;
+    static const int tableCodePage = codePage;
     static const AnsiExactCodes* const table = AnsiMaxCharSize() <= 2 ? new AnsiExactCodes() : nullptr;
-    return table;
+    return codePage == tableCodePage ? table : nullptr;
 }
 
 AnsiExactCodes::AnsiExactCodes()

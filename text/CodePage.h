@@ -1,6 +1,7 @@
 #pragma once
-// The system ANSI code page: 932 (Windows Shift_JIS with the NEC and IBM extensions) on every
-// platform but Windows, where it is what the system reports. Conversions go through ICU's
+// The ANSI code page: by default the system's, 932 (Windows Shift_JIS with the NEC and IBM
+// extensions) on every platform but Windows, where it is what the system reports; a document that
+// declares code page 932 is converted with 932 wherever it is read (AnsiCodePageScope). Conversions go through ICU's
 // "windows-31j" converter, which decodes and encodes as Windows does for code page 932
 // (CodePage_posix.cpp); on Windows through the system's own MultiByteToWideChar and
 // WideCharToMultiByte (CodePage_win.cpp), which define that behaviour.
@@ -13,6 +14,27 @@
 #include <optional>
 
 namespace tarvelo {
+
+// The code page of the machine: 932 everywhere but on Windows, where the system reports it.
+int SystemCodePage();
+// Makes SystemCodePage() answer codePage from now on (0: the machine's again), so that tests can
+// show what a machine set to another language does.
+void ReplaceSystemCodePage(int codePage);
+
+// The code page the conversions below use on the calling thread: the system's, unless an
+// AnsiCodePageScope on this thread says otherwise (a document that declares code page 932 on a
+// machine of another code page).
+int AnsiCodePage();
+class AnsiCodePageScope {
+public:
+    explicit AnsiCodePageScope(int codePage);
+    ~AnsiCodePageScope();
+    AnsiCodePageScope(const AnsiCodePageScope&) = delete;
+    AnsiCodePageScope& operator=(const AnsiCodePageScope&) = delete;
+
+private:
+    int previous_;
+};
 
 struct AnsiDecoded {
     QString text;      // every invalid sequence replaced by the code page's substitute

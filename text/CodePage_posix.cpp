@@ -7,10 +7,17 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace tarvelo {
+
+// The code page of the Japanese Windows systems the documents come from.
+int MachineCodePage()
+{
+    return 932;
+}
 
 namespace {
 
@@ -21,12 +28,6 @@ constexpr UChar kSubstitute = 0x30FB; // KATAKANA MIDDLE DOT
 constexpr char kDefaultChar = '?';
 // Room for decoding kept per thread between calls (a long line's worth).
 constexpr size_t kScratchKept = 1 << 20;
-
-// The code page of the Japanese Windows systems the documents come from.
-int SystemAnsiCodePage()
-{
-    return 932;
-}
 
 // Single bytes that ICU's table of code page 932 leaves out but Windows maps to characters of
 // their own, both ways: 0x80 to U+0080, 0xA0 to U+F8F0 and 0xFD, 0xFE, 0xFF to U+F8F1..U+F8F3.
@@ -59,10 +60,10 @@ struct ThreadConverter {
     bool swapsControls = false;
     int maxBytesPerUnit = 2;
     std::u16string scratch; // decoded text before it is copied out at its exact size
+    const int codePage;
 
-    ThreadConverter()
+    explicit ThreadConverter(int page) : codePage(page)
     {
-        const int codePage = SystemAnsiCodePage();
         UErrorCode err = U_ZERO_ERROR;
         if (codePage == 932) {
             cnv = ucnv_open("windows-31j", &err);
@@ -123,10 +124,14 @@ struct ThreadConverter {
     }
 };
 
+// The thread's converter for the code page it now uses; opened anew when that changes.
 ThreadConverter& Converter()
 {
-    thread_local ThreadConverter converter;
-    return converter;
+    thread_local std::unique_ptr<ThreadConverter> converter;
+    const int codePage = AnsiCodePage();
+    if (!converter || converter->codePage != codePage)
+        converter = std::make_unique<ThreadConverter>(codePage);
+    return *converter;
 }
 
 // Undoes ICU's control-code swap (see ThreadConverter) on decoded text.

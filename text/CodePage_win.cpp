@@ -1,4 +1,4 @@
-// The system ANSI code page on Windows: the system's own conversion calls, which are what code
+// The ANSI code page on Windows: the system's own conversion calls, which are what code
 // page 932 means there (its substitute, best-fit and default characters included).
 
 #include "text/CodePage.h"
@@ -9,24 +9,37 @@
 
 namespace tarvelo {
 
-namespace {
-
 // Read once: the code page the system reports when the program starts holds for the whole run.
-UINT SystemAnsiCodePage()
+int MachineCodePage()
 {
-    static const UINT codePage = GetACP();
+    static const int codePage = int(GetACP());
     return codePage;
 }
 
-const CPINFO& CodePageInfo()
+namespace {
+
+// What the conversions need to know of the code page they use, kept per thread and worked out
+// anew when the thread's code page changes.
+struct CodePageTables {
+    UINT codePage = 0;
+    CPINFO info{};
+    std::array<bool, 256> leads{};
+};
+
+std::array<bool, 256> LeadBytesOf(const CPINFO& info);
+
+const CodePageTables& Tables()
 {
-    static const CPINFO info = [] {
-        CPINFO i{};
-        if (!GetCPInfo(SystemAnsiCodePage(), &i))
-            i.MaxCharSize = 1;
-        return i;
-    }();
-    return info;
+    thread_local CodePageTables tables;
+    const UINT codePage = UINT(AnsiCodePage());
+    if (tables.codePage != codePage) {
+        tables.codePage = codePage;
+        tables.info = CPINFO{};
+        if (!GetCPInfo(codePage, &tables.info))
+            tables.info.MaxCharSize = 1;
+        tables.leads = LeadBytesOf(tables.info);
+    }
+    return tables;
 }
 
 // Bytes to UTF-16 with the given flags; -1 when the system refuses (with MB_ERR_INVALID_CHARS:
@@ -48,10 +61,9 @@ qsizetype Decode(UINT codePage, DWORD flags, QByteArrayView bytes, QString& text
     return len;
 }
 
-std::array<bool, 256> LeadBytes()
+std::array<bool, 256> LeadBytesOf(const CPINFO& info)
 {
     std::array<bool, 256> leads{};
-    const CPINFO& info = CodePageInfo();
     // Pairs of inclusive ranges, ended by a pair of zeros.
     for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
         for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b)
@@ -69,7 +81,7 @@ constexpr char kDefaultChar = '?';
 
 void AppendEncoded(QByteArray& out, const char16_t* p, qsizetype n)
 {
-    const UINT codePage = SystemAnsiCodePage();
+    const UINT codePage = Tables().codePage;
     const auto* wide = reinterpret_cast<const wchar_t*>(p);
     const int room = WideCharToMultiByte(codePage, 0, wide, int(n), nullptr, 0, nullptr, nullptr);
     if (room <= 0)
@@ -86,8 +98,9 @@ AnsiDecoded AnsiDecode(QByteArrayView bytes)
 {
     if (IsAsciiOnly(bytes))
         return {QString::fromLatin1(bytes), true};
-    const UINT codePage = SystemAnsiCodePage();
-    static const std::array<bool, 256> leads = LeadBytes();
+    const CodePageTables& tables = Tables();
+    const UINT codePage = tables.codePage;
+    const std::array<bool, 256>& leads = tables.leads;
 
     // Framed here rather than by the system: a lead byte followed by a byte that can be no trail
     // byte (below 0x40), or by nothing, is one substitute, and the next byte starts afresh. The
@@ -156,12 +169,12 @@ void AppendTextAsAnsi(QByteArray& out, QStringView text)
 
 std::array<bool, 256> AnsiLeadBytes()
 {
-    return LeadBytes();
+    return Tables().leads;
 }
 
 int AnsiMaxCharSize()
 {
-    return int(CodePageInfo().MaxCharSize);
+    return int(Tables().info.MaxCharSize);
 }
 
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes)

@@ -98,16 +98,38 @@ QString RoundTripKeepingReplacements(const QString& text)
 
 } // namespace
 
-QString DecodeLink(const QString& link)
+QString DecodeLink(const QString& link, LinkTextSource source)
 {
     if (DecodesToItself(link))
         return link;
-    const QString ansiLink = RoundTripKeepingReplacements(link);
+    const bool throughCodePage = source == LinkTextSource::CodePage;
+    const QString ansiLink = throughCodePage ? RoundTripKeepingReplacements(link) : link;
     const std::optional<QString> decoded = DecodeUtf8Strict(PercentDecode(ansiLink));
     if (!decoded)
         throw EncodingError(
             QStringLiteral("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
-    return RoundTripKeepingReplacements(*decoded);
+    return throughCodePage ? RoundTripKeepingReplacements(*decoded) : *decoded;
+}
+
+namespace {
+
+thread_local LinkTextSource t_linkTextSource = LinkTextSource::CodePage;
+
+} // namespace
+
+QString DecodeLink(const QString& link)
+{
+    return DecodeLink(link, t_linkTextSource);
+}
+
+LinkTextSourceScope::LinkTextSourceScope(LinkTextSource source) : previous_(t_linkTextSource)
+{
+    t_linkTextSource = source;
+}
+
+LinkTextSourceScope::~LinkTextSourceScope()
+{
+    t_linkTextSource = previous_;
 }
 
 } // namespace tarvelo

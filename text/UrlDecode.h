@@ -11,6 +11,25 @@
 
 namespace tarvelo {
 
+// Where the link's text comes from: a document in a code page (the round trips above), or a
+// document in UTF-8, whose text every character can stand in (no round trip: the bytes of the
+// escapes are read as strict UTF-8 and that is the name).
+enum class LinkTextSource { CodePage, Utf8 };
+
+QString DecodeLink(const QString& link, LinkTextSource source);
+// The same for the text now being read on this thread (LinkTextSourceScope; by default a code page).
 QString DecodeLink(const QString& link);
+
+// While alive, DecodeLink(link) on this thread takes links to come from a text of this source.
+class LinkTextSourceScope {
+public:
+    explicit LinkTextSourceScope(LinkTextSource source);
+    ~LinkTextSourceScope();
+    LinkTextSourceScope(const LinkTextSourceScope&) = delete;
+    LinkTextSourceScope& operator=(const LinkTextSourceScope&) = delete;
+
+private:
+    LinkTextSource previous_;
+};
 
 } // namespace tarvelo

@@ -6,6 +6,7 @@
 #include "support/ChildProcess.h"
 #endif
 #include "support/TempDir.h"
+#include "text/CodePage.h"
 #include "text/Errors.h"
 
 #include <QDir>
@@ -136,6 +137,8 @@ TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
         {"only the UTF-8 mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF", DocumentEncoding::Utf8Bom},
         {"LF, lone CR, no final line end", "a\nb\rc\nd", "a\r\nbc\r\nd\r\n", DocumentEncoding::Ansi},
         {"empty", "", "", DocumentEncoding::Ansi},
+        {"UTF-8 declared, without the mark: none added", "<meta charset=utf-8>\r\n" + utf8.mid(3),
+         "<meta charset=utf-8>\r\n" + utf8.mid(3), DocumentEncoding::Utf8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -154,6 +157,101 @@ TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
     TempDir dir;
     EXPECT_EQ(ReadDocument(dir.write("a.htm", japanese)).lines.value(1), u"<p>議案第1号 表ソ ｱﾝ ①</p>"_s);
     EXPECT_EQ(ReadDocument(dir.write("b.htm", utf8)).lines.value(0), u"<p>議案</p>"_s);
+}
+
+// The byte-order mark decides first; without one, a declaration in the first 1024 bytes names
+// the encoding when it is one the reader knows; otherwise the system code page is used, and a
+// declaration it did not follow is kept for the job's note.
+TEST(DocumentLineReader, EncodingComesFromTheMarkThenTheDeclaration)
+{
+    const QByteArray sjisLine = "<p>\x8B\x63\x88\xC4</p>\r\n";         // 議案 in code page 932
+    const QByteArray utf8Line = "<p>\xE8\xAD\xB0\xE6\xA1\x88</p>\r\n"; // 議案 in UTF-8
+    const auto httpEquiv = [](const char* label) {
+        return "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + QByteArray(label)
+            + "\">\r\n";
+    };
+    const QByteArray padding = "<!-- " + QByteArray(1020, '-') + " -->\r\n";
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        DocumentEncoding encoding;
+        int codePage;
+        QByteArray ignored;
+    };
+    const Row rows[] = {
+        {"nothing declared", sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"the mark wins over a declaration", "\xEF\xBB\xBF<meta charset=shift_jis>\r\n" + utf8Line,
+         DocumentEncoding::Utf8Bom, 932, ""},
+        {"meta charset utf-8", "<meta charset=utf-8>\r\n" + utf8Line, DocumentEncoding::Utf8, 932, ""},
+        {"meta charset, quoted, UTF8", "<head><META CHARSET='UTF8' />\r\n" + utf8Line, DocumentEncoding::Utf8,
+         932, ""},
+        {"http-equiv utf-8", httpEquiv("utf-8") + utf8Line, DocumentEncoding::Utf8, 932, ""},
+        {"http-equiv in capitals, no quotes",
+         "<META HTTP-EQUIV=Content-Type CONTENT=text/html;CHARSET=UTF-8>\r\n" + utf8Line,
+         DocumentEncoding::Utf8, 932, ""},
+        {"shift_jis", httpEquiv("shift_jis") + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"Shift-JIS", httpEquiv("Shift-JIS") + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"sjis", httpEquiv("sjis") + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"x-sjis", httpEquiv("x-sjis") + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"Windows-31J", httpEquiv("Windows-31J") + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"cp932", httpEquiv("cp932") + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"MS_Kanji", "<meta charset=\"MS_Kanji\">\r\n" + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"a declaration past the first 1024 bytes is not looked at",
+         padding + "<meta charset=utf-8>\r\n" + sjisLine, DocumentEncoding::Ansi, 932, ""},
+        {"another label: read as if none, and kept", httpEquiv("EUC-JP") + sjisLine, DocumentEncoding::Ansi,
+         932, "EUC-JP"},
+        {"the first declaration counts", "<meta charset=utf-8><meta charset=shift_jis>\r\n" + utf8Line,
+         DocumentEncoding::Utf8, 932, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        DocumentLineReader reader;
+        reader.Open(dir.write("gian.htm", row.bytes));
+        EXPECT_EQ(reader.encoding(), row.encoding);
+        if (row.encoding == DocumentEncoding::Ansi) {
+            EXPECT_EQ(reader.codePage(), row.codePage);
+        }
+        EXPECT_EQ(reader.ignoredCharset(), row.ignored);
+        QStringList lines;
+        while (!reader.AtEnd())
+            lines.append(reader.ReadLine());
+        reader.Close();
+        EXPECT_EQ(lines.value(lines.size() - 1), u"<p>議案</p>"_s) << Visible(lines).toStdString();
+    }
+}
+
+// On a machine of another code page, a document that declares code page 932 is still read in it;
+// one that declares nothing is read in the machine's (here Western European, 1252).
+TEST(DocumentLineReader, DeclaredCodePage932HoldsOnAMachineOfAnotherCodePage)
+{
+    struct SystemCodePageReplaced {
+        explicit SystemCodePageReplaced(int codePage) { ReplaceSystemCodePage(codePage); }
+        ~SystemCodePageReplaced() { ReplaceSystemCodePage(0); }
+    } western(1252);
+    const QByteArray sjisLine = "<p>\x8B\x63\x88\xC4</p>\r\n";
+    TempDir dir;
+
+    DocumentLineReader reader;
+    reader.Open(dir.write("declared.htm", "<meta charset=Shift_JIS>\r\n" + sjisLine));
+    EXPECT_EQ(reader.codePage(), 932);
+    QStringList lines;
+    while (!reader.AtEnd())
+        lines.append(reader.ReadLine());
+    reader.Close();
+    EXPECT_EQ(lines.value(1), u"<p>議案</p>"_s);
+
+    const ReadResult undeclared = ReadDocument(dir.write("undeclared.htm", sjisLine));
+    EXPECT_EQ(undeclared.lines.value(0), u"<p>\u2039c\u02C6\u00C4</p>"_s);
+
+    // Text written back in the document's code page gives its bytes again.
+    LineList list;
+    list.lines = lines;
+    {
+        const AnsiCodePageScope documentCodePage(932);
+        list.SaveToFile(dir.path("declared.htm"));
+    }
+    EXPECT_EQ(dir.read("declared.htm"), "<meta charset=Shift_JIS>\r\n" + sjisLine);
 }
 
 // Each buffer the reader fills is analysed once, before its lines are read, as the bytes the

@@ -3,6 +3,7 @@
 
 #include "files/IniFile.h"
 #include "support/TempDir.h"
+#include "text/CodePage.h"
 #include "text/Errors.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,21 @@ TEST(IniRead, JapaneseInCodePage932)
     const IniFile ini(path);
     EXPECT_EQ(ini.ReadString("dir", "yosan", ""), u"予算書"_s);
     EXPECT_EQ(ini.ReadString(u"議案"_s, u"様式"_s, ""), u"表"_s);
+}
+
+// The settings are in the machine's code page even while a document of another one is read.
+TEST(IniRead, SettingsStayInTheSystemCodePageWhileADocumentDeclaresAnother)
+{
+    struct SystemCodePageReplaced {
+        explicit SystemCodePageReplaced(int codePage) { ReplaceSystemCodePage(codePage); }
+        ~SystemCodePageReplaced() { ReplaceSystemCodePage(0); }
+    } western(1252);
+    const AnsiCodePageScope document(932);
+    test::TempDir dir;
+    IniFile ini(dir.write("set.ini", "[dir]\r\nyosan=\xC4\r\n"));
+    EXPECT_EQ(ini.ReadString("dir", "yosan", ""), u"\u00C4"_s) << "not the half-width katakana of 932";
+    ini.WriteString("dir", "kessan", u"\u00E9"_s);
+    EXPECT_EQ(dir.read("set.ini"), "[dir]\r\nyosan=\xC4\r\nkessan=\xE9\r\n");
 }
 
 TEST(IniWrite, FromScratchInTableOrder)

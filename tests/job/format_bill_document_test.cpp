@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -369,6 +371,50 @@ TEST_F(FormatBillDocumentTest, Utf8DocumentWithMarkIsWrittenBackAsUtf8)
     FormatBillDocument(host, path, false);
     EXPECT_EQ(dir.read(QStringLiteral("gian.htm")),
               bom + (kRuleTag + QStringLiteral("\r\n<p>議案 😀</p>\r\n")).toUtf8());
+}
+
+// A document that declares UTF-8 and has no mark is read as UTF-8 and written back without one;
+// its links name files in UTF-8 as they stand (a name that code page 932 cannot hold is found).
+TEST_F(FormatBillDocumentTest, DeclaredUtf8WithoutMarkIsReadAndWrittenBackAsItIs)
+{
+    dir.write(QStringLiteral("議案.htm"), "x");
+    dir.write(QStringLiteral("한글.htm"), "x");
+    const QString body = QStringLiteral(
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>\r\n"
+        "<p>議案 😀</p>\r\n"
+        "<a href=\"%E8%AD%B0%E6%A1%88.htm\">議案</a>\r\n"
+        "<a href=\"%ED%95%9C%EA%B8%80.htm\">한글</a>\r\n"
+        "<a href=\"%ED%95%9C.htm\">한</a>\r\n");
+    const QString path = dir.write(QStringLiteral("gian.htm"),
+                                   (body + QStringLiteral("<hr size=2\r\nalign=center>\r\n")).toUtf8());
+    FormatBillDocument(host, path, false);
+    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), (body + kRuleTag + QStringLiteral("\r\n")).toUtf8());
+    const QStringList broken = host.logLines().filter(QStringLiteral("リンク切れ"));
+    ASSERT_EQ(broken.size(), 1) << host.logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(broken[0].contains(QStringLiteral("한.htm"))
+                || broken[0].contains(QStringLiteral("%ED%95%9C.htm")))
+        << broken[0].toStdString();
+}
+
+// A declaration of a character set that is not read as such: the document is read as before, in
+// the system code page, and a plain note says so.
+TEST_F(FormatBillDocumentTest, AnUnfollowedDeclarationIsNotedAndTheDocumentReadAsBefore)
+{
+    const QString path
+        = writeDocument({QStringLiteral("<meta charset=\"euc-jp\">"), QStringLiteral("<p>議案</p>")});
+    FormatBillDocument(host, path, false);
+    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")),
+              CrLfLines({QStringLiteral("<meta charset=\"euc-jp\">"), QStringLiteral("<p>議案</p>")}));
+    const QString note = path
+        + QStringLiteral(" は文字コード \"euc-jp\" "
+                         "を宣言していますが、この宣言には従わず、システムの文字コードで読みました。");
+    const auto& lines = host.log.lines();
+    const auto at
+        = std::find_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == note; });
+    ASSERT_NE(at, lines.end()) << host.logLines().join(u'\n').toStdString();
+    EXPECT_FALSE(at->error);
+    EXPECT_EQ(at->facts.kind, LogKind::Note);
+    EXPECT_EQ(host.logLines().value(host.logLines().indexOf(note) + 1), path + kDone);
 }
 
 // An error inside one workbook check ends that check only: the other one still runs and the job

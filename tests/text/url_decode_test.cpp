@@ -36,6 +36,22 @@ TEST(UrlDecode, DecodesEscapesPlusAndTextOutsideAscii)
         EXPECT_EQ(DecodeLink(row.link), row.expected) << row.name;
 }
 
+// A link of a UTF-8 document names its file in UTF-8 as it stands: no code page in between.
+TEST(UrlDecode, LinksOfAUtf8TextSkipTheCodePage)
+{
+    const DecodeRow rows[] = {
+        {"character the code page lacks, escaped", u"%F0%9F%98%80.htm"_s, u"😀.htm"_s},
+        {"character the code page lacks, written", u"한글+%ED%95%9C.htm"_s, u"한글 한.htm"_s},
+        {"Japanese escapes", u"%E8%AD%B0%E6%A1%88"_s, u"議案"_s},
+    };
+    for (const DecodeRow& row : rows) {
+        EXPECT_EQ(DecodeLink(row.link, LinkTextSource::Utf8), row.expected) << row.name;
+        const LinkTextSourceScope utf8(LinkTextSource::Utf8);
+        EXPECT_EQ(DecodeLink(row.link), row.expected) << row.name << " (the thread's source)";
+    }
+    EXPECT_EQ(DecodeLink(u"%F0%9F%98%80"_s), u"?"_s) << "the scope ended";
+}
+
 // The three failures, each by exact class and message (the position counts characters from 1).
 template <typename E> void ExpectThrows(const QString& link, const QString& message)
 {
