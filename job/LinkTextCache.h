@@ -6,6 +6,9 @@
 // document link's target is kept beside it only for as long as the job's existence tests hold, and
 // the folder settings are still read for every link; the web is asked every time as before.
 
+#include "text/CodePage.h"
+#include "text/UrlDecode.h"
+
 #include <QHash>
 #include <QString>
 
@@ -57,9 +60,16 @@ struct LinkReading {
 
 class LinkTextCache {
 public:
-    // The reading of a written link, or nullptr when it was not kept.
-    const LinkReading* Find(QStringView written) const
+    // The reading of a written link, or nullptr when it was not kept. A reading holds for the
+    // encoding of the text it was read from: a sheet page in another encoding than its document
+    // (or than the page before) starts the cache over.
+    const LinkReading* Find(QStringView written)
     {
+        if (const Decoding now = CurrentDecoding(); now != decoding_) {
+            readings_.clear();
+            unkept_.reset();
+            decoding_ = now;
+        }
         // Looked up without copying the text (a key that only borrows the caller's units).
         const auto it = readings_.constFind(QString::fromRawData(written.data(), written.size()));
         return it == readings_.cend() ? nullptr : &it.value();
@@ -82,6 +92,18 @@ public:
 
 private:
     static constexpr qsizetype kMaxReadings = 4096;
+    // How the kept readings were decoded: the text's source and, for a code page, which one.
+    struct Decoding {
+        LinkTextSource source = LinkTextSource::CodePage;
+        int codePage = 0;
+        bool operator==(const Decoding&) const = default;
+    };
+    static Decoding CurrentDecoding()
+    {
+        const LinkTextSource source = CurrentLinkTextSource();
+        return {source, source == LinkTextSource::CodePage ? AnsiCodePage() : 0};
+    }
+    Decoding decoding_ = CurrentDecoding();
     QHash<QString, LinkReading> readings_;
     std::optional<LinkReading> unkept_;
 };

@@ -117,6 +117,11 @@ thread_local LinkTextSource t_linkTextSource = LinkTextSource::CodePage;
 
 } // namespace
 
+LinkTextSource CurrentLinkTextSource()
+{
+    return t_linkTextSource;
+}
+
 QString DecodeLink(const QString& link)
 {
     return DecodeLink(link, t_linkTextSource);

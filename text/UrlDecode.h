@@ -20,6 +20,9 @@ QString DecodeLink(const QString& link, LinkTextSource source);
 // The same for the text now being read on this thread (LinkTextSourceScope; by default a code page).
 QString DecodeLink(const QString& link);
 
+// What DecodeLink(link) takes on this thread now.
+LinkTextSource CurrentLinkTextSource();
+
 // While alive, DecodeLink(link) on this thread takes links to come from a text of this source.
 class LinkTextSourceScope {
 public:
