@@ -199,7 +199,12 @@ TEST_F(DropTest, ACloseDuringARunAsksAboutTheRunFirstThenAboutTheSettings)
             dialogs.Queue(answer);
 
         window.ReceiveDropFiles({doc});
-        ASSERT_TRUE(WaitFor([&] { return rowProbe.Waiting(); }));
+        // The question says how many documents the drop holds once they are counted (on a thread
+        // of their own, which a loaded machine may hold back): ask when the status line has it.
+        ASSERT_TRUE(WaitFor([&] {
+            return rowProbe.Waiting()
+                && Find<QLabel>(window, "statusLine")->text().contains(QStringLiteral("議案 1 / 1"));
+        }));
         EXPECT_FALSE(window.close()); // never at once while a run goes on
         ASSERT_EQ(dialogs.shown.size(), size_t(row.answers.size()));
         EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("処理中です（0 / 1）。中止して閉じますか？"));
