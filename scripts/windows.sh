@@ -439,26 +439,34 @@ run_tests() {
   wine_environment
   trap stop_wine EXIT
   cd "$here"
-  # The first Wine program of a run starts the Wine server; two test programs starting at that
-  # moment have twice left one hanging until its timeout. One program first, and a test that
-  # times out is run once more (a test that hangs for real still fails).
-  wine64 cmd /c exit >/dev/null 2>&1 </dev/null || true
-  # Windows programs with a window need an X display under Wine; the whole run gets one.
-  xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-    ctest --preset windows --repeat after-timeout:2 "$@" </dev/null
-  # The offices' screens: the window's tests again at 150% and 200% scaling, as Windows sets it
-  # for the user (LogPixels); the prefix is put back to 100% after.
-  if [ $# -eq 0 ]; then
-    local pixels
-    for pixels in 144 192; do
-      say "the window's tests at $((pixels * 100 / 96))% scaling"
-      set_log_pixels "$pixels"
-      # One at a time: two test windows on one display take the activation from each other.
-      xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-        ctest --preset windows -L '^app$' --no-tests=error -j1 </dev/null || { set_log_pixels 96; return 1; }
-    done
-    set_log_pixels 96
+  if [ $# -gt 0 ]; then
+    on_test_display ctest --preset windows --repeat after-timeout:2 "$@"
+    return
   fi
+  on_test_display ctest --preset windows -LE '^app$' --repeat after-timeout:2
+  # The window's tests one at a time (two test windows on one display take the activation from
+  # each other), at 100% and again at the offices' 150% and 200% scaling, as Windows sets it for
+  # the user (LogPixels); the prefix is put back to 100% after.
+  local pixels
+  for pixels in 96 144 192; do
+    say "the window's tests at $((pixels * 100 / 96))% scaling"
+    set_log_pixels "$pixels"
+    on_test_display ctest --preset windows -L '^app$' --no-tests=error -j1 --repeat after-timeout:2 \
+      || { set_log_pixels 96; return 1; }
+  done
+  set_log_pixels 96
+}
+
+# Runs a command on an X display of its own (Windows programs with a window need one under Wine).
+# The first Wine program of a run starts the Wine server and its desktop; two test programs
+# starting at that moment have twice left one hanging until its timeout. So one program starts
+# them first, on the same display (a desktop started without one leaves every window without a
+# screen); a test that times out is run once more by the callers (one that hangs for real still
+# fails).
+on_test_display() {
+  xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c \
+    'wine64 cmd /c exit >/dev/null 2>&1 </dev/null || true
+     exec "$@" </dev/null' on-test-display "$@"
 }
 
 set_log_pixels() {
