@@ -458,15 +458,19 @@ run_tests() {
 }
 
 # Runs a command on an X display of its own (Windows programs with a window need one under Wine).
-# The first Wine program of a run starts the Wine server and its desktop; two test programs
-# starting at that moment have twice left one hanging until its timeout. So one program starts
-# them first, on the same display (a desktop started without one leaves every window without a
-# screen); a test that times out is run once more by the callers (one that hangs for real still
-# fails).
+# The Wine server stays up for the whole command and its desktop starts first, on that display
+# (a desktop started without one leaves every window without a screen): a test program starting
+# while the server starts, or while it ends after the previous one, has hung until its timeout or
+# failed at once. A test that times out is run once more by the callers (one that hangs for real
+# still fails).
 on_test_display() {
   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c \
-    'wine64 cmd /c exit >/dev/null 2>&1 </dev/null || true
-     exec "$@" </dev/null' on-test-display "$@"
+    'wineserver -p >/dev/null 2>&1 </dev/null
+     wine64 cmd /c exit >/dev/null 2>&1 </dev/null || true
+     "$@" </dev/null
+     status=$?
+     wineserver -k >/dev/null 2>&1 </dev/null || true
+     exit $status' on-test-display "$@"
 }
 
 set_log_pixels() {
