@@ -80,7 +80,7 @@ check_imports() {
         comdlg32.dll | imm32.dll | winmm.dll | ws2_32.dll | crypt32.dll | bcrypt.dll | uxtheme.dll | \
         dwmapi.dll | version.dll | netapi32.dll | userenv.dll | shlwapi.dll | uuid.dll | secur32.dll | \
         wtsapi32.dll | setupapi.dll | d3d9.dll | d3d11.dll | d2d1.dll | dwrite.dll | dxgi.dll | \
-        authz.dll | mpr.dll | msvcrt.dll | comctl32.dll | normaliz.dll | iphlpapi.dll | shcore.dll | \
+        authz.dll | winhttp.dll | mpr.dll | msvcrt.dll | comctl32.dll | normaliz.dll | iphlpapi.dll | shcore.dll | \
         api-ms-win-*.dll)
         ;;
       *)
