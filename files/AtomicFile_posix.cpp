@@ -10,7 +10,7 @@
 
 #include "files/AtomicFilePlatform.h"
 
-#include "files/BackgroundWriter_posix.h"
+#include "files/BackgroundWriter.h"
 #include "files/FileIdentityPlatform.h"
 #include "files/InterruptCleanup.h"
 #include "files/PathUtils.h"
@@ -352,7 +352,15 @@ struct StagedReplacement::Impl {
         }
         folder = FolderOf(resolved);
         mode = Mode::Staging;
-        writer = std::make_unique<BackgroundWriter>(fd);
+        const int out = fd;
+        writer = std::make_unique<BackgroundWriter>(BackgroundWriter::Sink{
+            [out](QByteArrayView piece, int& error) { return WriteAll(out, piece, error); },
+            [out](int& error) {
+                if (::fdatasync(out) == 0 || errno == EINTR || errno == EINVAL)
+                    return true;
+                error = errno;
+                return false;
+            }});
         HandOverPending();
     }
 

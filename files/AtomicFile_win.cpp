@@ -15,11 +15,13 @@
 #include "files/AtomicFilePlatform.h"
 
 #include "files/AtomicFileCalls_win.h"
+#include "files/BackgroundWriter.h"
 #include "files/FileIdentityPlatform.h"
 #include "files/InterruptCleanup.h"
 
 #include <algorithm>
-#include <vector>
+#include <limits>
+#include <memory>
 #include <windows.h>
 
 namespace tarvelo {
@@ -159,7 +161,7 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const atomic_file::TemporaryNames names = NewTemporaryNames(QString::fromStdWString(folder));
             const std::wstring path = Wide(names.inProgress);
-            handle_ = sys_.createFile(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+            handle_ = sys_.createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_HIDDEN, nullptr);
             if (handle_ == INVALID_HANDLE_VALUE) {
                 const DWORD error = GetLastError();
@@ -260,6 +262,72 @@ private:
     RegisteredTemporary cleanup_; // removed by Ctrl-C while it exists
 };
 
+
+// The document as it stands just before it is replaced: the file its path finally names, and
+// whether it exists with which attributes.
+struct Target {
+    std::wstring path; // links followed
+    bool exists = false;
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+};
+
+// Looks at the document before the temporary file is made, or again at the end of a staged
+// replacement: a read-only file or a folder is refused; a document another program holds open
+// (an editor, a viewer without write sharing) is refused once a scanner's moment has passed.
+std::optional<AtomicWriteError> InspectTarget(const WindowsFileCalls& sys, const QString& fileName, Target& target)
+{
+    target.path = FinalPath(Wide(fileName));
+    target.exists = GetFileAttributesExW(target.path.c_str(), GetFileExInfoStandard, &target.old);
+    if (!target.exists)
+        return std::nullopt;
+    if (target.old.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return Fail(Stage::Create, ERROR_ACCESS_DENIED);
+    const DWORD error = RetryWhileHeld(sys, [&]() -> DWORD {
+        HANDLE held = sys.createFile(target.path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE)
+            return GetLastError();
+        CloseHandle(held);
+        return 0;
+    });
+    return error != 0 ? Fail(Stage::Create, error) : std::nullopt;
+}
+
+// Puts the written temporary file in the document's place: flushed, given the document's
+// attributes and creation time, checked against unchangedSince, named a complete copy and
+// renamed over the document. On failure the document stays as it was.
+std::optional<AtomicWriteError> Install(const WindowsFileCalls& sys, Temporary& temp, const Target& target,
+                                        const QString& fileName, const std::optional<FileIdentity>& unchangedSince)
+{
+    if (!sys.flushFileBuffers(temp.handle()))
+        return Fail(Stage::Write, GetLastError());
+    // The attributes a file may be given (the others, such as compressed, come with the folder);
+    // a new document gets those the system gives a new file.
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+        | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD attributes = target.exists ? target.old.dwFileAttributes & kSettable : FILE_ATTRIBUTE_ARCHIVE;
+    if (attributes == 0)
+        attributes = FILE_ATTRIBUTE_NORMAL;
+    if (const DWORD error = temp.Finish(attributes, target.exists ? &target.old.ftCreationTime : nullptr))
+        return Fail(Stage::Write, error);
+
+    if (unchangedSince && !StillUnchanged(Wide(fileName), target.path, *unchangedSince))
+        return Fail(Stage::Changed, 0);
+    if (const DWORD error = temp.MarkComplete())
+        return Fail(Stage::Create, error);
+    // A new file takes no name that appeared meanwhile. The rename keeps the document in place
+    // until the new one is, whatever fails; the temporary file is then removed (by Temporary),
+    // but only while the document is still there: should another program have removed it
+    // meanwhile, the complete copy stays, the only one left of the content.
+    if (const DWORD error = temp.TakePlaceOf(target.path, target.exists)) {
+        if (target.exists && GetFileAttributesW(target.path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            temp.Keep();
+        return Fail(Stage::Create, error);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 qint64 atomic_file::CurrentProcessId()
@@ -315,94 +383,192 @@ bool atomic_file::RemoveFile(const QString& path)
     return Remove(FileCalls(), Wide(path));
 }
 
+
 std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, const ContentBody& body,
                                                     const std::optional<FileIdentity>& unchangedSince)
 {
     const WindowsFileCalls& sys = FileCalls();
-    const std::wstring target = FinalPath(Wide(fileName));
-
-    WIN32_FILE_ATTRIBUTE_DATA old{};
-    const bool exists = GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old);
-    if (exists && (old.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return Fail(Stage::Create, ERROR_ACCESS_DENIED);
-
-    if (exists) {
-        // A document another program holds open (an editor, a viewer without write sharing) is
-        // refused before anything is written beside it, once a scanner's moment has passed.
-        const DWORD error = RetryWhileHeld(sys, [&]() -> DWORD {
-            HANDLE held = sys.createFile(target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (held == INVALID_HANDLE_VALUE)
-                return GetLastError();
-            CloseHandle(held);
-            return 0;
-        });
-        if (error != 0)
-            return Fail(Stage::Create, error);
-    }
+    Target target;
+    if (auto failure = InspectTarget(sys, fileName, target))
+        return failure;
 
     Temporary temp(sys);
-    if (const DWORD error = temp.Create(FolderOf(target)))
+    if (const DWORD error = temp.Create(FolderOf(target.path)))
         return Fail(Stage::Create, error);
 
     DWORD error = 0;
     const bool written = body([&](QByteArrayView piece) { return WriteAll(sys, temp.handle(), piece, error); });
     if (!written)
         return Fail(Stage::Write, error);
-    if (!sys.flushFileBuffers(temp.handle()))
-        return Fail(Stage::Write, GetLastError());
-    // The attributes a file may be given (the others, such as compressed, come with the folder);
-    // a new document gets those the system gives a new file.
-    constexpr DWORD kSettable = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
-        | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    DWORD attributes = exists ? old.dwFileAttributes & kSettable : FILE_ATTRIBUTE_ARCHIVE;
-    if (attributes == 0)
-        attributes = FILE_ATTRIBUTE_NORMAL;
-    if (const DWORD error = temp.Finish(attributes, exists ? &old.ftCreationTime : nullptr))
-        return Fail(Stage::Write, error);
-
-    if (unchangedSince && !StillUnchanged(Wide(fileName), target, *unchangedSince))
-        return Fail(Stage::Changed, 0);
-    if (const DWORD error = temp.MarkComplete())
-        return Fail(Stage::Create, error);
-    // A new file takes no name that appeared meanwhile. The rename keeps the document in place
-    // until the new one is, whatever fails; the temporary file is then removed (by Temporary),
-    // but only while the document is still there: should another program have removed it
-    // meanwhile, the complete copy stays, the only one left of the content.
-    if (const DWORD error = temp.TakePlaceOf(target, exists)) {
-        if (exists && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
-            temp.Keep();
-        return Fail(Stage::Create, error);
-    }
-    return std::nullopt;
+    return Install(sys, temp, target, fileName, unchangedSince);
 }
 
-// Windows keeps the content in memory and replaces the file in one step at Commit. The content
-// is kept as the pieces it came in, never as one growing array: each growth of a large array is
-// a copy of all the content so far into fresh memory, which on a large document costs more than
-// all the rest of the writing.
-struct StagedReplacement::Impl {
-    QString fileName;
-    std::vector<QByteArray> pieces; // the content, in order
-    std::optional<FileIdentity> unchangedSince;
+// How much staged content is handed to the writer at a time.
+constexpr qsizetype kStagingPiece = 256 * 1024;
 
-    // Room in the last piece for n more bytes without moving it; else a new piece.
-    QByteArray& PieceWithRoom(qsizetype n)
+// Content beyond keepInMemory goes on into the hidden temporary file as it comes, written and
+// flushed on a thread of its own while the job goes on (BackgroundWriter), so that the document
+// is never held whole in memory and its flush at Commit has only the last bytes left. The
+// document itself is looked at again and replaced only at Commit.
+struct StagedReplacement::Impl {
+    enum class Mode {
+        Memory,  // all content so far in `bytes`
+        Staging, // content going to the temporary file through `writer`, the last bytes in `bytes`
+        Failed,  // a write to the temporary file failed: Commit reports it
+    };
+
+    QString fileName;
+    qsizetype keepInMemory = 0;
+    std::optional<FileIdentity> unchangedSince;
+    Mode mode = Mode::Memory;
+    QByteArray bytes;
+    std::wstring folder; // of the temporary file
+    std::unique_ptr<Temporary> temp;
+    std::unique_ptr<BackgroundWriter> writer; // while staging
+    qint64 written = 0;
+    int writeError = 0;
+
+    void StartStaging()
     {
-        if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < n) {
-            pieces.emplace_back();
-            pieces.back().reserve(qMax(n, kPieceSize));
+        const WindowsFileCalls& sys = FileCalls();
+        folder = FolderOf(FinalPath(Wide(fileName)));
+        temp = std::make_unique<Temporary>(sys);
+        if (temp->Create(folder) != 0) {
+            // Kept in memory instead; Commit then meets the same condition as a plain replacement.
+            temp.reset();
+            keepInMemory = std::numeric_limits<qsizetype>::max();
+            return;
         }
-        return pieces.back();
+        mode = Mode::Staging;
+        const HANDLE out = temp->handle();
+        writer = std::make_unique<BackgroundWriter>(BackgroundWriter::Sink{
+            [&sys, out](QByteArrayView piece, int& error) {
+                DWORD code = 0;
+                if (WriteAll(sys, out, piece, code))
+                    return true;
+                error = int(code);
+                return false;
+            },
+            [&sys, out](int& error) {
+                if (sys.flushFileBuffers(out))
+                    return true;
+                error = int(GetLastError());
+                return false;
+            }});
+        HandOverPending();
     }
 
-    static constexpr qsizetype kPieceSize = 256 * 1024;
+    void HandOverPending() { HandOver(std::exchange(bytes, writer->TakeBuffer())); }
+
+    void HandOver(QByteArray&& piece)
+    {
+        if (writer->failed()) {
+            // The content can no longer be complete; Finish tells why.
+            mode = Mode::Failed;
+            bytes = QByteArray();
+            return;
+        }
+        written += piece.size();
+        writer->Write(std::move(piece));
+    }
+
+    void Append(QByteArrayView more)
+    {
+        // Staging starts before content that would pass the limit is taken in, so that a very
+        // long line is not first gathered in memory.
+        if (mode == Mode::Memory && bytes.size() + more.size() > keepInMemory)
+            StartStaging();
+        switch (mode) {
+        case Mode::Memory:
+            bytes.append(more);
+            break;
+        case Mode::Staging:
+            if (more.size() >= kStagingPiece) {
+                // A long piece goes to the writer on its own, at its size, after what came before.
+                if (!bytes.isEmpty())
+                    HandOverPending();
+                if (mode == Mode::Staging)
+                    HandOver(QByteArray(more.data(), more.size()));
+                break;
+            }
+            bytes.append(more);
+            if (bytes.size() >= kStagingPiece)
+                HandOverPending();
+            break;
+        case Mode::Failed:
+            break; // the content can no longer be complete
+        }
+    }
+
+    // Ends the writer's work; afterwards the temporary file holds all staged content, or the
+    // mode is Failed.
+    void FinishWriting()
+    {
+        if (!writer)
+            return;
+        if (mode == Mode::Staging && !bytes.isEmpty())
+            HandOverPending();
+        if (!writer->Finish(writeError))
+            mode = Mode::Failed;
+        writer.reset();
+    }
+
+    // The staged bytes, read back whole from the temporary file.
+    bool ReadBack(QByteArray& all, DWORD& error)
+    {
+        all.resize(qsizetype(written));
+        LARGE_INTEGER start{};
+        if (!SetFilePointerEx(temp->handle(), start, nullptr, FILE_BEGIN)) {
+            error = GetLastError();
+            return false;
+        }
+        qint64 offset = 0;
+        while (offset < written) {
+            DWORD got = 0;
+            const DWORD want = DWORD(qMin<qint64>(written - offset, 1 << 30));
+            if (!ReadFile(temp->handle(), all.data() + offset, want, &got, nullptr) || got == 0) {
+                error = got == 0 ? ERROR_HANDLE_EOF : GetLastError();
+                return false;
+            }
+            offset += got;
+        }
+        return true;
+    }
+
+    std::optional<AtomicWriteError> Commit()
+    {
+        if (mode == Mode::Memory)
+            return ReplaceFileContent(fileName, bytes, unchangedSince);
+        FinishWriting();
+        if (mode == Mode::Failed)
+            return Fail(Stage::Write, DWORD(writeError)); // the temporary file goes with temp
+        const WindowsFileCalls& sys = FileCalls();
+        Target target;
+        if (auto failure = InspectTarget(sys, fileName, target))
+            return failure;
+        if (FolderOf(target.path) != folder) {
+            // A link now leads to another folder: the content is replaced there in one step, as
+            // it would have been without staging.
+            QByteArray all;
+            DWORD error = 0;
+            if (!ReadBack(all, error))
+                return Fail(Stage::Write, error);
+            temp.reset();
+            return ReplaceFileContent(fileName, all, unchangedSince);
+        }
+        return Install(sys, *temp, target, fileName, unchangedSince);
+    }
+
+    ~Impl()
+    {
+        writer.reset(); // before the file it writes to is closed
+    }
 };
 
-StagedReplacement::StagedReplacement(QString fileName, qsizetype) : d(std::make_unique<Impl>())
+StagedReplacement::StagedReplacement(QString fileName, qsizetype keepInMemory) : d(std::make_unique<Impl>())
 {
     d->fileName = std::move(fileName);
+    d->keepInMemory = keepInMemory;
 }
 
 StagedReplacement::~StagedReplacement() = default;
@@ -414,34 +580,27 @@ void StagedReplacement::RequireUnchanged(const std::optional<FileIdentity>& iden
 
 void StagedReplacement::Append(QByteArrayView bytes)
 {
-    if (!bytes.isEmpty())
-        d->PieceWithRoom(bytes.size()).append(bytes);
+    d->Append(bytes);
 }
 
 void StagedReplacement::AppendBuffer(QByteArray&& piece)
 {
-    // A piece of some size is kept as it is; a small one joins the last piece.
-    if (piece.size() >= Impl::kPieceSize / 2)
-        d->pieces.push_back(std::move(piece));
+    if (d->mode == Impl::Mode::Staging && d->bytes.isEmpty() && piece.size() >= kStagingPiece / 2)
+        d->HandOver(std::move(piece)); // large enough to go as it is
     else
-        Append(QByteArrayView(piece));
+        d->Append(QByteArrayView(piece));
 }
 
 QByteArray StagedReplacement::SpareBuffer(qsizetype size)
 {
-    return QByteArray(size, Qt::Uninitialized);
+    QByteArray buffer = d->writer ? d->writer->TakeBuffer() : QByteArray();
+    buffer.resize(size);
+    return buffer;
 }
 
 std::optional<AtomicWriteError> StagedReplacement::Commit()
 {
-    const std::vector<QByteArray>& pieces = d->pieces;
-    return atomic_file::Replace(d->fileName, [&pieces](const atomic_file::Writer& write) {
-        for (const QByteArray& piece : pieces) {
-            if (!write(piece))
-                return false;
-        }
-        return true;
-    }, d->unchangedSince);
+    return d->Commit();
 }
 
 } // namespace tarvelo

@@ -1,5 +1,5 @@
 // Linux only: these cases rest on POSIX means (permission bits, symlink(), a file-size limit in
-// a child process) and on staging into the temporary file, which Windows does in memory.
+// a child process); the Windows cases of staging are in document_win_test.cpp.
 
 #include "files/AtomicFile.h"
 #include "support/ChildProcess.h"

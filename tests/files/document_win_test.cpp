@@ -158,9 +158,9 @@ TEST(DocumentOnWindows, ReplacementKeepsTheDocumentsAttributes)
     EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
-// The staged content is kept as the pieces it came in: small and large appends, buffers handed
-// over with room to spare (later bytes go into that room) and small buffers that join the last
-// piece all reach the document whole and in order, and nothing touches it before Commit.
+// Staged content many times the size written and flushed at a time: small and large appends,
+// buffers handed over with room to spare and small buffers that join the last piece all reach the
+// document whole and in order, and nothing touches it before Commit.
 TEST(DocumentOnWindows, StagedContentArrivesWholeAndInOrder)
 {
     TempDir dir;
@@ -396,6 +396,75 @@ TEST(DocumentOnWindows, EveryFailingStepLeavesTheOldOrTheNewDocument)
         EXPECT_EQ(entries.size(), (row.document.isEmpty() ? 0 : 1) + row.completeCopiesLeft)
             << entries.join(u' ').toStdString();
     }
+}
+
+// A staged replacement writes its content into the temporary file as it comes and looks at the
+// document again only at Commit, as a plain replacement would at that moment: whatever happened
+// meanwhile (or failed while staging) leaves the document as it then is and no file beside it.
+TEST(DocumentOnWindows, StagedReplacementDecidesAtCommit)
+{
+    constexpr int kAlways = 1000;
+    struct Row {
+        const char* name;
+        std::vector<Injection> injections;
+        std::function<void(const TempDir&)> meanwhile; // between staging and Commit
+        QByteArray document;                           // what the document's path holds afterwards
+        std::optional<AtomicWriteError::Stage> stage;  // nullopt: replaced
+        DWORD error;
+        DWORD slept;
+    };
+    const auto makeReadOnly = [](const TempDir& d) { SetFileAttributesW(Wide(d.path("gian.htm")), FILE_ATTRIBUTE_READONLY); };
+    const auto edit = [](const TempDir& d) { d.write("gian.htm", "edited"); };
+    const QByteArray staged(3 * 1024 * 1024, 'n');
+    const Row rows[] = {
+        {"nothing happened", {}, {}, staged, {}, 0, 0},
+        {"the disk fills while staging", {{Call::Write, 2, kAlways, ERROR_DISK_FULL}}, {}, "old",
+         AtomicWriteError::Stage::Write, ERROR_DISK_FULL, 0},
+        {"a flush fails while staging", {{Call::Flush, 1, 1, ERROR_IO_DEVICE}}, {}, "old",
+         AtomicWriteError::Stage::Write, ERROR_IO_DEVICE, 0},
+        {"made read-only", {}, makeReadOnly, "old", AtomicWriteError::Stage::Create, ERROR_ACCESS_DENIED, 0},
+        {"held by another program throughout", {{Call::Create, 2, kAlways, ERROR_SHARING_VIOLATION}}, {}, "old",
+         AtomicWriteError::Stage::Create, ERROR_SHARING_VIOLATION, 2000},
+        {"edited by someone else", {}, edit, "edited", AtomicWriteError::Stage::Changed, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const QString path = dir.write("gian.htm", "old");
+        std::optional<AtomicWriteError> failure;
+        {
+            // Create 1 makes the temporary file as staging starts; Create 2 is the look at the
+            // document at Commit.
+            InjectedCalls calls(row.injections, path);
+            StagedReplacement replacement(path, 1000);
+            replacement.RequireUnchanged(IdentityOfFile(path));
+            for (qsizetype at = 0; at < staged.size(); at += 100 * 1024)
+                replacement.Append(QByteArrayView(staged).sliced(at, qMin<qsizetype>(100 * 1024, staged.size() - at)));
+            if (row.meanwhile)
+                row.meanwhile(dir);
+            failure = replacement.Commit();
+        }
+        SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_TRUE(dir.read("gian.htm") == row.document);
+        EXPECT_EQ(failure ? std::optional(failure->stage) : std::nullopt, row.stage);
+        EXPECT_EQ(failure ? DWORD(failure->systemError) : 0, row.error);
+        EXPECT_EQ(g_injected.slept, row.slept);
+        EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
+    }
+
+    // The content waits in a hidden file in progress beside the document; abandoned without
+    // Commit, the document stays as it was and nothing is left beside it.
+    TempDir dir;
+    const QString path = dir.write("gian.htm", "old");
+    {
+        StagedReplacement replacement(path, 1000);
+        replacement.Append(staged);
+        const QStringList entries = TempDir::Entries(dir.path());
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_TRUE(entries.filter(QRegularExpression(u"^\\.tarvelo-.*\\.part$"_s)).size() == 1);
+    }
+    EXPECT_EQ(dir.read("gian.htm"), "old");
+    EXPECT_EQ(TempDir::Entries(dir.path()), QStringList{"gian.htm"});
 }
 
 // A handle that another program holds without delete sharing (as a scanner does) keeps the

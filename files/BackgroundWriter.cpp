@@ -1,9 +1,4 @@
-#include "files/BackgroundWriter_posix.h"
-
-#include "files/WriteAll_posix.h"
-
-#include <cerrno>
-#include <unistd.h>
+#include "files/BackgroundWriter.h"
 
 namespace tarvelo {
 
@@ -22,7 +17,7 @@ constexpr qsizetype kLargestSpare = 1024 * 1024;
 
 } // namespace
 
-BackgroundWriter::BackgroundWriter(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+BackgroundWriter::BackgroundWriter(Sink sink) : sink_(std::move(sink)), thread_([this] { Run(); }) {}
 
 BackgroundWriter::~BackgroundWriter()
 {
@@ -96,14 +91,13 @@ void BackgroundWriter::Run()
         qsizetype taken = 0;
         for (QByteArray& piece : batch) {
             taken += piece.size();
-            if (error == 0 && WriteAll(fd_, piece, error))
+            if (error == 0 && sink_.write(piece, error))
                 unflushed += piece.size();
         }
         // A flush once a good part has come in; the last bytes are left to the caller's final
         // flush, which must come anyway.
         if (error == 0 && !stopping && unflushed >= kFlushStep) {
-            if (::fdatasync(fd_) != 0 && errno != EINTR && errno != EINVAL)
-                error = errno;
+            (void)sink_.flush(error);
             unflushed = 0;
         }
 

@@ -6,8 +6,10 @@
 // that made it instead of beside it.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,8 +18,13 @@ namespace tarvelo {
 
 class BackgroundWriter {
 public:
-    // Writes to fd, which stays the caller's: it must outlive this writer.
-    explicit BackgroundWriter(int fd);
+    // Where the bytes go: each call returns false with the system's error on failure. Both are
+    // called on the writer's thread only; what they write to must outlive the writer.
+    struct Sink {
+        std::function<bool(QByteArrayView bytes, int& error)> write; // all of the bytes
+        std::function<bool(int& error)> flush;                       // what was written, to the disk
+    };
+    explicit BackgroundWriter(Sink sink);
     // Stops the thread; pieces still queued are dropped (the content is being abandoned).
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
@@ -31,7 +38,7 @@ public:
     // Whether a write or a flush has failed; everything queued after it is dropped.
     bool failed();
     // Waits until every queued piece is written and ends the thread. True when all went well;
-    // otherwise false with the first failure's errno. The final flush is the caller's.
+    // otherwise false with the first failure's error. The final flush is the caller's.
     bool Finish(int& error);
 
 private:
@@ -39,7 +46,7 @@ private:
     void Stop(bool dropQueued);
     void Run();
 
-    const int fd_;
+    const Sink sink_;
     std::mutex mutex_;
     std::condition_variable queued_;   // a piece was queued, or the writer is to stop
     std::condition_variable unqueued_; // queued pieces were written (or dropped)
