@@ -96,6 +96,10 @@ int main(int argc, char** argv)
     SetConsoleOutputCP(CP_UTF8); // the log lines are printed in UTF-8
     // Byte for byte what the command prints elsewhere: lines end in LF, not CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
+    // The log goes to the standard handles in the pieces it is printed in. Through the C
+    // library's own FILE streams a piece larger than their buffer reached a character device
+    // (a console, NUL) as one write per byte after its first whole buffer (seen under Wine).
+    std::ios::sync_with_stdio(false);
 #else
     // A reader that goes away (| head) shows as a failed write: the run then ends after the
     // document in hand, whole, instead of being killed in the middle of it.
