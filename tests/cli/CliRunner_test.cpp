@@ -305,6 +305,12 @@ TEST_F(CliRunnerTest, AWriteErrorEndsTheRunAfterTheDocumentInHand)
         {"a full disk", ENOSPC, 112 /* ERROR_DISK_FULL */, 1,
          QStringLiteral("tarvelo-cli: ログを書き込めません：ディスクに十分な空き領域がありません\n")},
         {"a reader gone", EPIPE, 232 /* ERROR_NO_DATA */, kOutputLostStatus, QString()},
+#ifdef _WIN32
+        // What a pipe whose reader closed its end gives under Wine; the C library's errno for it
+        // is not EPIPE.
+        {"a reader gone, the pipe no longer connected", EINVAL, 233 /* ERROR_PIPE_NOT_CONNECTED */,
+         kOutputLostStatus, QString()},
+#endif
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
