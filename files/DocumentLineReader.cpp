@@ -5,6 +5,7 @@
 #include "files/DeclaredCharset.h"
 
 #include "files/SystemErrors.h"
+#include "text/ByteSearch.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
 #include "files/PathUtils.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 
 // Path length: a Windows build refuses a path longer than 259 characters with code 3, as the
 // system's own limit there. Elsewhere the system's limits apply as they are (a name or path too
@@ -72,7 +72,7 @@ QString DocumentLineReader::Impl::Decode(QByteArrayView bytes)
 {
     // A CR not followed by LF is dropped, and a CR before LF or at the very end belongs to the
     // line end: either way no CR reaches the line.
-    if (std::memchr(bytes.data(), '\r', size_t(bytes.size()))) {
+    if (FindByte(bytes.data(), bytes.data() + bytes.size(), '\r')) {
         withoutCr.resize(bytes.size());
         char* end = std::remove_copy(bytes.begin(), bytes.end(), withoutCr.data(), '\r');
         withoutCr.resize(end - withoutCr.data());
@@ -182,7 +182,7 @@ QByteArrayView DocumentLineReader::ReadRawLine()
     while (d->pos < d->len || d->Fill()) {
         const char* start = d->buffer + d->pos;
         const qsizetype available = d->len - d->pos;
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
+        const char* lf = FindByte(start, start + available, '\n');
         if (!lf) {
             if (!spansBuffers)
                 d->pending.resize(0);

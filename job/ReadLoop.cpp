@@ -403,8 +403,8 @@ struct BufferFacts {
         if (!searchBytes.isEmpty())
             search.Find(searchBytes, bytes);
         fill = readNumber;
-        const auto* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', size_t(bytes.size())));
         const char* const end = bytes.data() + bytes.size();
+        const char* lf = FindByte(bytes.data(), end, '\n');
         from = lf ? lf + 1 : end;
         exactEnd = from + codes.ExactLinesPrefix(QByteArrayView(from, end));
         href.Find(kHrefBytes, bytes);
@@ -645,7 +645,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& co
                 const char* lf = facts->lineEnds.NextAt(from, end);
                 return lf == end ? nullptr : lf;
             }
-            return static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+            return FindByte(from, end, '\n');
         };
         const char* runStart = next;
         const char* line = next;

@@ -15,8 +15,8 @@ qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes)
     const char* h = bytes.data();
     const char* p = pattern.data();
     if (m == 1) {
-        const void* at = std::memchr(h, p[0], size_t(n));
-        return at ? static_cast<const char*>(at) - h : -1;
+        const char* at = FindByte(h, h + n, p[0]);
+        return at ? at - h : -1;
     }
 
     const qsizetype lastStart = n - m;
@@ -147,15 +147,40 @@ qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t 
     return i;
 }
 
+const char* FindByte(const char* from, const char* end, char byte)
+{
+    const char* p = from;
+#ifdef TARVELO_HAVE_SSE2
+    const __m128i want = _mm_set1_epi8(byte);
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want)));
+        if (mask != 0)
+            return p + std::countr_zero(mask);
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == byte)
+            return p;
+    }
+    return nullptr;
+}
+
 void FindEveryByte(char byte, QByteArrayView bytes, std::vector<const char*>& at)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    while (p < end) {
-        p = static_cast<const char*>(std::memchr(p, byte, size_t(end - p)));
-        if (!p)
-            break;
-        at.push_back(p++);
+#ifdef TARVELO_HAVE_SSE2
+    const __m128i want = _mm_set1_epi8(byte);
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want))); mask != 0; mask &= mask - 1)
+            at.push_back(p + std::countr_zero(mask));
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == byte)
+            at.push_back(p);
     }
 }
 

@@ -13,6 +13,11 @@ namespace tarvelo {
 // 0-based index of the first occurrence of pattern in bytes, or -1 (also for an empty pattern).
 qsizetype FindBytes(QByteArrayView pattern, QByteArrayView bytes);
 
+// The first byte equal to `byte` in [from, end), or nullptr. Sixteen at a time on x86-64: the C
+// library's own search is a loop over single bytes on some systems (Wine's among them), and
+// every line of a document is searched for its end and its CR.
+const char* FindByte(const char* from, const char* end, char byte);
+
 // Appends to `at` where each byte equal to `byte` stands in bytes, in order: every line end of a
 // buffer in one pass.
 void FindEveryByte(char byte, QByteArrayView bytes, std::vector<const char*>& at);

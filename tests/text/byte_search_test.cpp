@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -71,7 +72,8 @@ TEST(ByteSearch, AgreesWithTheStandardSearch)
     }
 }
 
-// Every place of one byte, over lengths around the sixteen-byte blocks, against a loop.
+// Every place of one byte, over lengths around the sixteen-byte blocks, against a loop: the first
+// from each start and all of them.
 TEST(ByteSearch, EveryPlaceOfOneByte)
 {
     std::mt19937 rng(777);
@@ -84,6 +86,13 @@ TEST(ByteSearch, EveryPlaceOfOneByte)
         for (const char& c : std::as_const(bytes))
             if (c == '\n')
                 expected.push_back(&c);
+        // The first one from each start on, as the line reader asks.
+        const char* const end = bytes.constData() + n;
+        for (const char* from = bytes.constData(); from <= end; ++from) {
+            const auto first = std::find_if(expected.begin(), expected.end(), [&](const char* at) { return at >= from; });
+            ASSERT_EQ(tarvelo::FindByte(from, end, '\n'), first == expected.end() ? nullptr : *first)
+                << "length " << n << ", from " << (from - bytes.constData());
+        }
         std::vector<const char*> found = {nullptr}; // appended to, never cleared
         tarvelo::FindEveryByte('\n', bytes, found);
         expected.insert(expected.begin(), nullptr);
