@@ -10,10 +10,10 @@
 
 #include "files/AtomicFilePlatform.h"
 
-#include "files/BackgroundWriter.h"
 #include "files/FileIdentityPlatform.h"
 #include "files/InterruptCleanup.h"
 #include "files/PathUtils.h"
+#include "files/StagedContent.h"
 #include "files/WriteAll_posix.h"
 
 #include <cerrno>
@@ -319,81 +319,42 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     return Install(fd, temp, target);
 }
 
-// How much staged content is handed to the writer at a time.
-constexpr qsizetype kStagingPiece = 256 * 1024;
-
 struct StagedReplacement::Impl {
-    enum class Mode {
-        Memory,  // all content so far in `bytes`
-        Staging, // content going to the temporary file through `writer`, the last bytes in `bytes`
-        Failed,  // a write to the temporary file failed: Commit reports it
-    };
-
     QString fileName;
-    qsizetype keepInMemory;
     std::optional<FileIdentity> unchangedSince;
-    Mode mode = Mode::Memory;
-    QByteArray bytes;
     QByteArray folder; // of the temporary file
     Temporary temp;
     int fd = -1;
-    std::unique_ptr<BackgroundWriter> writer; // while staging
-    qint64 written = 0;
-    int writeError = 0;
+    StagedContent content;
 
-    void StartStaging()
+    Impl(QString name, qsizetype keepInMemory)
+        : fileName(std::move(name))
+        , content(keepInMemory, [this] { return StartStaging(); })
+    {
+    }
+
+    std::optional<BackgroundWriter::Sink> StartStaging()
     {
         QByteArray resolved = NativePath(fileName);
         int error = 0;
-        if (!ResolveLinks(resolved, error) || CreateTemporary(FolderOf(resolved), fd, temp)) {
-            // Kept in memory instead; Commit then meets the same condition as a plain replacement.
-            keepInMemory = std::numeric_limits<qsizetype>::max();
-            return;
-        }
+        if (!ResolveLinks(resolved, error) || CreateTemporary(FolderOf(resolved), fd, temp))
+            return std::nullopt;
         folder = FolderOf(resolved);
-        mode = Mode::Staging;
         const int out = fd;
-        writer = std::make_unique<BackgroundWriter>(BackgroundWriter::Sink{
+        return BackgroundWriter::Sink{
             [out](QByteArrayView piece, int& error) { return WriteAll(out, piece, error); },
             [out](int& error) {
                 if (::fdatasync(out) == 0 || errno == EINTR || errno == EINVAL)
                     return true;
                 error = errno;
                 return false;
-            }});
-        HandOverPending();
-    }
-
-    void HandOverPending() { HandOver(std::exchange(bytes, writer->TakeBuffer())); }
-
-    void HandOver(QByteArray&& piece)
-    {
-        if (writer->failed()) {
-            // The content can no longer be complete; Finish tells why.
-            mode = Mode::Failed;
-            bytes = QByteArray();
-            return;
-        }
-        written += piece.size();
-        writer->Write(std::move(piece));
-    }
-
-    // Ends the writer's work; afterwards the temporary file holds all staged content, or the
-    // mode is Failed.
-    void FinishWriting()
-    {
-        if (!writer)
-            return;
-        if (mode == Mode::Staging && !bytes.isEmpty())
-            HandOverPending();
-        if (!writer->Finish(writeError))
-            mode = Mode::Failed;
-        writer.reset();
+            }};
     }
 
     // The staged bytes, read back whole from the temporary file.
     bool ReadBack(QByteArray& all, int& error)
     {
+        const qint64 written = content.written();
         all.resize(qsizetype(written));
         qint64 offset = 0;
         while (offset < written) {
@@ -411,13 +372,14 @@ struct StagedReplacement::Impl {
 
     std::optional<AtomicWriteError> Commit()
     {
-        if (mode == Mode::Memory)
-            return ReplaceFileContent(fileName, bytes, unchangedSince);
-        FinishWriting();
+        int writeError = 0;
+        const StagedContent::Outcome outcome = content.Finish(writeError);
+        if (outcome == StagedContent::Outcome::InMemory)
+            return ReplaceFileContent(fileName, content.bytes(), unchangedSince);
         Target target;
         if (const auto failure = InspectTarget(fileName, target, unchangedSince))
             return Abandon(fd, temp, failure->stage, failure->systemError);
-        if (mode == Mode::Failed)
+        if (outcome == StagedContent::Outcome::Failed)
             return Abandon(fd, temp, Stage::Write, writeError);
         if (target.folder != folder) {
             // A link now leads to another folder: the content is replaced there in one step, as
@@ -434,16 +396,15 @@ struct StagedReplacement::Impl {
 
     ~Impl()
     {
-        writer.reset(); // before the file it writes to is closed
+        content.Discard(); // before the file it writes to is closed
         if (fd >= 0 || !temp.name.isEmpty())
             Abandon(fd, temp, Stage::Write, 0);
     }
 };
 
-StagedReplacement::StagedReplacement(QString fileName, qsizetype keepInMemory) : d(std::make_unique<Impl>())
+StagedReplacement::StagedReplacement(QString fileName, qsizetype keepInMemory)
+    : d(std::make_unique<Impl>(std::move(fileName), keepInMemory))
 {
-    d->fileName = std::move(fileName);
-    d->keepInMemory = keepInMemory;
 }
 
 StagedReplacement::~StagedReplacement() = default;
@@ -455,45 +416,17 @@ void StagedReplacement::RequireUnchanged(const std::optional<FileIdentity>& iden
 
 void StagedReplacement::Append(QByteArrayView bytes)
 {
-    // Staging starts before content that would pass the limit is taken in, so that a very long
-    // line is not first gathered in memory.
-    if (d->mode == Impl::Mode::Memory && d->bytes.size() + bytes.size() > d->keepInMemory)
-        d->StartStaging();
-    switch (d->mode) {
-    case Impl::Mode::Memory:
-        d->bytes.append(bytes);
-        break;
-    case Impl::Mode::Staging:
-        if (bytes.size() >= kStagingPiece) {
-            // A long piece goes to the writer on its own, at its size, after what came before.
-            if (!d->bytes.isEmpty())
-                d->HandOverPending();
-            if (d->mode == Impl::Mode::Staging)
-                d->HandOver(QByteArray(bytes.data(), bytes.size()));
-            break;
-        }
-        d->bytes.append(bytes);
-        if (d->bytes.size() >= kStagingPiece)
-            d->HandOverPending();
-        break;
-    case Impl::Mode::Failed:
-        break; // the content can no longer be complete
-    }
+    d->content.Append(bytes);
 }
 
 void StagedReplacement::AppendBuffer(QByteArray&& piece)
 {
-    if (d->mode == Impl::Mode::Staging && d->bytes.isEmpty() && piece.size() >= kStagingPiece / 2)
-        d->HandOver(std::move(piece)); // large enough to go as it is
-    else
-        Append(QByteArrayView(piece));
+    d->content.AppendBuffer(std::move(piece));
 }
 
 QByteArray StagedReplacement::SpareBuffer(qsizetype size)
 {
-    QByteArray buffer = d->writer ? d->writer->TakeBuffer() : QByteArray();
-    buffer.resize(size);
-    return buffer;
+    return d->content.SpareBuffer(size);
 }
 
 std::optional<AtomicWriteError> StagedReplacement::Commit()

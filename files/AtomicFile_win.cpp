@@ -15,12 +15,11 @@
 #include "files/AtomicFilePlatform.h"
 
 #include "files/AtomicFileCalls_win.h"
-#include "files/BackgroundWriter.h"
 #include "files/FileIdentityPlatform.h"
 #include "files/InterruptCleanup.h"
+#include "files/StagedContent.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <windows.h>
 
@@ -403,45 +402,34 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
     return Install(sys, temp, target, fileName, unchangedSince);
 }
 
-// How much staged content is handed to the writer at a time.
-constexpr qsizetype kStagingPiece = 256 * 1024;
-
 // Content beyond keepInMemory goes on into the hidden temporary file as it comes, written and
-// flushed on a thread of its own while the job goes on (BackgroundWriter), so that the document
-// is never held whole in memory and its flush at Commit has only the last bytes left. The
-// document itself is looked at again and replaced only at Commit.
+// flushed on a thread of its own while the job goes on, so that the document is never held whole
+// in memory and its flush at Commit has only the last bytes left. The document itself is looked
+// at again and replaced only at Commit.
 struct StagedReplacement::Impl {
-    enum class Mode {
-        Memory,  // all content so far in `bytes`
-        Staging, // content going to the temporary file through `writer`, the last bytes in `bytes`
-        Failed,  // a write to the temporary file failed: Commit reports it
-    };
-
     QString fileName;
-    qsizetype keepInMemory = 0;
     std::optional<FileIdentity> unchangedSince;
-    Mode mode = Mode::Memory;
-    QByteArray bytes;
     std::wstring folder; // of the temporary file
     std::unique_ptr<Temporary> temp;
-    std::unique_ptr<BackgroundWriter> writer; // while staging
-    qint64 written = 0;
-    int writeError = 0;
+    StagedContent content;
 
-    void StartStaging()
+    Impl(QString name, qsizetype keepInMemory)
+        : fileName(std::move(name))
+        , content(keepInMemory, [this] { return StartStaging(); })
+    {
+    }
+
+    std::optional<BackgroundWriter::Sink> StartStaging()
     {
         const WindowsFileCalls& sys = FileCalls();
         folder = FolderOf(FinalPath(Wide(fileName)));
         temp = std::make_unique<Temporary>(sys);
         if (temp->Create(folder) != 0) {
-            // Kept in memory instead; Commit then meets the same condition as a plain replacement.
             temp.reset();
-            keepInMemory = std::numeric_limits<qsizetype>::max();
-            return;
+            return std::nullopt;
         }
-        mode = Mode::Staging;
         const HANDLE out = temp->handle();
-        writer = std::make_unique<BackgroundWriter>(BackgroundWriter::Sink{
+        return BackgroundWriter::Sink{
             [&sys, out](QByteArrayView piece, int& error) {
                 DWORD code = 0;
                 if (WriteAll(sys, out, piece, code))
@@ -454,71 +442,15 @@ struct StagedReplacement::Impl {
                     return true;
                 error = int(GetLastError());
                 return false;
-            }});
-        HandOverPending();
-    }
-
-    void HandOverPending() { HandOver(std::exchange(bytes, writer->TakeBuffer())); }
-
-    void HandOver(QByteArray&& piece)
-    {
-        if (writer->failed()) {
-            // The content can no longer be complete; Finish tells why.
-            mode = Mode::Failed;
-            bytes = QByteArray();
-            return;
-        }
-        written += piece.size();
-        writer->Write(std::move(piece));
-    }
-
-    void Append(QByteArrayView more)
-    {
-        // Staging starts before content that would pass the limit is taken in, so that a very
-        // long line is not first gathered in memory.
-        if (mode == Mode::Memory && bytes.size() + more.size() > keepInMemory)
-            StartStaging();
-        switch (mode) {
-        case Mode::Memory:
-            bytes.append(more);
-            break;
-        case Mode::Staging:
-            if (more.size() >= kStagingPiece) {
-                // A long piece goes to the writer on its own, at its size, after what came before.
-                if (!bytes.isEmpty())
-                    HandOverPending();
-                if (mode == Mode::Staging)
-                    HandOver(QByteArray(more.data(), more.size()));
-                break;
-            }
-            bytes.append(more);
-            if (bytes.size() >= kStagingPiece)
-                HandOverPending();
-            break;
-        case Mode::Failed:
-            break; // the content can no longer be complete
-        }
-    }
-
-    // Ends the writer's work; afterwards the temporary file holds all staged content, or the
-    // mode is Failed.
-    void FinishWriting()
-    {
-        if (!writer)
-            return;
-        if (mode == Mode::Staging && !bytes.isEmpty())
-            HandOverPending();
-        if (!writer->Finish(writeError))
-            mode = Mode::Failed;
-        writer.reset();
+            }};
     }
 
     // The staged bytes, read back whole from the temporary file.
     bool ReadBack(QByteArray& all, DWORD& error)
     {
+        const qint64 written = content.written();
         all.resize(qsizetype(written));
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(temp->handle(), start, nullptr, FILE_BEGIN)) {
+        if (!SetFilePointerEx(temp->handle(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
             error = GetLastError();
             return false;
         }
@@ -537,15 +469,17 @@ struct StagedReplacement::Impl {
 
     std::optional<AtomicWriteError> Commit()
     {
-        if (mode == Mode::Memory)
-            return ReplaceFileContent(fileName, bytes, unchangedSince);
-        FinishWriting();
-        if (mode == Mode::Failed)
-            return Fail(Stage::Write, DWORD(writeError)); // the temporary file goes with temp
+        int writeError = 0;
+        const StagedContent::Outcome outcome = content.Finish(writeError);
+        if (outcome == StagedContent::Outcome::InMemory)
+            return ReplaceFileContent(fileName, content.bytes(), unchangedSince);
+        // On every failure below the temporary file goes with `temp`.
         const WindowsFileCalls& sys = FileCalls();
         Target target;
         if (auto failure = InspectTarget(sys, fileName, target))
             return failure;
+        if (outcome == StagedContent::Outcome::Failed)
+            return Fail(Stage::Write, DWORD(writeError));
         if (FolderOf(target.path) != folder) {
             // A link now leads to another folder: the content is replaced there in one step, as
             // it would have been without staging.
@@ -561,14 +495,13 @@ struct StagedReplacement::Impl {
 
     ~Impl()
     {
-        writer.reset(); // before the file it writes to is closed
+        content.Discard(); // before the file it writes to is closed
     }
 };
 
-StagedReplacement::StagedReplacement(QString fileName, qsizetype keepInMemory) : d(std::make_unique<Impl>())
+StagedReplacement::StagedReplacement(QString fileName, qsizetype keepInMemory)
+    : d(std::make_unique<Impl>(std::move(fileName), keepInMemory))
 {
-    d->fileName = std::move(fileName);
-    d->keepInMemory = keepInMemory;
 }
 
 StagedReplacement::~StagedReplacement() = default;
@@ -580,22 +513,17 @@ void StagedReplacement::RequireUnchanged(const std::optional<FileIdentity>& iden
 
 void StagedReplacement::Append(QByteArrayView bytes)
 {
-    d->Append(bytes);
+    d->content.Append(bytes);
 }
 
 void StagedReplacement::AppendBuffer(QByteArray&& piece)
 {
-    if (d->mode == Impl::Mode::Staging && d->bytes.isEmpty() && piece.size() >= kStagingPiece / 2)
-        d->HandOver(std::move(piece)); // large enough to go as it is
-    else
-        d->Append(QByteArrayView(piece));
+    d->content.AppendBuffer(std::move(piece));
 }
 
 QByteArray StagedReplacement::SpareBuffer(qsizetype size)
 {
-    QByteArray buffer = d->writer ? d->writer->TakeBuffer() : QByteArray();
-    buffer.resize(size);
-    return buffer;
+    return d->content.SpareBuffer(size);
 }
 
 std::optional<AtomicWriteError> StagedReplacement::Commit()
