@@ -158,6 +158,15 @@ inline void RunDrop(MainWindow& window, const QStringList& paths)
     EXPECT_TRUE(WaitForRunEnd(window));
 }
 
+// The texts of the window's log lines, in order.
+inline QStringList LogTexts(const MainWindow& window)
+{
+    QStringList texts;
+    for (const auto& line : window.LogModel().lines())
+        texts.append(line.text);
+    return texts;
+}
+
 // A control of the window by its object name.
 template <class Control = QWidget> Control* Find(const QWidget& window, const QString& name)
 {

@@ -67,13 +67,7 @@ protected:
     {
         return QDir::toNativeSeparators(docs.path(relative));
     }
-    QStringList Lines() const
-    {
-        QStringList lines;
-        for (const auto& line : form.LogModel().lines())
-            lines.append(line.text);
-        return lines;
-    }
+    QStringList Lines() const { return LogTexts(form); }
     QStringList Started() const
     {
         QStringList started;

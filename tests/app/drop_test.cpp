@@ -87,13 +87,7 @@ protected:
     {
         return QDir::toNativeSeparators(docs.path(relative));
     }
-    QStringList Lines() const
-    {
-        QStringList lines;
-        for (const auto& line : form.LogModel().lines())
-            lines.append(line.text);
-        return lines;
-    }
+    QStringList Lines() const { return LogTexts(form); }
     qsizetype IndexOf(const QString& line) const { return Lines().indexOf(line); }
 };
 
@@ -228,9 +222,7 @@ TEST_F(DropTest, ACloseDuringARunAsksAboutTheRunFirstThenAboutTheSettings)
                 && rowSettings.read(QStringLiteral("set.ini")).contains(Sjis(QStringLiteral("kessan=決算"))),
             row.saved);
         // The document was written whole either way; only a stopped run ends with the stop line.
-        QStringList lines;
-        for (const auto& line : window.LogModel().lines())
-            lines.append(line.text);
+        const QStringList lines = LogTexts(window);
         EXPECT_GE(lines.indexOf(QDir::toNativeSeparators(doc) + kDone), 0);
         EXPECT_EQ(lines.contains(MainWindow::kStoppedLine), row.answers.size() > 1);
         EXPECT_TRUE(dialogs.answers.empty());
