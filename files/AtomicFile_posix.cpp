@@ -16,6 +16,7 @@
 #include "files/PathUtils.h"
 #include "files/WriteAll_posix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -321,6 +322,8 @@ std::optional<AtomicWriteError> atomic_file::Replace(const QString& fileName, co
 
 // How much staged content is handed to the writer at a time.
 constexpr qsizetype kStagingPiece = 256 * 1024;
+// The parts in which a piece longer than kStagingPiece is handed to the writer.
+constexpr qsizetype kLongPiecePart = 1024 * 1024;
 
 struct StagedReplacement::Impl {
     enum class Mode {
@@ -457,11 +460,13 @@ void StagedReplacement::Append(QByteArrayView bytes)
         break;
     case Impl::Mode::Staging:
         if (bytes.size() >= kStagingPiece) {
-            // A long piece goes to the writer on its own, at its size, after what came before.
+            // A long piece goes to the writer on its own after what came before, a part of
+            // kLongPiecePart at a time: the writer's queue holds only so much before it waits, so
+            // a line of many megabytes is never copied whole.
             if (!d->bytes.isEmpty())
                 d->HandOverPending();
-            if (d->mode == Impl::Mode::Staging)
-                d->HandOver(QByteArray(bytes.data(), bytes.size()));
+            for (qsizetype at = 0; at < bytes.size() && d->mode == Impl::Mode::Staging; at += kLongPiecePart)
+                d->HandOver(bytes.sliced(at, std::min(kLongPiecePart, bytes.size() - at)).toByteArray());
             break;
         }
         d->bytes.append(bytes);
