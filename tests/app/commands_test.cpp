@@ -71,7 +71,7 @@ protected:
     {
         QStringList lines;
         for (const auto& line : form.LogModel().lines())
-            lines.append(line.text);
+            lines.append(line.text.toString());
         return lines;
     }
     QStringList Started() const

@@ -91,7 +91,7 @@ protected:
     {
         QStringList lines;
         for (const auto& line : form.LogModel().lines())
-            lines.append(line.text);
+            lines.append(line.text.toString());
         return lines;
     }
     qsizetype IndexOf(const QString& line) const { return Lines().indexOf(line); }
@@ -230,7 +230,7 @@ TEST_F(DropTest, ACloseDuringARunAsksAboutTheRunFirstThenAboutTheSettings)
         // The document was written whole either way; only a stopped run ends with the stop line.
         QStringList lines;
         for (const auto& line : window.LogModel().lines())
-            lines.append(line.text);
+            lines.append(line.text.toString());
         EXPECT_GE(lines.indexOf(QDir::toNativeSeparators(doc) + kDone), 0);
         EXPECT_EQ(lines.contains(MainWindow::kStoppedLine), row.answers.size() > 1);
         EXPECT_TRUE(dialogs.answers.empty());
