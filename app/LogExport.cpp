@@ -47,7 +47,7 @@ QList<LogPiece> LogPieces(const RunLogModel& log, const QList<LoggedRun>& runs, 
             pieces << found->second;
         const LogLine& line = log.lines()[i];
         if (!shown || shown(i)) {
-            pieces.append({Kind::Line, ShownText(line.text), line.error, i});
+            pieces.append({Kind::Line, ShownText(line.text.toString()), line.error, i});
             if (const QString reason = line.error ? log.reason(i) : QString(); !reason.isEmpty())
                 pieces.append({Kind::Reason, ReasonText(reason), false, i});
         }

@@ -343,7 +343,7 @@ void LogView::InsertLines(int first, int count)
     const int from = cursor.position();
     const QTextCharFormat defaultColour; // no colour of its own: the pane's text colour
     for (int i = first; i < first + count; ++i) {
-        cursor.insertText(ShownLogLine(model_->lines()[i].text), defaultColour);
+        cursor.insertText(ShownLogLine(model_->lines()[i].text.toString()), defaultColour);
         if (problemsOnly_ && !LineShown(i))
             cursor.block().setVisible(false);
         cursor.insertBlock(QTextBlockFormat(), defaultColour);

@@ -2,7 +2,7 @@
 
 namespace tarvelo::app {
 
-void QueuedRunLog::Add(const QString& s)
+void QueuedRunLog::Add(const LogText& s)
 {
     Queue({Change::Kind::Add, s, {}});
 }

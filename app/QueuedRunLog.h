@@ -19,7 +19,7 @@ public:
     // batch is waiting; the window then takes the batch with TakeInto.
     explicit QueuedRunLog(std::function<void()> batchStarted) : batchStarted_(std::move(batchStarted)) {}
 
-    void Add(const QString& s) override;
+    void Add(const LogText& s) override;
     using RunLog::Add;
     void MarkLastLineAsError() override;
     void DescribeLastLine(const LogFacts& facts) override;
@@ -30,7 +30,7 @@ public:
 private:
     struct Change {
         enum class Kind { Add, Describe, Mark } kind;
-        QString text;
+        LogText text;
         LogFacts facts;
     };
     void Queue(Change change);

@@ -106,6 +106,10 @@ void LogPrinter::Print(const LogLine& line)
     // Woken only for a full batch: a wake for every line would cost the job more than printing.
     if (full)
         handed_.notify_one();
+    // A line longer than a batch may hold (a link of many megabytes) is printed before the job
+    // goes on, so that its texts are let go before the job's next steps take memory of their own.
+    if (Units(line) >= kMaxBatchUnits)
+        Flush();
 }
 
 bool LogPrinter::Full(const Batch& batch)
@@ -161,23 +165,28 @@ void LogPrinter::Emit(bool force)
 }
 
 // People read the plain lines: a control character in a name or link is shown as its stand-in.
-void LogPrinter::AppendShown(QStringView text)
+void LogPrinter::AppendShown(const LogText& text)
 {
-    ForEachPiece(text, [this](QStringView piece) {
-        if (std::none_of(piece.begin(), piece.end(), [](QChar c) { return IsHiddenControl(c.unicode()); }))
-            AppendUtf8(text_, piece);
-        else
-            AppendUtf8(text_, ShownText(piece));
-        Emit(false);
+    text.ForEachPiece([this](QStringView textPiece) {
+        ForEachPiece(textPiece, [this](QStringView piece) {
+            if (std::none_of(piece.begin(), piece.end(),
+                             [](QChar c) { return IsHiddenControl(c.unicode()); }))
+                AppendUtf8(text_, piece);
+            else
+                AppendUtf8(text_, ShownText(piece));
+            Emit(false);
+        });
     });
 }
 
-void LogPrinter::AppendJsonField(QStringView text)
+void LogPrinter::AppendJsonField(const LogText& text)
 {
     text_ += '"';
-    ForEachPiece(text, [this](QStringView piece) {
-        AppendJsonUnits(text_, piece);
-        Emit(false);
+    text.ForEachPiece([this](QStringView textPiece) {
+        ForEachPiece(textPiece, [this](QStringView piece) {
+            AppendJsonUnits(text_, piece);
+            Emit(false);
+        });
     });
     text_ += '"';
 }
@@ -205,7 +214,7 @@ void LogPrinter::PrintBatch(const Batch& batch)
         text_ += ", \"kind\": \"";
         text_ += LogKindName(facts.kind);
         text_ += '"';
-        const auto field = [this](const char* name, const QString& value) {
+        const auto field = [this](const char* name, const LogText& value) {
             if (value.isEmpty())
                 return;
             text_ += ", \"";

@@ -50,7 +50,8 @@ public:
     LogPrinter(const LogPrinter&) = delete;
     LogPrinter& operator=(const LogPrinter&) = delete;
 
-    // Counts a final line and hands it over to be printed (with --quiet only a problem is).
+    // Counts a final line and hands it over to be printed (with --quiet only a problem is). A
+    // line of a megabyte or more is printed before this returns.
     void Print(const LogLine& line);
     // Waits until every line handed over is written and flushed.
     void Flush();
@@ -76,8 +77,8 @@ private:
     void Run();
     // The batch's lines as they are printed, written out piece by piece.
     void PrintBatch(const Batch& batch);
-    void AppendShown(QStringView text);
-    void AppendJsonField(QStringView text);
+    void AppendShown(const LogText& text);
+    void AppendJsonField(const LogText& text);
     // Writes what `text_` holds once it has grown (or, with force, whatever it holds).
     void Emit(bool force);
 

@@ -71,7 +71,10 @@ bool StartsWithUtf8Mark(const char* p, qsizetype n)
 QString DocumentLineReader::Impl::Decode(QByteArrayView bytes)
 {
     // A CR not followed by LF is dropped, and a CR before LF or at the very end belongs to the
-    // line end: either way no CR reaches the line.
+    // line end: either way no CR reaches the line. The usual one, the line's last byte, is only
+    // left out, so that a line of many megabytes is not copied for it.
+    if (!bytes.isEmpty() && bytes.back() == '\r')
+        bytes.chop(1);
     if (FindByte(bytes.data(), bytes.data() + bytes.size(), '\r')) {
         withoutCr.resize(bytes.size());
         char* end = std::remove_copy(bytes.begin(), bytes.end(), withoutCr.data(), '\r');

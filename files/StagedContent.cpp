@@ -1,5 +1,6 @@
 #include "files/StagedContent.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -9,6 +10,8 @@ namespace {
 
 // How much staged content is handed to the writer at a time.
 constexpr qsizetype kStagingPiece = 256 * 1024;
+// The parts in which a piece longer than kStagingPiece is handed to the writer.
+constexpr qsizetype kLongPiecePart = 1024 * 1024;
 
 } // namespace
 
@@ -71,11 +74,13 @@ void StagedContent::Append(QByteArrayView bytes)
         break;
     case Mode::Staging:
         if (bytes.size() >= kStagingPiece) {
-            // A long piece goes to the writer on its own, at its size, after what came before.
+            // A long piece goes to the writer on its own after what came before, a part of
+            // kLongPiecePart at a time: the writer's queue holds only so much before it waits, so
+            // a line of many megabytes is never copied whole.
             if (!bytes_.isEmpty())
                 HandOverPending();
-            if (mode_ == Mode::Staging)
-                HandOver(QByteArray(bytes.data(), bytes.size()));
+            for (qsizetype at = 0; at < bytes.size() && mode_ == Mode::Staging; at += kLongPiecePart)
+                HandOver(bytes.sliced(at, std::min(kLongPiecePart, bytes.size() - at)).toByteArray());
             break;
         }
         bytes_.append(bytes);

@@ -57,24 +57,24 @@ struct BillJob {
     int webLinksSkipped = 0;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
-    void Log(const QString& text, LogFacts facts)
+    void Log(const LogText& text, LogFacts facts)
     {
         facts.document = documentPath;
         host.Log().Add(text, facts);
     }
-    void Log(const QString& text, LogKind kind)
+    void Log(const LogText& text, LogKind kind)
     {
         LogFacts facts;
         facts.kind = kind;
         Log(text, facts);
     }
     // The same for a problem, shown in red.
-    void LogProblem(const QString& text, LogFacts facts)
+    void LogProblem(const LogText& text, LogFacts facts)
     {
         facts.document = documentPath;
         host.Log().AddError(text, facts);
     }
-    void LogProblem(const QString& text, LogKind kind)
+    void LogProblem(const LogText& text, LogKind kind)
     {
         LogFacts facts;
         facts.kind = kind;
@@ -82,7 +82,7 @@ struct BillJob {
     }
     // A problem that keeps the document from being rewritten: the first one of the document is the
     // line that says it was refused, later ones are errors of their own.
-    void LogDocumentFault(const QString& text, LogFacts facts)
+    void LogDocumentFault(const LogText& text, LogFacts facts)
     {
         facts.kind = documentFaulty ? LogKind::Error : LogKind::Refused;
         documentFaulty = true;

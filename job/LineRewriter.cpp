@@ -105,8 +105,10 @@ void LineRewriter::Keep(const QString& line)
         target_.CheckFixedLink(*fix);
         return;
     }
-    target_.KeepLine(line);
+    // Checked before it goes out: a line of many megabytes is then written once the check has let
+    // go of its link's texts.
     target_.CheckLink(line);
+    target_.KeepLine(line);
 }
 
 // Each rule setting is read and converted when a rule line needs it, and held to its rule: the

@@ -15,6 +15,7 @@
 #include "web/WebLink.h"
 #include "web/WebProbe.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 namespace tarvelo {
@@ -156,6 +157,33 @@ QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet
     return sheet->sheetFolder + link;
 }
 
+// Where a local link leads: the file, and the file as the log shows it. A file with a name longer
+// than any file system allows names nothing on disk and is never asked about: when the link's path
+// joins its folder as it is (no "." or ".." to resolve), such a file is not made whole (the link
+// may be as long as its line) and is kept only as the log shows it, in two pieces that share the
+// link's text, its fileName null.
+struct LocalTarget {
+    QString fileName;
+    LogText shown;
+};
+
+LocalTarget ResolveLocalTarget(const QString& path, const BillJob& job, const SheetPlace* sheet)
+{
+    if (!sheet || !path.contains(u"../")) {
+        const QString nativePath = toNativeSeparators(path);
+        const QString folder = toNativeSeparators(sheet ? sheet->sheetFolder : job.documentFolder);
+        // What WithoutDotSegments would leave as it is, asked of the two pieces.
+        const QChar dotAfterSeparator[2] = {kPathSeparator, u'.'};
+        const QStringView dotName(dotAfterSeparator, 2);
+        if (!MayBeOnDisk(nativePath) && folder.endsWith(kPathSeparator) && !folder.startsWith(u'.')
+            && !folder.contains(dotName) && !nativePath.startsWith(u'.') && !nativePath.contains(dotName))
+            return {QString(), LogText(DisplayPath(folder), DisplayPath(nativePath))};
+    }
+    QString fileName = WithoutDotSegments(toNativeSeparators(resolve(path, job, sheet)), kPathSeparator);
+    LogText shown(DisplayPath(fileName));
+    return {std::move(fileName), std::move(shown)};
+}
+
 // The link path with its names as they stand on disk: the names of linkPath ("/"-separated),
 // from the last one back, replaced by those of spelled (separated by the platform's separator);
 // "." and ".." are passed over on both sides.
@@ -204,6 +232,8 @@ void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, Bil
 {
     answer = TargetAnswer{};
     answer.files = job.existence.generation();
+    if (fileName.isNull())
+        return; // a name that no file system allows (see ResolveLocalTarget): nothing to ask
     // A path holding a name longer than a file system allows names nothing (and is not copied
     // again to be asked about).
     answer.exists = MayBeOnDisk(fileName) && job.existence.FileExists(fileName);
@@ -226,8 +256,8 @@ void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, Bil
 
 // Logs the problems that the answer shows of a local link resolved to fileName (shown as
 // targetShown); returns the file the link reaches (fileName, or as spelled on disk), or null.
-const QString* ReportLocalTarget(const TargetAnswer& answer, const QString& fileName, const QString& targetShown,
-                                 const LinkReading& reading, BillJob& job)
+const QString* ReportLocalTarget(const TargetAnswer& answer, const QString& fileName,
+                                 const LogText& targetShown, const LinkReading& reading, BillJob& job)
 {
     if (answer.respelled) {
         LogFacts facts = LinkFacts(reading);
@@ -241,9 +271,7 @@ const QString* ReportLocalTarget(const TargetAnswer& answer, const QString& file
         facts.kind = LogKind::Broken;
         facts.reason = BrokenReason::NotFound;
         facts.target = targetShown;
-        if (reading.brokenMessage.isNull())
-            reading.brokenMessage = messages::BrokenLink(reading.shown);
-        job.LogProblem(reading.brokenMessage, facts);
+        job.LogProblem(messages::BrokenLink(reading.shown), facts);
         return nullptr;
     }
     return &fileName;
@@ -287,9 +315,9 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
             // The query and fragment name no part of the file; "\" separates folders as "/" does.
             reading.kind = LinkReading::Kind::Local;
             reading.path = LocalLinkPath(link);
-            reading.documentTarget
-                = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, nullptr)), kPathSeparator);
-            reading.documentTargetShown = DisplayPath(reading.documentTarget);
+            LocalTarget target = ResolveLocalTarget(reading.path, job, nullptr);
+            reading.documentTarget = std::move(target.fileName);
+            reading.documentTargetShown = std::move(target.shown);
         }
     }
     return job.linkTexts.Keep(written, std::move(reading));
@@ -329,6 +357,8 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     if (!written)
         return std::nullopt;
     const LinkReading& reading = ReadLink(*written, job);
+    // A reading too long to be kept for later lines goes with the check, before the line is written.
+    const auto forgetUnkept = qScopeGuard([&job] { job.linkTexts.ForgetUnkept(); });
 
     switch (reading.kind) {
     case LinkReading::Kind::Fragment:
@@ -370,20 +400,17 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     // A line of the document resolves as every other line with the same link, and what the files
     // show of its target is kept with the link while they are taken not to change; a sheet's line
     // resolves from its own page.
-    QString sheetTarget, sheetTargetShown;
+    LocalTarget sheetTarget;
     TargetAnswer sheetAnswer;
-    if (sheet) {
-        sheetTarget
-            = WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, sheet)), kPathSeparator);
-        sheetTargetShown = DisplayPath(sheetTarget);
-    }
-    const QString& fileName = sheet ? sheetTarget : reading.documentTarget;
+    if (sheet)
+        sheetTarget = ResolveLocalTarget(reading.path, job, sheet);
+    const QString& fileName = sheet ? sheetTarget.fileName : reading.documentTarget;
     job.host.LinkChecked();
     TargetAnswer& answer = sheet ? sheetAnswer : reading.documentAnswer;
     if (sheet || answer.files != job.existence.generation())
         ExamineLocalTarget(fileName, reading, job, answer);
-    const QString* reached = ReportLocalTarget(answer, fileName, sheet ? sheetTargetShown : reading.documentTargetShown,
-                                               reading, job);
+    const QString* reached = ReportLocalTarget(
+        answer, fileName, sheet ? sheetTarget.shown : reading.documentTargetShown, reading, job);
     if (!reached)
         return std::nullopt;
     if (answer.fullWidthSpace) {
@@ -415,6 +442,13 @@ std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& she
 const LinkReading& ReadDocumentLink(QStringView written, BillJob& job)
 {
     return ReadLink(written, job);
+}
+
+QString DocumentLinkTarget(const LinkReading& reading, const BillJob& job)
+{
+    if (!reading.documentTarget.isNull())
+        return reading.documentTarget;
+    return WithoutDotSegments(toNativeSeparators(resolve(reading.path, job, nullptr)), kPathSeparator);
 }
 
 QString NameLookupBase(const QString& fileName, const QString& documentFolder)

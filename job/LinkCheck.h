@@ -38,6 +38,9 @@ std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& she
 // folder from which the names of a local target are looked up on disk (the document's folder, or
 // the nearest folder above it that holds the target; empty when there is none).
 const LinkReading& ReadDocumentLink(QStringView written, BillJob& job);
+// The file a local link of the document resolves to, made whole also where the reading keeps it
+// only as the log shows it.
+QString DocumentLinkTarget(const LinkReading& reading, const BillJob& job);
 QString NameLookupBase(const QString& fileName, const QString& documentFolder);
 
 // Tells the probe ahead about the web link that the check of this line would probe, if any.

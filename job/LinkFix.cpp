@@ -10,6 +10,7 @@
 #include "text/UrlDecode.h"
 #include "web/LinkText.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace tarvelo {
@@ -169,6 +170,8 @@ std::optional<LinkFix> LinkFixer::Find(const QString& line)
         return std::nullopt;
 
     const LinkReading& reading = ReadDocumentLink(*value, job_);
+    // A reading too long to be kept for later lines goes with the search for a fix.
+    const auto forgetUnkept = qScopeGuard([this] { job_.linkTexts.ForgetUnkept(); });
     const LinkReading::Kind kind = reading.kind;
     if (kind != LinkReading::Kind::Local && kind != LinkReading::Kind::LocalDisk)
         return std::nullopt;
@@ -188,7 +191,11 @@ std::optional<LinkFix> LinkFixer::Find(const QString& line)
     if (kind == LinkReading::Kind::Local) {
         if (path->decoded.join(u'/') != readPath)
             return std::nullopt;
-        changed = RespellCase(*path, target, names, reached) || path->backslash;
+        // A target that names no file a file system can hold is not made whole by the check
+        // (documentTarget null): it has no other spelling, and is made whole for the fix's test.
+        changed = (!target.isNull() && RespellCase(*path, target, names, reached)) || path->backslash;
+        if (changed && reached.isNull())
+            reached = DocumentLinkTarget(reading, job_);
     } else {
         changed = TailBesideDocument(*path, names, reached);
     }

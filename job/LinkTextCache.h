@@ -6,6 +6,7 @@
 // document link's target is kept beside it only for as long as the job's existence tests hold, and
 // the folder settings are still read for every link; the web is asked every time as before.
 
+#include "job/LogText.h"
 #include "text/CodePage.h"
 #include "text/UrlDecode.h"
 
@@ -33,9 +34,12 @@ struct LinkReading {
     QString shown;  // the decoded link with its password masked, as the log names it
     QString masked; // the link as written with its password masked
     QString path;   // a local link's file part ("/"-separated)
-    // For a local link of the document's own lines: the file it resolves to, and as shown.
+    // For a local link of the document's own lines: the file it resolves to, and as the log shows
+    // it. A file with a name longer than any file system allows is never asked about: it is then
+    // kept only as the log shows it, in pieces that share the link's text, and documentTarget is
+    // null (DocumentLinkTarget makes it whole).
     QString documentTarget;
-    QString documentTargetShown;
+    LogText documentTargetShown;
 
     // What the files showed of documentTarget, kept for the next line with the same link while
     // the job's existence tests hold (files: their generation; 0 when nothing is kept), and
@@ -54,8 +58,6 @@ struct LinkReading {
         Folder budget, settlement;
     };
     mutable DocumentTargetAnswer documentAnswer;
-    // The log's line for a local link whose file is missing, made the first time it is needed.
-    mutable QString brokenMessage;
 };
 
 class LinkTextCache {
@@ -87,6 +89,10 @@ public:
             readings_.clear();
         return readings_.insert(written.toString(), std::move(reading)).value();
     }
+
+    // Lets go of a reading that was not kept by its text: nothing will find it again, and it may
+    // hold texts as long as a line.
+    void ForgetUnkept() { unkept_.reset(); }
 
     static constexpr qsizetype kMaxKeptLength = 4096;
 

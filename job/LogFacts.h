@@ -2,6 +2,8 @@
 // What a line of the run log is about, beside its text: for readers other than people (the
 // headless command's JSON lines) and for the window's tool tips.
 
+#include "job/LogText.h"
+
 #include <QString>
 
 namespace tarvelo {
@@ -49,7 +51,7 @@ struct LogFacts {
     LogKind kind = LogKind::Note;
     QString document; // the document's full path, for every line of a job
     QString link;     // the link as written in the document (not decoded), any password masked
-    QString target;   // the file or address the link resolved to (for a case mismatch: as on disk)
+    LogText target;   // the file or address the link resolved to (for a case mismatch: as on disk)
     BrokenReason reason = BrokenReason::None;
     int httpStatus = 0; // for BrokenReason::HttpStatus
     QString location;    // for a 3xx answer: where the link moved, resolved, any password masked

@@ -48,13 +48,9 @@ QString WebCheckNotice()
     return QStringLiteral("外部リンクチェック中…");
 }
 
-QString BrokenLink(const QString& link)
+LogText BrokenLink(const QString& link)
 {
-    // Made at its size: a link may be as long as its line.
-    static constexpr QStringView kPrefix = u"リンク切れ：";
-    QString message;
-    message.reserve(kPrefix.size() + link.size());
-    return message.append(kPrefix).append(link);
+    return LogText(QStringLiteral("リンク切れ："), link);
 }
 
 QString FullWidthSpace(const QString& link)

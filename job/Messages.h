@@ -25,7 +25,8 @@ QString WebCheckNotice(); // "外部リンクチェック中…"
 QString WebLinksSkipped(int count);
 // A drop whose web probes reached no server on any of `hosts` hosts; `proxy`: through a proxy.
 QString NothingReached(int hosts, bool proxy);
-QString BrokenLink(const QString& link);
+// The link stays a piece of its own (a link may be as long as its line).
+LogText BrokenLink(const QString& link);
 QString FullWidthSpace(const QString& link);
 // A link that reaches its file only when upper and lower case are not told apart; actualName is
 // the link as the names stand on disk.

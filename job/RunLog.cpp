@@ -4,7 +4,7 @@
 
 namespace tarvelo {
 
-void RunLogModel::Add(const QString& s)
+void RunLogModel::Add(const LogText& s)
 {
     // One line whatever the text holds: a CR LF pair in a folder name or a decoded link must not
     // end the line and start one that reads like another document's.
@@ -43,7 +43,7 @@ QString RunLogModel::reason(int index) const
     return messages::ProblemDetail(facts);
 }
 
-void RunLogStream::Add(const QString& s)
+void RunLogStream::Add(const LogText& s)
 {
     Finish();
     last_.text = s;

@@ -4,7 +4,8 @@
 //
 // A line is the text as it was given, whatever a name or link in it holds (a CR LF pair, a lone
 // CR or LF, any control character): it stays one line, and readers that show it to people show
-// such characters as stand-ins (ShownText).
+// such characters as stand-ins (ShownText). A line about a link keeps the link as a piece of its
+// own (LogText), shared with the link's other uses.
 
 #include "job/LogFacts.h"
 
@@ -18,7 +19,7 @@ class RunLog {
 public:
     virtual ~RunLog() = default;
     // Adds s as the new last line, whatever it holds. Never fails.
-    virtual void Add(const QString& s) = 0;
+    virtual void Add(const LogText& s) = 0;
     // Marks the last line (and its line break) as an error.
     virtual void MarkLastLineAsError() = 0;
 
@@ -27,19 +28,19 @@ public:
     virtual void DescribeLastLine(const LogFacts& facts) { (void)facts; }
 
     // Adds s as Add does and marks its last line as an error: a problem, shown in red.
-    void AddError(const QString& s)
+    void AddError(const LogText& s)
     {
         Add(s);
         MarkLastLineAsError();
     }
     // The same two with what the line is about.
-    void Add(const QString& s, const LogFacts& facts)
+    void Add(const LogText& s, const LogFacts& facts)
     {
         Add(s);
         DescribeLastLine(facts);
     }
     // Described before it is marked: a mark may be what makes the line final to a reader.
-    void AddError(const QString& s, const LogFacts& facts)
+    void AddError(const LogText& s, const LogFacts& facts)
     {
         Add(s);
         DescribeLastLine(facts);
@@ -48,7 +49,7 @@ public:
 };
 
 struct LogLine {
-    QString text;
+    LogText text; // the whole of it: text.toString()
     bool error = false;
     LogFacts facts;
 };
@@ -66,9 +67,9 @@ public:
     };
 
     RunLogModel() = default;
-    explicit RunLogModel(const QString& initialLine) { lines_.append(Line{initialLine, false, {}}); }
+    explicit RunLogModel(const LogText& initialLine) { lines_.append(Line{initialLine, false, {}}); }
 
-    void Add(const QString& s) override;
+    void Add(const LogText& s) override;
     using RunLog::Add;
     void MarkLastLineAsError() override;
     void DescribeLastLine(const LogFacts& facts) override;
@@ -95,7 +96,7 @@ class RunLogStream : public RunLog {
 public:
     explicit RunLogStream(std::function<void(const LogLine&)> lineFinal) : lineFinal_(std::move(lineFinal)) {}
 
-    void Add(const QString& s) override;
+    void Add(const LogText& s) override;
     using RunLog::Add;
     void MarkLastLineAsError() override;
     void DescribeLastLine(const LogFacts& facts) override;

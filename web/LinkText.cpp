@@ -128,7 +128,9 @@ bool IsLocalDiskLink(const QString& link)
     if (link.startsWith(QLatin1String("\\\\")))
         return true;
 
-    const QStringList segments = LocalLinkPath(link).split(u'/');
+    // Looked at in place: a link may be as long as its line.
+    const QString path = LocalLinkPath(link);
+    const QList<QStringView> segments = QStringView(path).split(u'/');
     // A relative path that stays inside the document's folder names the site's own files.
     const bool rooted = segments.size() > 1 && segments.front().isEmpty();
     qsizetype firstName = 0;
@@ -139,7 +141,7 @@ bool IsLocalDiskLink(const QString& link)
         return false;
     bool first = true;
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        const QString& segment = segments[i];
+        const QStringView segment = segments[i];
         if (segment.isEmpty() || segment == u"." || segment == u"..")
             continue;
         const bool more = i + 1 < segments.size();

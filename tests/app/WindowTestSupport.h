@@ -163,7 +163,7 @@ inline QStringList LogTexts(const MainWindow& window)
 {
     QStringList texts;
     for (const auto& line : window.LogModel().lines())
-        texts.append(line.text);
+        texts.append(line.text.toString());
     return texts;
 }
 

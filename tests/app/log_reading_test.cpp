@@ -407,7 +407,7 @@ protected:
     {
         QStringList lines;
         for (const LogLine& line : form.LogModel().lines())
-            lines.append(line.text);
+            lines.append(line.text.toString());
         return lines;
     }
 };

@@ -65,7 +65,7 @@ protected:
     {
         QStringList lines;
         for (const auto& line : form->LogModel().lines())
-            lines.append((line.error ? QStringLiteral("! ") : QString()) + line.text);
+            lines.append((line.error ? QStringLiteral("! ") : QString()) + line.text.toString());
         return lines;
     }
     // Links to pages that answer only after `delay` (the server lets go of them when it stops).

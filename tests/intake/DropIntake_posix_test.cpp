@@ -50,7 +50,7 @@ private:
     class FailingLog : public RunLog {
     public:
         explicit FailingLog(FailingHost& host) : host_(host) {}
-        void Add(const QString& s) override
+        void Add(const LogText& s) override
         {
             if (s == host_.failOn + kStarted)
                 throw Exception(QStringLiteral("log refused"));
@@ -202,7 +202,7 @@ TEST_F(DropIntakeTest, AFileLinkInAWalkIsFormattedOnlyInsideTheDrop)
             expectedRed.append(QStringLiteral("! ") + path + refusedTail);
         EXPECT_EQ(rowHost.logLines().filter(refusedTail), expectedRed);
         for (const auto& line : rowHost.log.lines()) {
-            if (line.text.endsWith(refusedTail)) {
+            if (line.text.toString().endsWith(refusedTail)) {
                 EXPECT_EQ(line.facts.kind, LogKind::Refused);
                 EXPECT_EQ(line.facts.document + refusedTail, line.text);
             }

@@ -574,7 +574,7 @@ TEST_F(FormatBillDocumentTest, AFaultyDocumentIsCheckedToItsEndButNotRewritten)
                 const Expected& expected = row.lines[i];
                 const RunLogModel::Line& line = lines[i + 1];
                 SCOPED_TRACE(i);
-                EXPECT_EQ((line.error ? QStringLiteral("! ") : QString()) + line.text,
+                EXPECT_EQ((line.error ? QStringLiteral("! ") : QString()) + line.text.toString(),
                           expected.text.contains(u"%1") ? expected.text.arg(path) : expected.text);
                 EXPECT_EQ(line.facts.kind, expected.kind);
                 EXPECT_EQ(line.facts.link, expected.link);

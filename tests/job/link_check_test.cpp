@@ -367,7 +367,7 @@ TEST_F(LinkCheckTest, LinesCarryKindLinkTargetAndReason)
     const QList<RunLogModel::Line>& lines = host.log.lines();
     ASSERT_EQ(lines.size(), std::size(expected));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(lines[i].text.toStdString());
+        SCOPED_TRACE(lines[i].text.toString().toStdString());
         const LogFacts& facts = lines[i].facts;
         EXPECT_EQ(facts.kind, expected[i].kind);
         EXPECT_EQ(facts.document, job.documentPath);
@@ -378,6 +378,45 @@ TEST_F(LinkCheckTest, LinesCarryKindLinkTargetAndReason)
     }
     // The anchor and the other scheme are passed over; every other link was checked.
     EXPECT_EQ(host.linksChecked, 6);
+}
+
+// A name longer than any file system allows names no file: such a link is broken, and its line
+// names the target as for any other link, whatever the link holds around the long name.
+TEST_F(LinkCheckTest, ALinkNamingNoPossibleFileIsBrokenWithItsWholeTarget)
+{
+    const QString name = QString(300, u'a') + QStringLiteral(".htm");
+    const struct {
+        const char* name;
+        From from;
+        QString link;   // as written
+        QString shown;  // as the line shows it
+        QString target; // the file it names, as the line names it
+    } rows[] = {
+        {"beside the document", From::Document, "nai/" + name, "nai/" + name, dir.path("gikai/nai/" + name)},
+        {"with a query and a fragment", From::Document, name + "?q=1#f", name + "?q=1#f",
+         dir.path("gikai/" + name)},
+        {"escaped", From::Document, "a%20b/" + name, "a b/" + name, dir.path("gikai/a b/" + name)},
+        {"from the root", From::Document, "/" + name, "/" + name, dir.path("gikai//" + name)},
+        {"through a dot", From::Document, "./" + name, "./" + name, dir.path("gikai/" + name)},
+        {"through a folder and back", From::Document, "x/../" + name, "x/../" + name,
+         dir.path("gikai/" + name)},
+        {"a long name taken away", From::Document, name + "/../nai.htm", name + "/../nai.htm",
+         dir.path("gikai/nai.htm")},
+        {"from a sheet page", From::Sheet, "nai/" + name, "nai/" + name,
+         dir.path("gikai/yosan/r05.files/nai/" + name)},
+        {"from a sheet page, up", From::Sheet, "../" + name, "../" + name, dir.path("gikai/yosan/" + name)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList lines = check("<a href=\"" + row.link + "\">", row.from);
+        EXPECT_EQ(lines, QStringList{"! " + kBroken + row.shown});
+        ASSERT_EQ(host.log.lines().size(), 1);
+        const LogFacts& facts = host.log.lines()[0].facts;
+        EXPECT_EQ(facts.kind, LogKind::Broken);
+        EXPECT_EQ(facts.reason, BrokenReason::NotFound);
+        EXPECT_EQ(facts.link, row.link);
+        EXPECT_EQ(facts.target, row.target);
+    }
 }
 
 TEST(LinkTextTest, ClassifiesLinks)

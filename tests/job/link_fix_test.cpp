@@ -151,6 +151,24 @@ TEST_F(LinkFixTest, AFixedLinkIsCheckedAsAnyOther)
                   "<a href=\"shiryou/nai.htm\">\r\n<a href=\"参考　資料/../参考　資料.htm\">\r\n")));
 }
 
+// A link whose name is longer than any file system allows is fixed and checked as a short one.
+TEST_F(LinkFixTest, ALinkNamingNoPossibleFileIsFixedAsAShortOne)
+{
+    const QString name = QString(300, u'a') + QStringLiteral(".htm");
+    const QString path = dir.write(QStringLiteral("gikai/gian.htm"),
+                                   Sjis(QStringLiteral("<a href=\"shiryou\\%1\">\r\n").arg(name)));
+
+    FormatBillDocument(host, path, false);
+
+    EXPECT_EQ(readPhaseLines(),
+              (QStringList{kFixed + QStringLiteral("shiryou\\%1 → shiryou/%1").arg(name),
+                           QStringLiteral("! リンク切れ：shiryou/%1").arg(name)}));
+    EXPECT_EQ(host.log.lines()[1].facts.target, dir.path(QStringLiteral("gikai/shiryou/") + name));
+    EXPECT_EQ(host.log.lines()[2].facts.target, dir.path(QStringLiteral("gikai/shiryou/") + name));
+    EXPECT_EQ(dir.read(QStringLiteral("gikai/gian.htm")),
+              Sjis(QStringLiteral("<a href=\"shiryou/%1\">\r\n").arg(name)));
+}
+
 // Checking only, nothing is written: each finding stays and is followed by what the fix would be.
 TEST_F(LinkFixTest, CheckingOnlyTellsTheFixAndLeavesBytesAndTimes)
 {

@@ -10,7 +10,7 @@ QStringList Texts(const RunLogModel& log)
 {
     QStringList out;
     for (const auto& line : log.lines())
-        out.append((line.error ? QStringLiteral("! ") : QString()) + line.text);
+        out.append((line.error ? QStringLiteral("! ") : QString()) + line.text.toString());
     return out;
 }
 
@@ -103,7 +103,7 @@ TEST(RunLogStreamTest, HandsOnEachLineOnceItIsFinal)
     QList<LogLine> lines;
     RunLogStream log([&](const LogLine& line) {
         lines.append(line);
-        handed.append((line.error ? QStringLiteral("! ") : QString()) + line.text);
+        handed.append((line.error ? QStringLiteral("! ") : QString()) + line.text.toString());
     });
     log.MarkLastLineAsError(); // nothing to mark yet
     log.Finish();

@@ -179,7 +179,8 @@ TEST(WebSettingsTest, OneLineWhenNoHostCouldBeReached)
         // The run's last line, in red; each link keeps its own line.
         EXPECT_EQ(&*found, &log.raw.last());
         EXPECT_TRUE(found->error);
-        EXPECT_TRUE(found->text.startsWith(QString::fromUtf16(row.line))) << found->text.toStdString();
+        EXPECT_TRUE(found->text.toString().startsWith(QString::fromUtf16(row.line)))
+            << found->text.toString().toStdString();
         EXPECT_EQ(log.lines.filter(u"! リンク切れ："_s).size(), row.links.size());
     }
 }
