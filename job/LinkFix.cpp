@@ -179,6 +179,11 @@ std::optional<LinkFix> LinkFixer::Find(const QString& line)
     if (kind == LinkReading::Kind::Local && !pathPart.contains(u'\\')
         && reading.documentAnswer.files == job_.existence.generation() && !reading.documentAnswer.respelled)
         return std::nullopt;
+    // A local link whose target names no file a file system can hold (documentTarget null, see
+    // below) is fixed only for its "\": without one there is nothing to fix, and its names are not
+    // copied out of a link that may be as long as its line.
+    if (kind == LinkReading::Kind::Local && reading.documentTarget.isNull() && !pathPart.contains(u'\\'))
+        return std::nullopt;
     const QString readPath = reading.path;
     const QString target = reading.documentTarget;
     QString reached = target;
