@@ -413,9 +413,12 @@ void MainWindow::OpenPublisherAddress()
 void MainWindow::RememberPlaceIn(const QString& stateFile)
 {
     stateFile_ = stateFile;
-    if (const std::optional<tarvelo::app::WindowPlace> place
-        = tarvelo::app::WindowStateFile(stateFile_).Read())
-        tarvelo::app::Restore(*this, *place);
+    std::optional<tarvelo::app::WindowPlace> place = tarvelo::app::WindowStateFile(stateFile_).Read();
+    if (!place)
+        return;
+    if (!place->heightWithMenuBar)
+        place->normal.setHeight(place->normal.height() + MenuBarHeight());
+    tarvelo::app::Restore(*this, *place);
 }
 
 void MainWindow::ReceiveDropFiles(const QStringList& paths)

@@ -45,7 +45,8 @@ std::optional<WindowPlace> WindowStateFile::Read() const
                        state.value(kSection + QStringLiteral("height")).toInt(&ok[3]));
     if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) || normal.isEmpty())
         return std::nullopt;
-    return WindowPlace{normal, state.value(kSection + QStringLiteral("maximized")).toBool()};
+    return WindowPlace{normal, state.value(kSection + QStringLiteral("maximized")).toBool(),
+                       state.value(kSection + QStringLiteral("menu_bar"), false).toBool()};
 }
 
 bool WindowStateFile::Write(const WindowPlace& place) const
@@ -57,6 +58,7 @@ bool WindowStateFile::Write(const WindowPlace& place) const
     state.setValue(kSection + QStringLiteral("width"), place.normal.width());
     state.setValue(kSection + QStringLiteral("height"), place.normal.height());
     state.setValue(kSection + QStringLiteral("maximized"), place.maximized);
+    state.setValue(kSection + QStringLiteral("menu_bar"), place.heightWithMenuBar);
     state.sync();
     return state.status() == QSettings::NoError;
 }

@@ -22,6 +22,9 @@ namespace tarvelo::app {
 struct WindowPlace {
     QRect normal;           // the window's inside (frame aside) when neither maximized nor minimized
     bool maximized = false; // whether it was maximized when it was closed
+    // Whether the height counts the menu bar: a place kept by a version without one does not, and
+    // the window then grows by the bar so that the log pane keeps its size.
+    bool heightWithMenuBar = true;
 };
 
 class WindowStateFile {

@@ -78,6 +78,32 @@ TEST_F(RememberedPlace, APlaceOnNoScreenOpensCentredOnThePrimaryOne)
     EXPECT_LE((form.geometry().center() - screen.center()).manhattanLength(), 1);
 }
 
+// A place kept before the window had its menu bar counts no bar in its height: the window grows
+// by the bar, so that the log pane comes back as large as it was; a place kept since is as kept.
+TEST_F(RememberedPlace, APlaceKeptWithoutTheMenuBarGrowsByIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint at = screen.topLeft() + QPoint(30, 40);
+    state.write(QStringLiteral("window.ini"),
+                QStringLiteral("[window]\nx=%1\ny=%2\nwidth=600\nheight=480\nmaximized=false\n")
+                    .arg(at.x())
+                    .arg(at.y())
+                    .toUtf8());
+    {
+        MainWindow form(settings.path());
+        form.RememberPlaceIn(StateFile());
+        EXPECT_EQ(form.geometry(), QRect(at, QSize(600, 480 + form.MenuBarHeight())));
+        form.show();
+        EXPECT_TRUE(form.close());
+    }
+    const std::optional<WindowPlace> kept = WindowStateFile(StateFile()).Read();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->heightWithMenuBar);
+    MainWindow again(settings.path());
+    again.RememberPlaceIn(StateFile());
+    EXPECT_EQ(again.geometry().size(), kept->normal.size()); // not grown a second time
+}
+
 TEST_F(RememberedPlace, AMissingOrUnusableFileLeavesTheDesignedSize)
 {
     for (const QByteArray& content :
