@@ -140,9 +140,11 @@ QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding)
 
     const QByteArrayView all(read.bytes());
     QString text;
-    if (encoding)
+    if (encoding) {
         encoding->marked
             = all.startsWith("\xEF\xBB\xBF") || all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF");
+        encoding->codePage = SystemCodePage();
+    }
     if (all.startsWith("\xEF\xBB\xBF")) {
         std::optional<QString> decoded = DecodeUtf8Strict(all.sliced(3));
         if (!decoded)
@@ -156,8 +158,11 @@ QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding)
     } else {
         // Without a mark, as a document is read: in the encoding the page declares.
         const DeclaredCharset declared = FindDeclaredCharset(all);
-        if (encoding)
+        const int codePage = declared.kind == DeclaredCharsetKind::ShiftJis ? 932 : SystemCodePage();
+        if (encoding) {
             encoding->charset = declared;
+            encoding->codePage = codePage;
+        }
         if (declared.kind == DeclaredCharsetKind::Utf8) {
             std::optional<QString> decoded = DecodeUtf8Strict(all);
             if (!decoded)
@@ -165,8 +170,7 @@ QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding)
                     "Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"));
             text = *std::move(decoded);
         } else {
-            const AnsiCodePageScope pageCodePage(
-                declared.kind == DeclaredCharsetKind::ShiftJis ? 932 : SystemCodePage());
+            const AnsiCodePageScope pageCodePage(codePage);
             text = DecodeAnsiPage(all);
         }
     }

@@ -42,6 +42,8 @@ public:
 struct TextFileEncoding {
     bool marked = false;     // a byte-order mark chose UTF-8 or UTF-16
     DeclaredCharset charset; // without a mark: what the file declares
+    // The code page of the file's text: 932 when it declares it without a mark, else the system's.
+    int codePage = 0;
 };
 
 // The text LoadFromFile splits into lines: the whole file decoded as it decodes it, up to the

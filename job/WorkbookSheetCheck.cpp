@@ -79,13 +79,6 @@ void PrefetchSheetLinks(QStringView page, const QList<QStringView>& sheet, int f
     }
 }
 
-// The code page a sheet page without a byte-order mark is read in.
-int PageCodePage(const TextFileEncoding& encoding)
-{
-    return !encoding.marked && encoding.charset.kind == DeclaredCharsetKind::ShiftJis ? 932
-                                                                                      : SystemCodePage();
-}
-
 // The text of a sheet page, loaded as LoadTextFile loads it; but where a page in the ANSI code page
 // holds bytes that are no character, they are read as a browser reads them (U+FFFD) rather than as
 // the code page's substitute "・", so that a link holding them shows them as faulty. Only a page
@@ -95,7 +88,7 @@ QString LoadSheetPage(const QString& sheetName, TextFileEncoding& encoding)
     QString page = LoadTextFile(sheetName, &encoding);
     if (!page.contains(QChar(0x30FB)) || encoding.charset.kind == DeclaredCharsetKind::Utf8)
         return page;
-    const AnsiCodePageScope codePage(PageCodePage(encoding));
+    const AnsiCodePageScope codePage(encoding.codePage);
     const WholeFileRead read = ReadWholeFile(sheetName);
     if (!read)
         return page; // gone since: the page as it was loaded
@@ -151,7 +144,7 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
             continue;
         }
         // The page's links are decoded in the encoding the page was read in.
-        const AnsiCodePageScope codePage(PageCodePage(encoding));
+        const AnsiCodePageScope codePage(encoding.codePage);
         const LinkTextSourceScope linkText(!encoding.marked
                                                    && encoding.charset.kind == DeclaredCharsetKind::Utf8
                                                ? LinkTextSource::Utf8
