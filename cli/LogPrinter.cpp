@@ -90,6 +90,7 @@ void LogPrinter::Print(const LogLine& line)
     if (options_.quiet && !line.error)
         return;
 
+    const size_t units = Units(line);
     bool full = false;
     {
         std::unique_lock lock(mutex_);
@@ -100,7 +101,7 @@ void LogPrinter::Print(const LogLine& line)
             printed_.wait(lock, roomLeft);
         }
         inbox_.lines.push_back(line);
-        inbox_.units += Units(line);
+        inbox_.units += units;
         full = Full(inbox_);
     }
     // Woken only for a full batch: a wake for every line would cost the job more than printing.
@@ -108,7 +109,7 @@ void LogPrinter::Print(const LogLine& line)
         handed_.notify_one();
     // A line longer than a batch may hold (a link of many megabytes) is printed before the job
     // goes on, so that its texts are let go before the job's next steps take memory of their own.
-    if (Units(line) >= kMaxBatchUnits)
+    if (units >= kMaxBatchUnits)
         Flush();
 }
 
