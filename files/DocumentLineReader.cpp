@@ -3,12 +3,13 @@
 #include "files/DocumentLineReaderPlatform.h"
 
 #include "files/DeclaredCharset.h"
+#include "files/Utf16Detection.h"
 
+#include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "text/ByteSearch.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
-#include "files/PathUtils.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -59,15 +60,6 @@ void document_reader::RaiseNotRegular(const QString& path)
     throw NotARegularFile(NotRegularFileMessage(path));
 }
 
-namespace {
-
-bool StartsWithUtf8Mark(const char* p, qsizetype n)
-{
-    return n >= 3 && quint8(p[0]) == 0xEF && quint8(p[1]) == 0xBB && quint8(p[2]) == 0xBF;
-}
-
-} // namespace
-
 QString DocumentLineReader::Impl::Decode(QByteArrayView bytes)
 {
     // A CR not followed by LF is dropped, and a CR before LF or at the very end belongs to the
@@ -104,6 +96,39 @@ DocumentLineReader::~DocumentLineReader()
     d->CloseHandle();
 }
 
+bool DocumentLineReader::Impl::FillUtf16(qsizetype keep)
+{
+    // Read no more than converts into the room left: a unit of two bytes takes at most three in
+    // UTF-8, and a few bytes may be kept back from the read before.
+    const qsizetype room = document_reader::kBufferSize - keep;
+    const qsizetype rawRoom = (room - Utf16ToUtf8::MaxOutput(0)) / 3 * 2;
+    char* const into = buffer + keep;
+    for (;;) {
+        qsizetype made = 0;
+        if (!utf16Unread.isEmpty()) {
+            const qsizetype take = std::min(rawRoom, utf16Unread.size());
+            made = utf16->Convert(QByteArrayView(utf16Unread).first(take), into);
+            utf16Unread.remove(0, take);
+        } else {
+            QByteArray& raw = utf16Raw;
+            raw.resize(rawRoom);
+            const qsizetype got = ReadRaw(raw.data(), size_t(rawRoom));
+            made = got > 0 ? utf16->Convert(QByteArrayView(raw).first(got), into) : utf16->Finish(into);
+            if (got == 0 && made == 0) {
+                atEof = true;
+                return false;
+            }
+        }
+        if (made == 0)
+            continue; // one byte of a unit: the next read completes it
+        pos = 0;
+        len = keep + made;
+        ++fill;
+        Analyse();
+        return true;
+    }
+}
+
 size_t DocumentLineReader::Impl::RoomAfter(qsizetype keep) const
 {
     size_t room = size_t(document_reader::kBufferSize - keep);
@@ -126,6 +151,8 @@ void DocumentLineReader::Open(const QString& fileName)
     d->slot = 0;
     d->buffer = d->SlotBuffer(0);
     d->analyse = {};
+    d->utf16.reset();
+    d->utf16Unread.clear();
     d->identity.reset();
     d->left = -1;
     d->lineStart = -1;
@@ -142,9 +169,29 @@ void DocumentLineReader::Open(const QString& fileName)
     }
     d->codePage = SystemCodePage();
     d->ignoredCharset.clear();
-    if (StartsWithUtf8Mark(d->buffer, d->len)) {
+    const QByteArrayView head(d->buffer, d->len);
+    const ByteOrderMark mark = FindByteOrderMark(head);
+    if (mark == ByteOrderMark::Utf8) {
         d->encoding = DocumentEncoding::Utf8Bom;
         d->pos = 3;
+    } else if (mark == ByteOrderMark::Utf16Le || mark == ByteOrderMark::Utf16Be) {
+        // What was read so far is converted first, from behind the mark on.
+        const bool bigEndian = mark == ByteOrderMark::Utf16Be;
+        d->encoding = bigEndian ? DocumentEncoding::Utf16Be : DocumentEncoding::Utf16Le;
+        d->utf16 = std::make_unique<Utf16ToUtf8>(bigEndian);
+        d->utf16Unread = head.sliced(2).toByteArray();
+        d->pos = d->len = 0;
+        d->atEof = false; // the end of the bytes, which the look for the mark may have met, is not
+                          // the end of the text yet
+        try {
+            d->FillUtf16(0);
+        } catch (...) {
+            d->CloseHandle();
+            throw;
+        }
+    } else if (LooksLikeUnmarkedUtf16(head)) {
+        d->CloseHandle();
+        throw UnmarkedUtf16(UnmarkedUtf16Message(d->fullPath));
     } else {
         const DeclaredCharset declared = FindDeclaredCharset(QByteArrayView(d->buffer, d->len));
         switch (declared.kind) {
@@ -204,8 +251,7 @@ QByteArrayView DocumentLineReader::ReadRawLine()
         d->pending.append(start, lineLength);
         break;
     }
-    return spansBuffers ? QByteArrayView(d->pending)
-                        : QByteArrayView(d->buffer, 0); // at the end: no bytes
+    return spansBuffers ? QByteArrayView(d->pending) : QByteArrayView(d->buffer, 0); // at the end: no bytes
 }
 
 QString DocumentLineReader::DecodeRawLine(QByteArrayView raw)

@@ -3,6 +3,7 @@
 // DocumentLineReader_win.cpp): the reader's state and the calls that reach the system.
 
 #include "files/DocumentLineReader.h"
+#include "text/Utf16.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,13 +64,24 @@ struct DocumentLineReader::Impl {
 #endif
     qsizetype pos = 0;
     qsizetype len = 0;
-    QByteArray pending; // a line that runs over the end of the buffer
+    QByteArray pending;       // a line that runs over the end of the buffer
     qsizetype lineStart = -1; // where the last raw line starts in the buffer; -1: not in it
     QByteArray withoutCr;
+    // A UTF-16 document: its bytes are turned into UTF-8 as they are read (Fill reads through
+    // FillUtf16), beginning with the bytes that were read before the mark was known.
+    std::unique_ptr<Utf16ToUtf8> utf16;
+    QByteArray utf16Unread;
+    QByteArray utf16Raw; // the bytes of the last read, before they are converted
 
     // Reads the next piece of the file into the buffer, appended after `keep` bytes already
     // there. False at the end of the file.
     bool Fill(qsizetype keep = 0);
+    // Fill for a UTF-16 document: reads the file's next bytes and puts them into the buffer as
+    // UTF-8, appended after `keep` bytes already there. False at the end of the file.
+    bool FillUtf16(qsizetype keep);
+    // Reads up to `room` bytes of the file at its current place, no more than is left of the size
+    // it had when it was opened; 0 at the end. Raises the reader's error when the read fails.
+    qsizetype ReadRaw(char* into, size_t room);
     // How much a read may bring after `keep` bytes of a buffer: the rest of the buffer, and no
     // more than is left of the size the file had when it was opened.
     size_t RoomAfter(qsizetype keep) const;

@@ -12,8 +12,8 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tarvelo {
@@ -42,7 +42,8 @@ public:
 
     // Reads up to `room` bytes into `into`; a non-null analyse is then run on them as buffer
     // `slot` of read `fill`.
-    void Ask(char* into, size_t room, const DocumentLineReader::BufferAnalysis* analyse, int slot, quint64 fill)
+    void Ask(char* into, size_t room, const DocumentLineReader::BufferAnalysis* analyse, int slot,
+             quint64 fill)
     {
         {
             std::lock_guard lock(mutex_);
@@ -136,6 +137,8 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
 {
     if (atEof)
         return false;
+    if (utf16)
+        return FillUtf16(keep);
     if (readAhead && readAhead->inFlight()) {
         // The next buffer was asked for when this one was filled (a whole buffer: keep is 0).
         int error = 0;
@@ -156,31 +159,38 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
         ReadNextAhead();
         return true;
     }
+    const qsizetype got = ReadRaw(buffer + keep, RoomAfter(keep));
+    if (got == 0) {
+        atEof = true;
+        return false;
+    }
+    pos = 0;
+    len = keep + got;
+    ++fill;
+    Analyse();
+    if (keep == 0)
+        ReadNextAhead();
+    return true;
+}
+
+qsizetype DocumentLineReader::Impl::ReadRaw(char* into, size_t room)
+{
+    if (left == 0 || room == 0)
+        return 0; // the size the file had when it was opened
+    if (left > 0 && (long long)room > left)
+        room = size_t(left);
     for (;;) {
-        if (left == 0) {
-            atEof = true; // the size the file had when it was opened
-            return false;
-        }
-        const ssize_t got = ::read(fd, buffer + keep, RoomAfter(keep));
+        const ssize_t got = ::read(fd, into, room);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno != EPIPE)
-                RaiseIoError(LastError(), path);
+            if (errno == EPIPE)
+                return 0;
+            RaiseIoError(LastError(), path);
         }
-        if (got <= 0) {
-            atEof = true;
-            return false;
-        }
-        pos = 0;
-        len = keep + got;
         if (left > 0)
             left -= got;
-        ++fill;
-        Analyse();
-        if (keep == 0)
-            ReadNextAhead();
-        return true;
+        return qsizetype(got);
     }
 }
 

@@ -26,32 +26,36 @@ bool DocumentLineReader::Impl::Fill(qsizetype keep)
 {
     if (atEof)
         return false;
-    for (;;) {
-        DWORD got = 0;
-        if (left == 0) {
-            atEof = true; // the size the file had when it was opened
-            return false;
-        }
-        const DWORD room = DWORD(RoomAfter(keep));
-        if (!ReadFile(file, buffer + keep, room, &got, nullptr)) {
-            const DWORD err = GetLastError();
-            if (err == ERROR_BROKEN_PIPE)
-                got = 0;
-            else
-                RaiseIoError(int(err), path);
-        }
-        if (got == 0) {
-            atEof = true;
-            return false;
-        }
-        pos = 0;
-        len = keep + qsizetype(got);
-        if (left > 0)
-            left -= got;
-        ++fill;
-        Analyse();
-        return true;
+    if (utf16)
+        return FillUtf16(keep);
+    const qsizetype got = ReadRaw(buffer + keep, RoomAfter(keep));
+    if (got == 0) {
+        atEof = true;
+        return false;
     }
+    pos = 0;
+    len = keep + got;
+    ++fill;
+    Analyse();
+    return true;
+}
+
+qsizetype DocumentLineReader::Impl::ReadRaw(char* into, size_t room)
+{
+    if (left == 0 || room == 0)
+        return 0; // the size the file had when it was opened
+    if (left > 0 && (long long)room > left)
+        room = size_t(left);
+    DWORD got = 0;
+    if (!ReadFile(file, into, DWORD(room), &got, nullptr)) {
+        const DWORD err = GetLastError();
+        if (err != ERROR_BROKEN_PIPE)
+            RaiseIoError(int(err), path);
+        got = 0;
+    }
+    if (left > 0)
+        left -= got;
+    return qsizetype(got);
 }
 
 void DocumentLineReader::Impl::OpenFile(const QString& fileName)

@@ -1,5 +1,7 @@
 #include "files/LineList.h"
 
+#include "files/Utf16Detection.h"
+
 #include "files/AtomicFile.h"
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
@@ -34,11 +36,20 @@ public:
     {
         // The mark stays even on an empty list, so that a document holding only the mark keeps
         // its bytes.
-        if (!started_ && encoding_ == DocumentEncoding::Utf8Bom)
-            piece.append("\xEF\xBB\xBF");
+        if (!started_) {
+            if (encoding_ == DocumentEncoding::Utf8Bom)
+                piece.append("\xEF\xBB\xBF");
+            else if (IsUtf16(encoding_))
+                AppendUtf16(piece, u"\uFEFF");
+        }
         started_ = true;
         for (; next_ < lines_.size() && piece.size() < kPieceSize; ++next_) {
             const QString& line = lines_.at(next_);
+            if (IsUtf16(encoding_)) {
+                AppendUtf16(piece, line);
+                AppendUtf16(piece, u"\r\n");
+                continue;
+            }
             if (IsUtf8(encoding_))
                 piece.append(line.toUtf8());
             else
@@ -49,6 +60,17 @@ public:
     }
 
 private:
+    void AppendUtf16(QByteArray& piece, QStringView text) const
+    {
+        const bool bigEndian = encoding_ == DocumentEncoding::Utf16Be;
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            piece.append(bigEndian ? high : low);
+            piece.append(bigEndian ? low : high);
+        }
+    }
+
     static constexpr qsizetype kPieceSize = 256 * 1024;
     const QStringList& lines_;
     DocumentEncoding encoding_;
@@ -82,8 +104,7 @@ QString DecodeAnsiPage(QByteArrayView bytes)
 }
 
 // Calls take(start, length) for each line of text, in order.
-template <typename Take>
-void ForEachLine(QStringView text, Take take)
+template <typename Take> void ForEachLine(QStringView text, Take take)
 {
     const QChar* p = text.data();
     const qsizetype n = text.size();
@@ -109,7 +130,8 @@ void LineList::SaveToFile(const QString& fileName, DocumentEncoding encoding,
         RaiseSaveError(fileName, *failure);
 }
 
-void SaveBytesToFile(const QString& fileName, QByteArrayView bytes, const std::optional<FileIdentity>& unchangedSince)
+void SaveBytesToFile(const QString& fileName, QByteArrayView bytes,
+                     const std::optional<FileIdentity>& unchangedSince)
 {
     if (const std::optional<AtomicWriteError> failure = ReplaceFileContent(fileName, bytes, unchangedSince))
         RaiseSaveError(fileName, *failure);
@@ -134,15 +156,17 @@ QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding)
         throw NotARegularFile(NotRegularFileMessage(fileName));
     if (!read) {
         // A read that fails after the open is reported in the same words as a failed open.
-        throw CannotOpenFile(QStringLiteral("ファイル %1 は開けません。 %2 ")
-                                 .arg(FullPath(fileName), SystemErrorDescription(read.failure().systemError)));
+        throw CannotOpenFile(
+            QStringLiteral("ファイル %1 は開けません。 %2 ")
+                .arg(FullPath(fileName), SystemErrorDescription(read.failure().systemError)));
     }
 
     const QByteArrayView all(read.bytes());
     QString text;
     if (encoding) {
-        encoding->marked
-            = all.startsWith("\xEF\xBB\xBF") || all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF");
+        const ByteOrderMark mark = FindByteOrderMark(all);
+        encoding->marked = mark != ByteOrderMark::None;
+        encoding->utf16 = mark == ByteOrderMark::Utf16Le || mark == ByteOrderMark::Utf16Be;
         encoding->codePage = SystemCodePage();
     }
     if (all.startsWith("\xEF\xBB\xBF")) {
@@ -155,6 +179,8 @@ QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding)
         text = DecodeUtf16(all.sliced(2), false);
     } else if (all.startsWith("\xFE\xFF")) {
         text = DecodeUtf16(all.sliced(2), true);
+    } else if (LooksLikeUnmarkedUtf16(all)) {
+        throw UnmarkedUtf16(UnmarkedUtf16Message(FullPath(fileName)));
     } else {
         // Without a mark, as a document is read: in the encoding the page declares.
         const DeclaredCharset declared = FindDeclaredCharset(all);

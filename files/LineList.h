@@ -41,6 +41,7 @@ public:
 // How LoadTextFile found a file encoded.
 struct TextFileEncoding {
     bool marked = false;     // a byte-order mark chose UTF-8 or UTF-16
+    bool utf16 = false;      // ... UTF-16
     DeclaredCharset charset; // without a mark: what the file declares
     // The code page of the file's text: 932 when it declares it without a mark, else the system's.
     int codePage = 0;
@@ -48,7 +49,8 @@ struct TextFileEncoding {
 
 // The text LoadFromFile splits into lines: the whole file decoded as it decodes it, up to the
 // first U+0000, with the same errors. Without a byte-order mark the file is read in the encoding
-// it declares in its head, as a document is (UTF-8, code page 932, or else the system's).
+// it declares in its head, as a document is (UTF-8, code page 932, or else the system's); one that
+// holds UTF-16 all the same (Utf16Detection.h) is not read: UnmarkedUtf16.
 QString LoadTextFile(const QString& fileName, TextFileEncoding* encoding = nullptr);
 // The lines of such a text as LoadFromFile makes them, as views into the text (lines is cleared
 // first, and keeps its room for the next text).

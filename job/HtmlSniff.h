@@ -12,7 +12,8 @@ namespace tarvelo {
 inline constexpr qsizetype kHtmlSniffLength = 1024;
 
 // False when head (the first kHtmlSniffLength bytes of a file, or all of a shorter one) holds a
-// NUL byte, or none of "<html", "<head", "<body", "<p" and "<table" in any case.
+// NUL byte, or none of "<html", "<head", "<body", "<p" and "<table" in any case. UTF-16, behind its
+// byte-order mark or without it, is looked at in its characters.
 bool LooksLikeHtml(QByteArrayView head);
 
 // False only when the file's first bytes could be read and are no HTML; a file that cannot be

@@ -15,6 +15,7 @@
 #include "text/CodePage.h"
 #include "text/Errors.h"
 #include "text/UrlDecode.h"
+#include "text/Utf16.h"
 #include "web/WebLink.h"
 
 #include <algorithm>
@@ -387,8 +388,8 @@ private:
 // handled (see DocumentLineReader::SetBufferAnalysis): the fixed texts and how far the bytes are
 // exact. The same answers the line-by-line searches would give, found beside the loop.
 struct BufferFacts {
-    quint64 fill = 0;              // the read of the buffer that this describes
-    const char* from = nullptr;    // the buffer's first line start after its first LF
+    quint64 fill = 0;               // the read of the buffer that this describes
+    const char* from = nullptr;     // the buffer's first line start after its first LF
     const char* exactEnd = nullptr; // where ExactLinesPrefix from `from` stops
     Occurrences href, cellSpacing, tempFolder;
     Occurrences lineEnds; // every LF
@@ -494,7 +495,10 @@ public:
     // After StartAt: how far the lines from there on are known to hold none of the texts, and to be
     // exact. A line there is such a line when its LF lies at or before quietEnd and its text (less
     // a CR before the LF) ends at or before exactEnd.
-    const char* quietEnd() const { return std::min({href_, search_, cellSpacing_, tempFolder_}, std::less<>()); }
+    const char* quietEnd() const
+    {
+        return std::min({href_, search_, cellSpacing_, tempFolder_}, std::less<>());
+    }
     const char* exactEnd() const { return exactEnd_; }
     const char* bufferEnd() const { return ahead_.data() + ahead_.size(); }
     // The caller handled the lines up to next itself: the next line starts there, in this buffer.
@@ -539,7 +543,8 @@ private:
     // The buffer's occurrences of the search setting, when they were found for the bytes searched now.
     Occurrences* KnownSearch() const
     {
-        return facts_ && !searchBytes_.isEmpty() && facts_->searchBytes == searchBytes_ ? &facts_->search : nullptr;
+        return facts_ && !searchBytes_.isEmpty() && facts_->searchBytes == searchBytes_ ? &facts_->search
+                                                                                        : nullptr;
     }
 
     const AnsiExactCodes& codes_;
@@ -580,8 +585,18 @@ void PlainLoop(BillJob& job, DocumentLineReader& reader, const QString& fileName
         rewriter.Handle(line);
     }
     reader.Close();
-    if (!job.documentFaulty)
-        SaveBytesToFile(fileName, target.out, reader.identity());
+    if (job.documentFaulty)
+        return;
+    if (IsUtf16(reader.encoding())) {
+        // The lines were read and rewritten as UTF-8: the document goes back in its own form.
+        const bool bigEndian = reader.encoding() == DocumentEncoding::Utf16Be;
+        QByteArray utf16(bigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        AppendUtf8AsUtf16(target.out, bigEndian, utf16);
+        target.out.clear();
+        SaveBytesToFile(fileName, utf16, reader.identity());
+        return;
+    }
+    SaveBytesToFile(fileName, target.out, reader.identity());
 }
 
 void ByteLoop(BillJob& job, DocumentLineReader& reader, const AnsiExactCodes& codes, const QString& fileName)
@@ -758,8 +773,10 @@ void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice 
         job.Log(messages::CharsetNotFollowed(job.documentPath, QString::fromLatin1(ignored)), LogKind::Note);
     // The document's text is converted, and its links decoded, in the encoding it is read in.
     const AnsiCodePageScope codePage(reader.codePage());
-    const LinkTextSourceScope linkText(
-        reader.encoding() == DocumentEncoding::Utf8 ? LinkTextSource::Utf8 : LinkTextSource::CodePage);
+    const DocumentEncoding encoding = reader.encoding();
+    const LinkTextSourceScope linkText(encoding == DocumentEncoding::Utf8 || IsUtf16(encoding)
+                                           ? LinkTextSource::Utf8
+                                           : LinkTextSource::CodePage);
     try {
         const AnsiExactCodes* codes = AnsiExactCodes::System();
         if (job.checkOnly)

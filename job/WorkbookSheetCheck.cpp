@@ -68,7 +68,8 @@ int FormNumberLine(const QList<QStringView>& sheet)
 }
 
 // Starts the probes of the web links that the walk will check on this sheet, ahead.
-void PrefetchSheetLinks(QStringView page, const QList<QStringView>& sheet, int formNumberLine, WebProbe& probe)
+void PrefetchSheetLinks(QStringView page, const QList<QStringView>& sheet, int formNumberLine,
+                        WebProbe& probe)
 {
     // A web link needs "://" or "%3": a page without ":" and "%" has none on any line.
     if (!probe.WantsPrefetch() || FindEitherUnit(page, 0, u':', u'%') == page.size())
@@ -142,13 +143,16 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
             // A device or a pipe named like a sheet page is passed over; the next page is read.
             job.LogProblem(e.message(), LogKind::Error);
             continue;
+        } catch (const UnmarkedUtf16& e) {
+            // So is a page whose bytes cannot be read with certainty.
+            job.LogProblem(e.message(), LogKind::Error);
+            continue;
         }
         // The page's links are decoded in the encoding the page was read in.
         const AnsiCodePageScope codePage(encoding.codePage);
-        const LinkTextSourceScope linkText(!encoding.marked
-                                                   && encoding.charset.kind == DeclaredCharsetKind::Utf8
-                                               ? LinkTextSource::Utf8
-                                               : LinkTextSource::CodePage);
+        const bool utf8Links
+            = encoding.utf16 || (!encoding.marked && encoding.charset.kind == DeclaredCharsetKind::Utf8);
+        const LinkTextSourceScope linkText(utf8Links ? LinkTextSource::Utf8 : LinkTextSource::CodePage);
         SplitLineViews(page, sheet);
         const int formNumberLine = FormNumberLine(sheet);
         if (job.host.Web().checkWeb)

@@ -56,6 +56,10 @@ class WriteFailed : public Exception {
 class EncodingError : public Exception {
     using Exception::Exception;
 };
+// A page in UTF-16 without its byte-order mark, left unread: its byte order is a guess.
+class UnmarkedUtf16 : public EncodingError {
+    using EncodingError::EncodingError;
+};
 // "%s は通常のファイルではないため、処理しませんでした": a device, a pipe or a socket stands where a
 // document, a sheet page or a settings file was expected.
 class NotARegularFile : public Exception {

@@ -14,10 +14,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
-#include <gtest/gtest.h>
-
 
 using namespace tarvelo;
 using namespace Qt::Literals::StringLiterals;
@@ -127,6 +126,16 @@ TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
           "\r\n"
           "</html>\r\n";
     const QByteArray utf8 = "\xEF\xBB\xBF<p>\xE8\xAD\xB0\xE6\xA1\x88</p>\r\n</html>\r\n";
+    const QString utf16Text = u"<p>議案　𠮷野家 ｱ</p>\r\n<a href=\"資料.htm\">\r\n"_s;
+    const auto utf16 = [](const QString& text, bool bigEndian) {
+        QByteArray out(bigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            out.append(bigEndian ? high : low);
+            out.append(bigEndian ? low : high);
+        }
+        return out;
+    };
     const Row rows[] = {
         {"code page 932, CR LF", japanese, japanese, DocumentEncoding::Ansi},
         {"large enough to be written in pieces", japanese.repeated(10000), japanese.repeated(10000),
@@ -139,6 +148,13 @@ TEST(DocumentLineReader, RewriteKeepsCrLfDocumentsAndNormalisesTheRest)
         {"empty", "", "", DocumentEncoding::Ansi},
         {"UTF-8 declared, without the mark: none added", "<meta charset=utf-8>\r\n" + utf8.mid(3),
          "<meta charset=utf-8>\r\n" + utf8.mid(3), DocumentEncoding::Utf8},
+        {"UTF-16LE", utf16(utf16Text, false), utf16(utf16Text, false), DocumentEncoding::Utf16Le},
+        {"UTF-16BE, LF only and a lone CR", utf16(u"<p>a\n議\r案</p>"_s, true),
+         utf16(u"<p>a\r\n議案</p>\r\n"_s, true), DocumentEncoding::Utf16Be},
+        // Pairs of surrogates and the lines fall across the reader's buffers.
+        {"UTF-16LE in pieces", utf16(utf16Text.repeated(7000), false), utf16(utf16Text.repeated(7000), false),
+         DocumentEncoding::Utf16Le},
+        {"only the UTF-16 mark", "\xFE\xFF", "\xFE\xFF", DocumentEncoding::Utf16Be},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -374,7 +390,8 @@ TEST(LineListSave, RefusedWritesLeaveTheDocumentAsItWas)
     list.Add(u"新しい行"_s);
 
     const QString readOnly = dir.write("gian.htm", "old\r\n");
-    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
     EXPECT_EQ(MessageOf<CannotCreateFile>([&] { list.SaveToFile(readOnly); }),
               u"ファイル \""_s + readOnly + u"\" を作成できません。アクセスが拒否されました"_s);
     EXPECT_EQ(dir.read("gian.htm"), "old\r\n");
@@ -424,7 +441,8 @@ TEST(LineListLoad, MarksLineEndsAndTheEndOfText)
         {"UTF-16BE mark", QByteArray("\xFE\xFF\0a\0\r\x8B\x70", 8), {"a", u"議"_s}},
         {"lone CR ends a line", "a\rb\r\rc", {"a", "b", "", "c"}},
         {"mixed line ends, the last starts no line", "a\r\nb\nc\r", {"a", "b", "c"}},
-        {"line ends among longer lines", "abcdefghij\r\nklmnopqrstu\rvwxyz0123456\n7",
+        {"line ends among longer lines",
+         "abcdefghij\r\nklmnopqrstu\rvwxyz0123456\n7",
          {"abcdefghij", "klmnopqrstu", "vwxyz0123456", "7"}},
         {"CR LF across eight units", "abcdefg\r\nhijklmnopq\r\r\n", {"abcdefg", "hijklmnopq", ""}},
         {"U+0000 ends the text", QByteArray("a\r\nb\0c\r\nd", 10), {"a", "b"}},
@@ -473,8 +491,9 @@ QString OurName(const QString& folder, qint64 pid, const QString& suffix, const 
     const QRegularExpressionMatch match
         = parts.match(QFileInfo(atomic_file::NewTemporaryNames(folder).complete).fileName());
     EXPECT_TRUE(match.hasMatch());
-    return u".tarvelo-%1-%2-%3%4"_s.arg(machine.isEmpty() ? match.captured(1) : machine).arg(pid).arg(
-        match.captured(2), suffix);
+    return u".tarvelo-%1-%2-%3%4"_s.arg(machine.isEmpty() ? match.captured(1) : machine)
+        .arg(pid)
+        .arg(match.captured(2), suffix);
 }
 
 } // namespace
