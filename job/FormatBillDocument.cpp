@@ -92,7 +92,8 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     job.documentFolder = FolderPart(fileName);
     job.documentName = FileNameWithoutExtension(fileName);
 
-    job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath) : messages::FormattingStarted(job.documentPath),
+    job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath)
+                          : messages::FormattingStarted(job.documentPath),
             LogKind::Start);
     bool readThrough = true;
     bool rewritten = false;

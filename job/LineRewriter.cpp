@@ -1,5 +1,7 @@
 #include "job/LineRewriter.h"
 
+#include <algorithm>
+
 #include "job/BillJob.h"
 #include "job/SettingRules.h"
 #include "text/ByteSearch.h"
@@ -82,10 +84,13 @@ void LineRewriter::Handle(const QString& line, const QString& search, const Trig
     Keep(line);
 }
 
-LineRewriter::Triggers LineRewriter::FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes) const
+LineRewriter::Triggers LineRewriter::FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes,
+                                                  const std::vector<QByteArrayView>& checkTriggers) const
 {
     Triggers found;
-    found.href = FindBytes(TriggerText::Bytes(TriggerText::kHref), exactLine) >= 0;
+    found.check
+        = std::any_of(checkTriggers.begin(), checkTriggers.end(),
+                      [exactLine](QByteArrayView trigger) { return FindBytes(trigger, exactLine) >= 0; });
     if (inTagSkip_) {
         found.search = found.cellSpacing = found.tempFolder = false;
         found.tagEnd = FindBytes(TriggerText::Bytes(TriggerText::kTagEnd), exactLine) >= 0;

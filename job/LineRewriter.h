@@ -22,6 +22,7 @@
 #include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
+#include <vector>
 
 namespace tarvelo {
 
@@ -31,7 +32,6 @@ class JobHost;
 // ASCII, so the byte loop looks for the same letters among a line's bytes as the rules look for
 // in its text.
 struct TriggerText {
-    static constexpr QLatin1StringView kHref{"href=\""}; // the link the link check looks at
     static constexpr QLatin1StringView kCellSpacing{"cellspacing="};
     // The word processor's temporary folder, where an unsaved image points.
     static constexpr QLatin1StringView kTempFolder{"AppData/Roaming/Microsoft/Word/"};
@@ -73,12 +73,12 @@ public:
     // What could make the rules or the link check act on a line, as found in the line's bytes
     // (see FindTriggers). A text that the bytes do not hold cannot be in the line either.
     struct Triggers {
-        bool href = true;        // href=", the link the link check looks at
+        bool check = true;       // a text a check looks for (DocumentChecks::LineTriggers)
         bool search = true;      // the search setting
         bool cellSpacing = true; // "cellspacing="
         bool tempFolder = true;  // the word processor's temporary folder
         bool tagEnd = true;      // ">" (looked for in tag-skip mode only)
-        bool Any() const { return href || search || cellSpacing || tempFolder || tagEnd; }
+        bool Any() const { return check || search || cellSpacing || tempFolder || tagEnd; }
     };
 
     // Applies the rules to one line read. Outside tag-skip mode the search setting is read first.
@@ -96,7 +96,9 @@ public:
     // always found in its bytes, so a trigger found only in the bytes costs the caller no more than
     // a full decode of the line. When none is found (Any() is false) the line is certain to be kept
     // as it is and to hold no link: rule 5, or a kept line in tag-skip mode.
-    Triggers FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes) const;
+    // checkTriggers: the texts the checks look for.
+    Triggers FindTriggers(QByteArrayView exactLine, QByteArrayView searchBytes,
+                          const std::vector<QByteArrayView>& checkTriggers) const;
 
 private:
     void Keep(const QString& line);

@@ -228,7 +228,8 @@ QString SpellingBase(const QString& fileName, const QString& documentFolder)
 
 // What the files show of fileName, the target of a local link: whether it exists and, where names
 // may differ in case from the link's, the file it reaches as spelled on disk. Nothing is logged.
-void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, BillJob& job, TargetAnswer& answer)
+void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, BillJob& job,
+                        TargetAnswer& answer)
 {
     answer = TargetAnswer{};
     answer.files = job.existence.generation();

@@ -31,9 +31,9 @@ struct LinkReading {
     Kind kind = Kind::Local;
     QString decoded;
     QString problem; // for a malformed link, the decoder's message
-    QString shown;  // the decoded link with its password masked, as the log names it
-    QString masked; // the link as written with its password masked
-    QString path;   // a local link's file part ("/"-separated)
+    QString shown;   // the decoded link with its password masked, as the log names it
+    QString masked;  // the link as written with its password masked
+    QString path;    // a local link's file part ("/"-separated)
     // For a local link of the document's own lines: the file it resolves to, and as the log shows
     // it. A file with a name longer than any file system allows is never asked about: it is then
     // kept only as the log shows it, in pieces that share the link's text, and documentTarget is

@@ -53,7 +53,7 @@ struct LogFacts {
     QString link;     // the link as written in the document (not decoded), any password masked
     LogText target;   // the file or address the link resolved to (for a case mismatch: as on disk)
     BrokenReason reason = BrokenReason::None;
-    int httpStatus = 0; // for BrokenReason::HttpStatus
+    int httpStatus = 0;  // for BrokenReason::HttpStatus
     QString location;    // for a 3xx answer: where the link moved, resolved, any password masked
     int count = 0;       // for WebSkipped and WebUnreachable
     QString fixedLink{}; // for a fixed or fixable link: the link as the fix writes it, masked alike

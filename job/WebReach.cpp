@@ -102,7 +102,8 @@ WebReachScope::~WebReachScope()
 {
     WebReach& reach = host_.webReach;
     // Not while an error leaves the drop: the run did not come to its end.
-    if (!reach.EndDrop() || !reach.NothingReached() || host_.StopRequested() || std::uncaught_exceptions() > 0)
+    if (!reach.EndDrop() || !reach.NothingReached() || host_.StopRequested()
+        || std::uncaught_exceptions() > 0)
         return;
     LogFacts facts;
     facts.kind = LogKind::WebUnreachable;

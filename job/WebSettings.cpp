@@ -77,26 +77,30 @@ std::optional<QString> ProxyAddressProblem(const QString& address)
                               "（パスワードは保存しません。サインインを求めるプロキシには、Windows に"
                               "ログオンしているユーザーとして接続します）")
             .arg(text);
-    static const QRegularExpression form(QStringLiteral(R"(^http://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9._-]+):(\d{1,5})/?$)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(
+        QStringLiteral(R"(^http://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9._-]+):(\d{1,5})/?$)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(text);
     const int port = match.hasMatch() ? match.captured(2).toInt() : 0;
     if (port < 1 || port > 65535)
-        return QStringLiteral("プロキシのアドレス '%1' は使えません（http://ホスト名:ポート番号 の形で書きます。"
-                              "例：http://proxy.city.example:8080）")
+        return QStringLiteral(
+                   "プロキシのアドレス '%1' は使えません（http://ホスト名:ポート番号 の形で書きます。"
+                   "例：http://proxy.city.example:8080）")
             .arg(text);
     return std::nullopt;
 }
 
 std::optional<QString> ProxyBypassProblem(const QString& bypass)
 {
-    static const QRegularExpression entry(QStringLiteral(R"(^(\*|<local>|\*?\.?[A-Za-z0-9._-]+|\[?[0-9A-Fa-f:.]+\]?)$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression entry(
+        QStringLiteral(R"(^(\*|<local>|\*?\.?[A-Za-z0-9._-]+|\[?[0-9A-Fa-f:.]+\]?)$)"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression separators(QStringLiteral(R"([,;\s]+)"));
     for (const QString& name : bypass.split(separators, Qt::SkipEmptyParts))
         if (!entry.match(name).hasMatch())
-            return QStringLiteral("プロキシを使わないホスト '%1' は使えません（ホスト名か IP アドレスを , か ; で"
-                                  "区切って並べます。例：intra.city.example; 127.0.0.1）")
+            return QStringLiteral(
+                       "プロキシを使わないホスト '%1' は使えません（ホスト名か IP アドレスを , か ; で"
+                       "区切って並べます。例：intra.city.example; 127.0.0.1）")
                 .arg(name);
     return std::nullopt;
 }
@@ -104,7 +108,8 @@ std::optional<QString> ProxyBypassProblem(const QString& bypass)
 std::optional<QString> WebSettings::Problem() const
 {
     if (!unreadableCheckWeb.isEmpty())
-        return QStringLiteral("外部リンクの設定 check_web の値 '%1' は使えません（確認する：1、確認しない：0）")
+        return QStringLiteral(
+                   "外部リンクの設定 check_web の値 '%1' は使えません（確認する：1、確認しない：0）")
             .arg(unreadableCheckWeb);
     if (proxy.mode == ProxyChoice::Mode::Address)
         if (std::optional<QString> problem = ProxyAddressProblem(proxy.address))

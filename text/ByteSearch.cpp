@@ -129,15 +129,16 @@ qsizetype FindEitherUnit(QStringView text, qsizetype from, char16_t a, char16_t 
     for (; i + 16 <= n; i += 16) {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-        const __m128i hits = _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(first, wantA), _mm_cmpeq_epi16(first, wantB)),
-                                             _mm_or_si128(_mm_cmpeq_epi16(second, wantA), _mm_cmpeq_epi16(second, wantB)));
+        const __m128i hits
+            = _mm_packs_epi16(_mm_or_si128(_mm_cmpeq_epi16(first, wantA), _mm_cmpeq_epi16(first, wantB)),
+                              _mm_or_si128(_mm_cmpeq_epi16(second, wantA), _mm_cmpeq_epi16(second, wantB)));
         if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0)
             return i + std::countr_zero(mask);
     }
     for (; i + 8 <= n; i += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned mask
-            = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB))));
+        const unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB))));
         if (mask != 0)
             return i + std::countr_zero(mask) / 2;
     }
@@ -166,6 +167,28 @@ const char* FindByte(const char* from, const char* end, char byte)
     return nullptr;
 }
 
+const char* FindAnyOfThree(const char* from, const char* end, char a, char b, char c)
+{
+    const char* p = from;
+#ifdef TARVELO_HAVE_SSE2
+    const __m128i wantA = _mm_set1_epi8(a), wantB = _mm_set1_epi8(b), wantC = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i any
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, wantA), _mm_cmpeq_epi8(block, wantB)),
+                           _mm_cmpeq_epi8(block, wantC));
+        const unsigned mask = unsigned(_mm_movemask_epi8(any));
+        if (mask != 0)
+            return p + std::countr_zero(mask);
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == a || *p == b || *p == c)
+            return p;
+    }
+    return nullptr;
+}
+
 void FindEveryByte(char byte, QByteArrayView bytes, std::vector<const char*>& at)
 {
     const char* p = bytes.data();
@@ -174,7 +197,8 @@ void FindEveryByte(char byte, QByteArrayView bytes, std::vector<const char*>& at
     const __m128i want = _mm_set1_epi8(byte);
     for (; end - p >= 16; p += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want))); mask != 0; mask &= mask - 1)
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, want))); mask != 0;
+             mask &= mask - 1)
             at.push_back(p + std::countr_zero(mask));
     }
 #endif

@@ -20,6 +20,8 @@ const char* FindByte(const char* from, const char* end, char byte);
 
 // Appends to `at` where each byte equal to `byte` stands in bytes, in order: every line end of a
 // buffer in one pass.
+// The first of the bytes a, b and c at or after from (before end), or nullptr when there is none.
+const char* FindAnyOfThree(const char* from, const char* end, char a, char b, char c);
 void FindEveryByte(char byte, QByteArrayView bytes, std::vector<const char*>& at);
 
 // The same for UTF-16 text, unit by unit (eight starts at a time on x86-64).

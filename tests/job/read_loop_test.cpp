@@ -4,6 +4,8 @@
 
 #include "job/FormatBillDocument.h"
 #include "job/ReadLoop.h"
+#include "job/BillJob.h"
+#include "job/CheckModule.h"
 
 #include "support/TempDir.h"
 #include "support/TestHost.h"
@@ -438,6 +440,90 @@ TEST_F(ReadLoopTest, ExportShapedDocumentIsWrittenAsThePlainLoopWritesIt)
     const QByteArray document = ExportShapedDocument(2000);
     ExpectSameOutcome(document, QStringLiteral("<hr"), -1);
     ExpectSameOutcome(document, QStringLiteral("<hr"), 3000); // the search edited while the job runs
+}
+
+} // namespace
+} // namespace tarvelo
+
+namespace tarvelo {
+namespace {
+
+// A check that hears every tag and every text, as "line name" and "line 'text'".
+class MarkupRecorder : public CheckModule {
+public:
+    explicit MarkupRecorder(QStringList& events) : events_(events) {}
+    CheckNeeds Needs() const override
+    {
+        CheckNeeds needs;
+        needs.tags = {"*"};
+        needs.text = true;
+        return needs;
+    }
+    void Tag(const MarkupTag& tag) override
+    {
+        QString event = QString::number(tag.line) + u' ' + (tag.end ? QStringLiteral("/") : QString())
+            + QString::fromLatin1(tag.name);
+        for (const MarkupAttribute& a : tag.attributes)
+            event += u' ' + QString::fromLatin1(a.name) + u'=' + AnsiToText(a.value);
+        events_.append(event);
+    }
+    void Text(QByteArrayView text, int line, bool) override
+    {
+        if (const QString shown = AnsiToText(text).trimmed(); !shown.isEmpty())
+            events_.append(QString::number(line) + QStringLiteral(" '") + shown + u'\'');
+    }
+    void OnEnd() override { events_.append(QStringLiteral("end")); }
+
+private:
+    QStringList& events_;
+};
+
+QStringList MarkupAsRead(const TempDir& dir, const QByteArray& document, ReadLoopChoice loop, bool checkOnly)
+{
+    const QString path = dir.write(QStringLiteral("gian.htm"), document);
+    TestHost host;
+    BillJob job(host);
+    job.documentPath = path;
+    job.checkOnly = checkOnly;
+    job.documentFolder = QFileInfo(path).absolutePath() + u'/';
+    job.documentName = QStringLiteral("gian");
+    QStringList events;
+    std::vector<std::unique_ptr<CheckModule>> checks;
+    checks.push_back(std::make_unique<MarkupRecorder>(events));
+    RewriteDocumentLines(job, path, loop, std::move(checks));
+    return events;
+}
+
+// The checks read each line as the rewrite writes it, numbered as it was read: a rule line as its
+// replacement, the rest of the old rule tag not at all, a re-pointed picture where it points now.
+TEST(DocumentMarkup, ChecksReadTheLinesAsWrittenInEveryLoop)
+{
+    TempDir dir;
+    const QByteArray document = "<p>a</p>\r\n"
+                                "<hr size=2 noshade\r\n"
+                                "align=center>\r\n"
+                                "<img src=\"../../AppData/Roaming/Microsoft/Word/gian.files/image001.png\">\r\n"
+                                "<td width=85\r\n"
+                                "style='x'>b</td>";
+    const QStringList expected = {
+        "1 p", "1 'a'", "1 /p", "2 hr size=1 width=1748 style=width:525pt noshade= style=color:#A0A0A0 align=left",
+        "4 img src=./gian.files/image001.png", "5 td width=85 style=x", "6 'b'", "6 /td", "end"};
+    for (const ReadLoopChoice loop : {ReadLoopChoice::Bytes, ReadLoopChoice::Plain}) {
+        EXPECT_EQ(MarkupAsRead(dir, document, loop, false), expected);
+        EXPECT_EQ(MarkupAsRead(dir, document, loop, true), expected);
+    }
+    // Over many generated documents (quiet runs of lines copied as bytes among them), the three
+    // loops hand over the same markup.
+    std::mt19937 rng(20261218);
+    for (int n = 0; n < 60; ++n) {
+        const QByteArray generated = GenerateDocument(rng, 1 + n % 60, n % 3 == 0);
+        SCOPED_TRACE(n);
+        const QStringList bytes = MarkupAsRead(dir, generated, ReadLoopChoice::Bytes, false);
+        EXPECT_EQ(bytes, MarkupAsRead(dir, generated, ReadLoopChoice::Plain, false));
+        EXPECT_EQ(bytes, MarkupAsRead(dir, generated, ReadLoopChoice::Bytes, true));
+        if (HasFailure())
+            return;
+    }
 }
 
 } // namespace
