@@ -1,5 +1,6 @@
 #pragma once
-// The context of one formatting job.
+// The context of one formatting job: the host's services, what the job knows of its document, and
+// the answers its link checks keep.
 
 #include "files/FileExistsCache.h"
 #include "files/NameSpelling.h"
@@ -9,21 +10,17 @@
 #include "job/UncheckedWorkbooks.h"
 
 #include <QString>
-#include <functional>
 
 namespace tarvelo {
 
-// The context of one formatting job: created empty for one file, gone when the job returns.
-struct BillJob {
-    explicit BillJob(JobHost& jobHost) : host(jobHost) {}
-
-    JobHost& host;
-    QString documentPath;   // the document's full path, as the job was given it
+// What a job knows of its document and finds out about it as it reads it.
+struct BillDocument {
+    QString path;           // the document's full path, as the job was given it
+    QString folder;         // folder of the document, ending with the separator
+    QString name;           // document name without folder and extension
     bool checkOnly = false; // check the links and sheets, never rewrite the document
     bool fixLinks = false;  // fix the links whose fix is certain (LinkFix.h) as the document is rewritten
     int linksFixed = 0;     // the fixes logged for the document so far
-    QString documentFolder; // folder of the document, ending with the separator
-    QString documentName;   // document name without folder and extension
     // The name of the workbook last reached by a link (of the document, then of the sheets
     // walked) under a budget or settlement folder: the workbook whose sheet pages are walked.
     QString linkedWorkbook;
@@ -32,12 +29,19 @@ struct BillJob {
     // The pages the document links to outside the workbook folders, for the notes on workbooks
     // left unchecked.
     LinkedPages linkedPages;
+    // Set once the document was found to hold something that keeps it from being rewritten (bytes
+    // that are no character, a malformed link): it is then read to its end for the link check only.
+    bool faulty = false;
+    // Web links of the document and its sheets left unprobed because the settings say so.
+    int webLinksSkipped = 0;
+};
 
-    // The existence tests of the job's local links. Files are taken not to change while the job
-    // runs: no other job of this program runs beside it.
+// What the job's link checks keep between links. Files are taken not to change while the job
+// runs: no other job of this program runs beside it.
+struct LinkCaches {
+    // The existence tests of the job's local links.
     FileExistsCache existence;
-    // The folder listings that tell how the names of local links are spelled on disk, kept as the
-    // existence tests are.
+    // The folder listings that tell how the names of local links are spelled on disk.
     NameSpellingCache spellings;
     // What the link check read from each written link; the files it names are asked anew.
     LinkTextCache linkTexts;
@@ -47,19 +51,20 @@ struct BillJob {
     SettingRead settlementFolderRead;
     quint64 budgetFolderGeneration = 1;
     quint64 settlementFolderGeneration = 1;
-    // Run once, just before the first web link of the document (not of a sheet) is checked: the
-    // read loop starts its look-ahead over the document's web links there. Cleared when it runs.
-    std::function<void()> beforeFirstDocumentWebLink;
-    // Set once the document was found to hold something that keeps it from being rewritten (bytes
-    // that are no character, a malformed link): it is then read to its end for the link check only.
-    bool documentFaulty = false;
-    // Web links of the document and its sheets left unprobed because the settings say so.
-    int webLinksSkipped = 0;
+};
+
+// Created empty for one file, gone when the job returns.
+struct BillJob {
+    explicit BillJob(JobHost& jobHost) : host(jobHost) {}
+
+    JobHost& host; // the window or the command: settings, log, web probe, progress
+    BillDocument document;
+    LinkCaches caches;
 
     // A line of this job in the host's log, with what it is about; the document is filled in.
     void Log(const LogText& text, LogFacts facts)
     {
-        facts.document = documentPath;
+        facts.document = document.path;
         host.Log().Add(text, facts);
     }
     void Log(const LogText& text, LogKind kind)
@@ -71,7 +76,7 @@ struct BillJob {
     // The same for a problem, shown in red.
     void LogProblem(const LogText& text, LogFacts facts)
     {
-        facts.document = documentPath;
+        facts.document = document.path;
         host.Log().AddError(text, facts);
     }
     void LogProblem(const LogText& text, LogKind kind)
@@ -84,8 +89,8 @@ struct BillJob {
     // line that says it was refused, later ones are errors of their own.
     void LogDocumentFault(const LogText& text, LogFacts facts)
     {
-        facts.kind = documentFaulty ? LogKind::Error : LogKind::Refused;
-        documentFaulty = true;
+        facts.kind = document.faulty ? LogKind::Error : LogKind::Refused;
+        document.faulty = true;
         LogProblem(text, facts);
     }
 };

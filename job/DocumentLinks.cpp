@@ -6,6 +6,8 @@
 #include "job/Messages.h"
 #include "web/WebLink.h"
 
+#include <utility>
+
 namespace tarvelo {
 
 DocumentLinkCheck::DocumentLinkCheck(BillJob& job, const QString& fileName, DocumentEncoding encoding)
@@ -13,12 +15,14 @@ DocumentLinkCheck::DocumentLinkCheck(BillJob& job, const QString& fileName, Docu
     , fileName_(fileName)
     , fixer_(job, encoding)
 {
-    job_.beforeFirstDocumentWebLink = [this] { PrefetchDocumentWebLinks(job_, fileName_); };
 }
 
-DocumentLinkCheck::~DocumentLinkCheck()
+DocumentLinkCheck::~DocumentLinkCheck() = default;
+
+void DocumentLinkCheck::WebLinkAhead()
 {
-    job_.beforeFirstDocumentWebLink = nullptr;
+    if (!std::exchange(lookedAhead_, true))
+        PrefetchDocumentWebLinks(job_, fileName_);
 }
 
 CheckNeeds DocumentLinkCheck::Needs() const
@@ -30,7 +34,7 @@ CheckNeeds DocumentLinkCheck::Needs() const
 
 std::optional<LinkFix> DocumentLinkCheck::Edit(const QString& line)
 {
-    if (!job_.fixLinks || job_.checkOnly || job_.documentFaulty)
+    if (!job_.document.fixLinks || job_.document.checkOnly || job_.document.faulty)
         return std::nullopt;
     return fixer_.Find(line);
 }
@@ -40,7 +44,7 @@ void DocumentLinkCheck::OnLine(const QString& line)
     CheckAsWritten(line);
     // A fix that is not made (checking only, or a document that will not be written) follows
     // the check's own lines, which stay as they are.
-    if (job_.fixLinks && (job_.checkOnly || job_.documentFaulty)) {
+    if (job_.document.fixLinks && (job_.document.checkOnly || job_.document.faulty)) {
         if (const std::optional<LinkFix> fix = fixer_.Find(line))
             LogFix(messages::LinkFixable(MaskLinkPassword(fix->written), MaskLinkPassword(fix->fixed)), false,
                    *fix);
@@ -49,15 +53,15 @@ void DocumentLinkCheck::OnLine(const QString& line)
 
 void DocumentLinkCheck::OnEditedLine(const LinkFix& fix)
 {
-    ++job_.linksFixed;
+    ++job_.document.linksFixed;
     LogFix(messages::LinkFixed(MaskLinkPassword(fix.written), MaskLinkPassword(fix.fixed)), true, fix);
     CheckAsWritten(fix.line);
 }
 
 void DocumentLinkCheck::CheckAsWritten(const QString& line)
 {
-    if (std::optional<QString> workbook = CheckDocumentLink(line, job_))
-        job_.linkedWorkbook = *std::move(workbook);
+    if (std::optional<QString> workbook = CheckDocumentLink(line, job_, this))
+        job_.document.linkedWorkbook = *std::move(workbook);
 }
 
 void DocumentLinkCheck::LogFix(const QString& text, bool made, const LinkFix& fix)

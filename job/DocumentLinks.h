@@ -3,6 +3,7 @@
 
 #include "files/DocumentEncoding.h"
 #include "job/CheckModule.h"
+#include "job/LinkCheck.h"
 #include "job/LinkFix.h"
 
 #include <QLatin1StringView>
@@ -17,7 +18,7 @@ struct BillJob;
 // that the probes of all of them run side by side, and a document without web links pays nothing
 // for it. When links are fixed, the fix of a line's link is found here too: made in a document
 // being rewritten, told of after the check otherwise.
-class DocumentLinkCheck : public CheckModule {
+class DocumentLinkCheck : public CheckModule, private BeforeWebProbe {
 public:
     // The text that makes a line's link the link check's concern.
     static constexpr QLatin1StringView kTrigger{"href=\""};
@@ -36,12 +37,14 @@ public:
     void OnEditedLine(const LinkFix& fix) override;
 
 private:
+    void WebLinkAhead() override;
     void CheckAsWritten(const QString& line);
     void LogFix(const QString& text, bool made, const LinkFix& fix);
 
     BillJob& job_;
     const QString fileName_;
     LinkFixer fixer_;
+    bool lookedAhead_ = false;
 };
 
 } // namespace tarvelo

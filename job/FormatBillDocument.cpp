@@ -26,16 +26,16 @@ namespace {
 bool RewriteDocument(BillJob& job, const QString& fileName, ReadLoopChoice readLoop)
 {
     RewriteDocumentLines(job, fileName, readLoop);
-    if (job.checkOnly) {
-        job.Log(messages::CheckingDone(job.documentPath), LogKind::Done);
+    if (job.document.checkOnly) {
+        job.Log(messages::CheckingDone(job.document.path), LogKind::Done);
         return false;
     }
-    if (job.documentFaulty)
+    if (job.document.faulty)
         return false;
     // The document has just been written whole: copies that a killed run left beside it can go.
     for (const QString& leftover : RemoveLeftoverCopies(fileName))
         job.Log(messages::LeftoverCopyRemoved(DisplayPath(leftover)), LogKind::Note);
-    job.Log(messages::FormattingDone(job.documentPath), LogKind::Done);
+    job.Log(messages::FormattingDone(job.document.path), LogKind::Done);
     return true;
 }
 
@@ -86,14 +86,14 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     }
 
     BillJob job(host);
-    job.documentPath = DisplayPath(fileName);
-    job.checkOnly = host.CheckOnly();
-    job.fixLinks = host.Settings().FixLinks();
-    job.documentFolder = FolderPart(fileName);
-    job.documentName = FileNameWithoutExtension(fileName);
+    job.document.path = DisplayPath(fileName);
+    job.document.checkOnly = host.CheckOnly();
+    job.document.fixLinks = host.Settings().FixLinks();
+    job.document.folder = FolderPart(fileName);
+    job.document.name = FileNameWithoutExtension(fileName);
 
-    job.Log(job.checkOnly ? messages::CheckingStarted(job.documentPath)
-                          : messages::FormattingStarted(job.documentPath),
+    job.Log(job.document.checkOnly ? messages::CheckingStarted(job.document.path)
+                                   : messages::FormattingStarted(job.document.path),
             LogKind::Start);
     bool readThrough = true;
     bool rewritten = false;
@@ -107,8 +107,8 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     }
     // Links logged as fixed before something kept the document from being written are not fixed
     // in it: said in red, since their findings were not.
-    if (!rewritten && job.linksFixed > 0)
-        job.LogProblem(messages::LinkFixesNotWritten(job.linksFixed), LogKind::Error);
+    if (!rewritten && job.document.linksFixed > 0)
+        job.LogProblem(messages::LinkFixesNotWritten(job.document.linksFixed), LogKind::Error);
 
     // A stop lets the document be written whole, but its workbooks are left unchecked.
     if (!host.StopRequested())
@@ -118,11 +118,11 @@ void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, Re
     // What the links told of the workbooks is whole only when the document was read to its end.
     if (readThrough && !host.StopRequested())
         NoteUncheckedWorkbooks(job);
-    if (job.webLinksSkipped > 0) {
+    if (job.document.webLinksSkipped > 0) {
         LogFacts facts;
         facts.kind = LogKind::WebSkipped;
-        facts.count = job.webLinksSkipped;
-        job.Log(messages::WebLinksSkipped(job.webLinksSkipped), facts);
+        facts.count = job.document.webLinksSkipped;
+        job.Log(messages::WebLinksSkipped(job.document.webLinksSkipped), facts);
     }
     job.Log(messages::JobEnd(), LogKind::End);
 }

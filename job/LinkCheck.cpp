@@ -123,10 +123,10 @@ bool liesUnderWorkbookFolder(const QString& fileName, BillJob& job, TargetAnswer
                   *known = {generation, inside};
               return inside;
           };
-    return under(Setting::BudgetFolder, job.budgetFolderRead, job.budgetFolderGeneration,
+    return under(Setting::BudgetFolder, job.caches.budgetFolderRead, job.caches.budgetFolderGeneration,
                  answer ? &answer->budget : nullptr)
-        || under(Setting::SettlementFolder, job.settlementFolderRead, job.settlementFolderGeneration,
-                 answer ? &answer->settlement : nullptr);
+        || under(Setting::SettlementFolder, job.caches.settlementFolderRead,
+                 job.caches.settlementFolderGeneration, answer ? &answer->settlement : nullptr);
 }
 
 // link.left(10) == documentName + ".files", without making either text.
@@ -145,14 +145,14 @@ QString resolve(const QString& link, const BillJob& job, const SheetPlace* sheet
     if (!sheet) {
         // Made at its size: a link may be as long as its line.
         QString target;
-        target.reserve(job.documentFolder.size() + link.size());
-        target.append(job.documentFolder).append(link);
+        target.reserve(job.document.folder.size() + link.size());
+        target.append(job.document.folder).append(link);
         return target;
     }
     if (link.contains(u"../../"))
-        return job.documentFolder + QString(link).replace(QStringLiteral("../../"), QString());
+        return job.document.folder + QString(link).replace(QStringLiteral("../../"), QString());
     if (link.contains(u"../"))
-        return job.documentFolder
+        return job.document.folder
             + QString(link).replace(QStringLiteral("../"), sheet->workbookFolder + u'/');
     return sheet->sheetFolder + link;
 }
@@ -171,7 +171,7 @@ LocalTarget ResolveLocalTarget(const QString& path, const BillJob& job, const Sh
 {
     if (!sheet || !path.contains(u"../")) {
         const QString nativePath = toNativeSeparators(path);
-        const QString folder = toNativeSeparators(sheet ? sheet->sheetFolder : job.documentFolder);
+        const QString folder = toNativeSeparators(sheet ? sheet->sheetFolder : job.document.folder);
         // What WithoutDotSegments would leave as it is, asked of the two pieces.
         const QChar dotAfterSeparator[2] = {kPathSeparator, u'.'};
         const QStringView dotName(dotAfterSeparator, 2);
@@ -232,21 +232,21 @@ void ExamineLocalTarget(const QString& fileName, const LinkReading& reading, Bil
                         TargetAnswer& answer)
 {
     answer = TargetAnswer{};
-    answer.files = job.existence.generation();
+    answer.files = job.caches.existence.generation();
     if (fileName.isNull())
         return; // a name that no file system allows (see ResolveLocalTarget): nothing to ask
     // A path holding a name longer than a file system allows names nothing (and is not copied
     // again to be asked about).
-    answer.exists = MayBeOnDisk(fileName) && job.existence.FileExists(fileName);
+    answer.exists = MayBeOnDisk(fileName) && job.caches.existence.FileExists(fileName);
     // A web server tells names apart by case, so a link must name its file exactly. Where the
     // file system ignores case the file is found anyway, so every link is spelled out; elsewhere
     // only a link whose file is missing can be one that differs in case.
-    const QString base = SpellingBase(fileName, job.documentFolder);
+    const QString base = SpellingBase(fileName, job.document.folder);
     if ((kFileNamesIgnoreCase || !answer.exists) && !base.isEmpty()
         && MayBeOnDisk(QStringView(fileName).sliced(base.size()))) {
         const QString relative = fileName.mid(base.size());
-        const std::optional<QString> spelled = job.spellings.SpellingOnDisk(base, relative);
-        if (spelled && *spelled != relative && job.existence.FileExists(base + *spelled)) {
+        const std::optional<QString> spelled = job.caches.spellings.SpellingOnDisk(base, relative);
+        if (spelled && *spelled != relative && job.caches.existence.FileExists(base + *spelled)) {
             answer.respelled = base + *spelled;
             answer.respelledLink = LinkAsSpelledOnDisk(reading.path, *spelled);
         }
@@ -282,7 +282,7 @@ const QString* ReportLocalTarget(const TargetAnswer& answer, const QString& file
 // for a malformed link, which is then never kept).
 const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
 {
-    if (const LinkReading* known = job.linkTexts.Find(writtenInLine))
+    if (const LinkReading* known = job.caches.linkTexts.Find(writtenInLine))
         return *known;
     const QString written = writtenInLine.toString();
     LinkReading reading;
@@ -294,12 +294,12 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
         reading.kind = LinkReading::Kind::Malformed;
         reading.problem = e.message();
         reading.masked = MaskLinkPassword(written);
-        return job.linkTexts.Keep(written, std::move(reading));
+        return job.caches.linkTexts.Keep(written, std::move(reading));
     }
     const QString& link = reading.decoded;
     if (link.startsWith(u'#')) {
         reading.kind = LinkReading::Kind::Fragment;
-    } else if (isOwnFilesFolder(link, job.documentName)) {
+    } else if (isOwnFilesFolder(link, job.document.name)) {
         // Links into the document's own folder of supporting files (the count of 10 is the
         // length of "gian.files", whatever the document's name).
         reading.kind = LinkReading::Kind::OwnFiles;
@@ -321,7 +321,7 @@ const LinkReading& ReadLink(QStringView writtenInLine, BillJob& job)
             reading.documentTargetShown = std::move(target.shown);
         }
     }
-    return job.linkTexts.Keep(written, std::move(reading));
+    return job.caches.linkTexts.Keep(written, std::move(reading));
 }
 
 std::optional<QString> CheckWebLink(const QString& link, const QString& shown, LogFacts facts, BillJob& job)
@@ -349,7 +349,8 @@ std::optional<QString> CheckWebLink(const QString& link, const QString& shown, L
     return std::nullopt;
 }
 
-std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetPlace* sheet)
+std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetPlace* sheet,
+                                 BeforeWebProbe* before = nullptr)
 {
     // After a stop the job only finishes writing its document.
     if (job.host.StopRequested())
@@ -359,7 +360,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
         return std::nullopt;
     const LinkReading& reading = ReadLink(*written, job);
     // A reading too long to be kept for later lines goes with the check, before the line is written.
-    const auto forgetUnkept = qScopeGuard([&job] { job.linkTexts.ForgetUnkept(); });
+    const auto forgetUnkept = qScopeGuard([&job] { job.caches.linkTexts.ForgetUnkept(); });
 
     switch (reading.kind) {
     case LinkReading::Kind::Fragment:
@@ -369,11 +370,11 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     case LinkReading::Kind::Web:
         // Left out as set: no probe, no line of its own; the document's count says so at its end.
         if (!job.host.Web().checkWeb) {
-            ++job.webLinksSkipped;
+            ++job.document.webLinksSkipped;
             return std::nullopt;
         }
-        if (!sheet && job.beforeFirstDocumentWebLink)
-            std::exchange(job.beforeFirstDocumentWebLink, nullptr)();
+        if (before)
+            before->WebLinkAhead();
         return CheckWebLink(reading.decoded, reading.shown, LinkFacts(reading), job);
     case LinkReading::Kind::Malformed: {
         // The check goes on with the next line; a document holding such a link is not rewritten.
@@ -408,7 +409,7 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     const QString& fileName = sheet ? sheetTarget.fileName : reading.documentTarget;
     job.host.LinkChecked();
     TargetAnswer& answer = sheet ? sheetAnswer : reading.documentAnswer;
-    if (sheet || answer.files != job.existence.generation())
+    if (sheet || answer.files != job.caches.existence.generation())
         ExamineLocalTarget(fileName, reading, job, answer);
     const QString* reached = ReportLocalTarget(
         answer, fileName, sheet ? sheetTarget.shown : reading.documentTargetShown, reading, job);
@@ -424,15 +425,15 @@ std::optional<QString> CheckLink(const QString& line, BillJob& job, const SheetP
     if (liesUnderWorkbookFolder(*reached, job, sheet ? nullptr : &answer))
         return FileNameWithoutExtension(*reached);
     if (!sheet)
-        job.linkedPages.Add(*reached);
+        job.document.linkedPages.Add(*reached);
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<QString> CheckDocumentLink(const QString& line, BillJob& job)
+std::optional<QString> CheckDocumentLink(const QString& line, BillJob& job, BeforeWebProbe* before)
 {
-    return CheckLink(line, job, nullptr);
+    return CheckLink(line, job, nullptr, before);
 }
 
 std::optional<QString> CheckSheetLink(const QString& line, const SheetPlace& sheet, BillJob& job)

@@ -23,10 +23,18 @@ struct SheetPlace {
     QString sheetFolder;    // the sheet pages' folder, ending with the separator
 };
 
+// Told just before a web link of the document is probed (and not when web links are left out), so
+// that the probes of all the document's web links can be started side by side.
+class BeforeWebProbe {
+public:
+    virtual ~BeforeWebProbe() = default;
+    virtual void WebLinkAhead() = 0;
+};
+
 // The check of a line of the document: relative links are read from the document's folder.
 // Returns the name (without extension) of the workbook that the link reaches when the file lies
 // under a budget or settlement folder; nullopt for any other line.
-std::optional<QString> CheckDocumentLink(const QString& line, BillJob& job);
+std::optional<QString> CheckDocumentLink(const QString& line, BillJob& job, BeforeWebProbe* before = nullptr);
 
 // The check of a line of a workbook sheet page: "../../" leads back to the document's folder,
 // "../" to the workbook folder, anything else is read from the sheet pages' folder. Returns what

@@ -140,7 +140,7 @@ std::optional<LinkFixer::WrittenPath> LinkFixer::SplitPath(QStringView path)
 LinkFixer::LinkFixer(BillJob& job, DocumentEncoding encoding)
     : job_(job)
     , encoding_(encoding)
-    , ownFolder_(job.documentFolder.isEmpty() ? QString() : FileNamePart(job.documentFolder.chopped(1)))
+    , ownFolder_(job.document.folder.isEmpty() ? QString() : FileNamePart(job.document.folder.chopped(1)))
 {
 }
 
@@ -171,13 +171,14 @@ std::optional<LinkFix> LinkFixer::Find(const QString& line)
 
     const LinkReading& reading = ReadDocumentLink(*value, job_);
     // A reading too long to be kept for later lines goes with the search for a fix.
-    const auto forgetUnkept = qScopeGuard([this] { job_.linkTexts.ForgetUnkept(); });
+    const auto forgetUnkept = qScopeGuard([this] { job_.caches.linkTexts.ForgetUnkept(); });
     const LinkReading::Kind kind = reading.kind;
     if (kind != LinkReading::Kind::Local && kind != LinkReading::Kind::LocalDisk)
         return std::nullopt;
     // A local link written with "/" whose file the check found as linked has nothing to fix.
     if (kind == LinkReading::Kind::Local && !pathPart.contains(u'\\')
-        && reading.documentAnswer.files == job_.existence.generation() && !reading.documentAnswer.respelled)
+        && reading.documentAnswer.files == job_.caches.existence.generation()
+        && !reading.documentAnswer.respelled)
         return std::nullopt;
     // A local link whose target names no file a file system can hold (documentTarget null, see
     // below) is fixed only for its "\": without one there is nothing to fix, and its names are not
@@ -229,17 +230,17 @@ bool LinkFixer::RespellCase(const WrittenPath& path, const QString& target, QStr
                             QString& reached)
 {
     // Where names differ by case, a file found as linked is spelled as linked.
-    if (!kFileNamesIgnoreCase && job_.existence.FileExists(target))
+    if (!kFileNamesIgnoreCase && job_.caches.existence.FileExists(target))
         return false;
-    const QString base = NameLookupBase(target, job_.documentFolder);
+    const QString base = NameLookupBase(target, job_.document.folder);
     if (base.isEmpty())
         return false;
     const QString relative = target.sliced(base.size());
-    const std::optional<QString> spelled = job_.spellings.UniqueSpellingOnDisk(base, relative);
+    const std::optional<QString> spelled = job_.caches.spellings.UniqueSpellingOnDisk(base, relative);
     if (!spelled || *spelled == relative)
         return false;
     const QString file = base + *spelled;
-    if (!job_.existence.FileExists(file) || file.contains(kFullWidthSpace))
+    if (!job_.caches.existence.FileExists(file) || file.contains(kFullWidthSpace))
         return false;
 
     // The link's names that stay in the path once "." and ".." are resolved, in order: the last
@@ -292,10 +293,11 @@ bool LinkFixer::TailBesideDocument(const WrittenPath& path, QStringList& names, 
         const QString relative = tail.join(kPathSeparator);
         if (!MayBeOnDisk(relative))
             continue;
-        const QString file = job_.documentFolder + relative;
-        if (!job_.existence.FileExists(file))
+        const QString file = job_.document.folder + relative;
+        if (!job_.caches.existence.FileExists(file))
             continue;
-        if (kFileNamesIgnoreCase && job_.spellings.SpellingOnDisk(job_.documentFolder, relative) != relative)
+        if (kFileNamesIgnoreCase
+            && job_.caches.spellings.SpellingOnDisk(job_.document.folder, relative) != relative)
             continue; // found only by ignoring case: no other guess is made
         if (found)
             return false; // two tails name files: which one was meant is not certain
@@ -316,7 +318,7 @@ bool LinkFixer::ReadsAs(const QString& value, const QString& file) const
     if (!decoded || decoded->isEmpty() || decoded->startsWith(u'#') || IsWebLink(*decoded)
         || IsLocalDiskLink(*decoded) || HasOtherUrlScheme(*decoded))
         return false;
-    return WithoutDotSegments(ToNativeSeparators(job_.documentFolder + LocalLinkPath(*decoded)),
+    return WithoutDotSegments(ToNativeSeparators(job_.document.folder + LocalLinkPath(*decoded)),
                               kPathSeparator)
         == file;
 }

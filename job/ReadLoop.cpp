@@ -53,7 +53,7 @@ void PlainLoop(BillJob& job, DocumentLineReader& reader, DocumentChecks& checks,
         rewriter.Handle(line);
     }
     reader.Close();
-    if (job.documentFaulty)
+    if (job.document.faulty)
         return;
     if (IsUtf16(reader.encoding())) {
         // The lines were read and rewritten as UTF-8: the document goes back in its own form.
@@ -72,7 +72,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, DocumentChecks& checks, 
 {
     StagedReplacement out(fileName);
     out.RequireUnchanged(reader.identity());
-    ByteTarget target(checks, out, job.documentFaulty);
+    ByteTarget target(checks, out, job.document.faulty);
     const std::vector<QByteArrayView>& checkTriggers = checks.LineTriggers();
     LineRewriter rewriter(job.host, target);
     LineDecoder decoder(job, reader);
@@ -230,7 +230,7 @@ void ByteLoop(BillJob& job, DocumentLineReader& reader, DocumentChecks& checks, 
     }
     target.Flush();
     reader.Close();
-    if (job.documentFaulty)
+    if (job.document.faulty)
         return; // the replacement goes without being committed
     if (const std::optional<AtomicWriteError> failure = out.Commit())
         RaiseSaveError(fileName, *failure);
@@ -244,7 +244,7 @@ void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice 
     DocumentLineReader reader;
     reader.Open(fileName);
     if (const QByteArray ignored = reader.ignoredCharset(); !ignored.isEmpty())
-        job.Log(messages::CharsetNotFollowed(job.documentPath, QString::fromLatin1(ignored)), LogKind::Note);
+        job.Log(messages::CharsetNotFollowed(job.document.path, QString::fromLatin1(ignored)), LogKind::Note);
     // The document's text is converted, and its links decoded, in the encoding it is read in.
     const AnsiCodePageScope codePage(reader.codePage());
     const DocumentEncoding encoding = reader.encoding();
@@ -254,7 +254,7 @@ void RewriteDocumentLines(BillJob& job, const QString& fileName, ReadLoopChoice 
     try {
         DocumentChecks checks(job, fileName, encoding, std::move(moreChecks));
         const AnsiExactCodes* codes = AnsiExactCodes::System();
-        if (job.checkOnly)
+        if (job.document.checkOnly)
             CheckOnlyLoop(job, reader, checks);
         else if (loop == ReadLoopChoice::Bytes && encoding == DocumentEncoding::Ansi && codes)
             ByteLoop(job, reader, checks, *codes, fileName);

@@ -23,9 +23,9 @@ struct BillJob;
 
 enum class ReadLoopChoice { Bytes, Plain };
 
-// Checking only (job.checkOnly), the document is read through the same rules and nothing is
+// Checking only (job.document.checkOnly), the document is read through the same rules and nothing is
 // written. Bytes that are no character of the document's encoding and malformed links are logged
-// where they stand and leave job.documentFaulty set: the document is then read to its end for the
+// where they stand and leave job.document.faulty set: the document is then read to its end for the
 // link check but not written. Throws whatever ends the read phase (the reader's and the writer's
 // errors, a rule setting that is not a whole number). The byte loop is taken only for a document in
 // the ANSI code page when the code page has a table of exact codes; the plain loop otherwise.

@@ -19,8 +19,8 @@ bool IsPageName(const QString& path)
 // The page as the clerk wrote it in the document: from the document's folder when it lies there.
 QString ShownPage(const QString& page, const BillJob& job)
 {
-    if (page.startsWith(job.documentFolder))
-        return QDir::fromNativeSeparators(DisplayPath(page.sliced(job.documentFolder.size())));
+    if (page.startsWith(job.document.folder))
+        return QDir::fromNativeSeparators(DisplayPath(page.sliced(job.document.folder.size())));
     return DisplayPath(page);
 }
 
@@ -55,12 +55,12 @@ void NoteUncheckedWorkbooks(BillJob& job)
     const QString budget = job.host.Settings().text(Setting::BudgetFolder);
     const QString settlement = job.host.Settings().text(Setting::SettlementFolder);
     bool unchecked = false;
-    if (!job.workbookWalked && job.linkedWorkbook.isEmpty()) {
-        job.Log(messages::NoWorkbookLinked(job.documentPath, budget, settlement), LogKind::Note);
+    if (!job.document.workbookWalked && job.document.linkedWorkbook.isEmpty()) {
+        job.Log(messages::NoWorkbookLinked(job.document.path, budget, settlement), LogKind::Note);
         unchecked = true;
     }
     const QString separator(kPathSeparator);
-    for (const QString& page : job.linkedPages.pages()) {
+    for (const QString& page : job.document.linkedPages.pages()) {
         const QString folder = FolderPart(page);
         const QString workbook = FileNameWithoutExtension(page);
         const QString firstSheet
@@ -75,7 +75,7 @@ void NoteUncheckedWorkbooks(BillJob& job)
         unchecked = true;
     }
     if (unchecked)
-        job.host.WorkbookUnchecked(job.documentPath);
+        job.host.WorkbookUnchecked(job.document.path);
 }
 
 } // namespace tarvelo

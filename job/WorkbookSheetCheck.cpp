@@ -108,8 +108,8 @@ QString LoadSheetPage(const QString& sheetName, TextFileEncoding& encoding)
 QString WorkbookSheetFolder(const BillJob& job, const QString& workbookFolder)
 {
     const QString delim(kPathSeparator);
-    return job.documentFolder + workbookFolder + delim + job.linkedWorkbook + QStringLiteral(".files")
-        + delim;
+    return job.document.folder + workbookFolder + delim + job.document.linkedWorkbook
+        + QStringLiteral(".files") + delim;
 }
 
 void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
@@ -118,7 +118,7 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
     if (!DirectoryExists(place.sheetFolder.chopped(1))) // without its last separator
         return;
 
-    job.workbookWalked = true;
+    job.document.workbookWalked = true;
     job.Log(messages::WorkbookCheckStarted(isBudget(job, workbookFolder)), LogKind::WorkbookStart);
 
     // A page is read whole and its lines are looked at in place; the line being checked is
@@ -176,7 +176,7 @@ void CheckWorkbookSheets(BillJob& job, const QString& workbookFolder)
             line.resize(0);
             line.append(sheet[ii]);
             if (std::optional<QString> workbook = CheckSheetLink(line, place, job))
-                job.linkedWorkbook = *std::move(workbook);
+                job.document.linkedWorkbook = *std::move(workbook);
         }
     }
 

@@ -8,7 +8,7 @@ namespace tarvelo {
 
 struct BillJob;
 
-// The folder of the sheet pages of the workbook last linked (job.linkedWorkbook) inside the
+// The folder of the sheet pages of the workbook last linked (job.document.linkedWorkbook) inside the
 // workbook folder: "<document folder><workbookFolder>/<workbook>.files/".
 QString WorkbookSheetFolder(const BillJob& job, const QString& workbookFolder);
 

@@ -20,8 +20,8 @@ protected:
     {
         dir.write("gikai/gian.htm", "");
         dir.write("gikai/yosan/r05.htm", "");
-        job.documentFolder = dir.path("gikai/");
-        job.documentName = "gian";
+        job.document.folder = dir.path("gikai/");
+        job.document.name = "gian";
     }
 };
 

@@ -19,8 +19,8 @@ struct JobInFolder {
     BillJob job{host};
     JobInFolder()
     {
-        job.documentFolder = dir.path() + u'/';
-        job.documentName = QStringLiteral("gian");
+        job.document.folder = dir.path() + u'/';
+        job.document.name = QStringLiteral("gian");
     }
 };
 

@@ -107,9 +107,9 @@ TEST_F(LinkCheckTest, SkipsInPageLinksTheSupportingFolderAndOtherSchemes)
 TEST_F(LinkCheckTest, SupportingFolderSkipComparesTenCharacters)
 {
     // For a longer document name the first ten characters never equal "<name>.files".
-    job.documentName = "giansho";
+    job.document.name = "giansho";
     EXPECT_EQ(check("<a href=\"giansho.files/a.png\">"), QStringList{"! " + kBroken + "giansho.files/a.png"});
-    job.documentName = "an";
+    job.document.name = "an";
     EXPECT_EQ(check("<a href=\"an.files\">"), QStringList());
     EXPECT_EQ(check("<a href=\"an.files/x.png\">").last(), "! " + kBroken + "an.files/x.png");
 }
@@ -185,7 +185,7 @@ TEST_F(LinkCheckTest, MalformedLinksAreReportedWithTheLinkAndTheCheckGoesOn)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.link);
-        job.documentFaulty = false;
+        job.document.faulty = false;
         const QString line = QStringLiteral("<a href=\"%1\">x</a>").arg(row.link);
         for (const auto& [from, kind] : {std::pair{From::Document, LogKind::Refused},
                                          std::pair{From::Document, LogKind::Error},
@@ -195,7 +195,7 @@ TEST_F(LinkCheckTest, MalformedLinksAreReportedWithTheLinkAndTheCheckGoesOn)
             EXPECT_EQ(host.log.lines().first().facts.link, row.linkShown);
             EXPECT_EQ(host.log.reason(0), QStringLiteral("リンク：") + row.linkShown); // the window's tool tip
         }
-        EXPECT_TRUE(job.documentFaulty);
+        EXPECT_TRUE(job.document.faulty);
     }
     EXPECT_TRUE(host.probe.asked.isEmpty());
 }
@@ -335,7 +335,7 @@ TEST_F(LinkCheckTest, ACaseMismatchStillFindsTheLinkedWorkbook)
 
 TEST_F(LinkCheckTest, LinesCarryKindLinkTargetAndReason)
 {
-    job.documentPath = dir.path("gikai/gian.htm");
+    job.document.path = dir.path("gikai/gian.htm");
     dir.write("gikai/Shiryou.htm", "");
     host.probe.failures["http://dead.test/"] = ProbeVerdict::Failed(ProbeFailure::HttpStatus, 404);
     host.probe.failures["http://u:pw@gone.test/"] = ProbeVerdict::Failed(ProbeFailure::NameNotFound);
@@ -370,7 +370,7 @@ TEST_F(LinkCheckTest, LinesCarryKindLinkTargetAndReason)
         SCOPED_TRACE(lines[i].text.toString().toStdString());
         const LogFacts& facts = lines[i].facts;
         EXPECT_EQ(facts.kind, expected[i].kind);
-        EXPECT_EQ(facts.document, job.documentPath);
+        EXPECT_EQ(facts.document, job.document.path);
         EXPECT_EQ(facts.link, expected[i].link);
         EXPECT_EQ(facts.target, expected[i].target);
         EXPECT_EQ(facts.reason, expected[i].reason);

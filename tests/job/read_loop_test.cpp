@@ -483,10 +483,10 @@ QStringList MarkupAsRead(const TempDir& dir, const QByteArray& document, ReadLoo
     const QString path = dir.write(QStringLiteral("gian.htm"), document);
     TestHost host;
     BillJob job(host);
-    job.documentPath = path;
-    job.checkOnly = checkOnly;
-    job.documentFolder = QFileInfo(path).absolutePath() + u'/';
-    job.documentName = QStringLiteral("gian");
+    job.document.path = path;
+    job.document.checkOnly = checkOnly;
+    job.document.folder = QFileInfo(path).absolutePath() + u'/';
+    job.document.name = QStringLiteral("gian");
     QStringList events;
     std::vector<std::unique_ptr<CheckModule>> checks;
     checks.push_back(std::make_unique<MarkupRecorder>(events));

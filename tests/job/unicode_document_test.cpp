@@ -195,7 +195,7 @@ protected:
     void SetUp() override
     {
         BillFolderTest::SetUp();
-        job.linkedWorkbook = "r05";
+        job.document.linkedWorkbook = "r05";
     }
 };
 

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         BillFolderTest::SetUp();
-        job.linkedWorkbook = "r05";
+        job.document.linkedWorkbook = "r05";
     }
 
     void sheet(int number, const QString& text)
@@ -42,9 +42,9 @@ protected:
 
 TEST_F(WorkbookSheetCheckTest, SkipsSilentlyWithoutTheWorkbookFolder)
 {
-    job.linkedWorkbook.clear();
+    job.document.linkedWorkbook.clear();
     EXPECT_EQ(walk(), QStringList());
-    job.linkedWorkbook = "r05"; // the folder r05.files does not exist yet
+    job.document.linkedWorkbook = "r05"; // the folder r05.files does not exist yet
     EXPECT_EQ(walk(), QStringList());
 }
 
@@ -163,7 +163,7 @@ TEST_F(WorkbookSheetCheckTest, MalformedLinksInASheetAreReportedAndTheWalkGoesOn
     EXPECT_EQ(host.log.lines()[1].facts.kind, LogKind::Error);
     EXPECT_EQ(host.log.lines()[1].facts.link, "%ZZ");
     EXPECT_EQ(host.log.lines()[3].facts.link, "100%");
-    EXPECT_FALSE(job.documentFaulty); // a sheet page does not keep the document from being rewritten
+    EXPECT_FALSE(job.document.faulty); // a sheet page does not keep the document from being rewritten
 }
 
 // Bytes that are no character show as U+FFFD where they fall inside a link of a sheet page (a real
