@@ -1,7 +1,10 @@
 #pragma once
 // Reads a document line by line. Line ends are found on the raw bytes: LF, CR LF, a CR as the
 // last byte; a CR followed by anything else is dropped. 0x1A and 0x00 are ordinary bytes.
-// A document that begins with the UTF-8 byte-order mark is read as UTF-8.
+// A document that begins with the UTF-8 byte-order mark is read as UTF-8; one that begins with a
+// UTF-16 mark is read in that byte order and its lines are handed over as UTF-8 (its raw lines
+// too), UTF-16 that is no character becoming a byte that no UTF-8 holds. A document without a mark
+// that holds UTF-16 all the same (Utf16Detection.h) is not read: Open raises UnmarkedUtf16.
 // Only a regular file is read: anything else (a device, a pipe, a socket) raises NotARegularFile
 // ("%s は通常のファイルではないため、処理しませんでした"), and opening never waits for a writer.
 // The file is read up to the size it had when it was opened, so memory stays bounded by it.
