@@ -7,6 +7,18 @@
 
 namespace tarvelo::app {
 
+QStringList PassedOverNotes(const QStringList& chosenFiles)
+{
+    QStringList notes;
+    if (chosenFiles.size() < 2)
+        return notes;
+    for (const QString& file : chosenFiles)
+        if (QFileInfo(file).fileName() != QLatin1String("gian.htm"))
+            notes.append(QStringLiteral("選択したファイル %1 は gian.htm ではないため、処理しませんでした。")
+                             .arg(file));
+    return notes;
+}
+
 QString DialogItemChooser::StartFolder() const
 {
     if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir())

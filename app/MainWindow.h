@@ -1,14 +1,15 @@
 #pragma once
-// The main window: a menu bar with the window's commands above the designed client area, which
-// holds the settings panel (the eight boxes), the run log pane, the status row, the check box,
-// the backup warning and the publisher's link. Drops, and the files or folder chosen through the
-// menu, start runs through the run controller, which runs the jobs on a thread of its own; the
-// window's thread only shows.
+// The main window: a menu bar with the window's commands (MenuBar.h) above the designed client
+// area, which holds the settings panel (the eight boxes), the run log pane, the status row and
+// the foot (WindowFoot.h: the two check boxes, the backup warning, the publisher's link). Drops,
+// and the files or folder chosen through the menu, start runs through the run controller, which
+// runs the jobs on a thread of its own; the window's thread only shows.
 //
 // Start-up (Start) makes the window a drop target and loads "set.ini" into the boxes.
 // Closing while a box differs from what was loaded or saved asks whether to save all eight
-// settings (はい, いいえ, キャンセル); a failed save, or キャンセル, keeps the window open. The
-// window's place and size are kept apart from the settings (RememberPlaceIn).
+// settings (はい, いいえ, キャンセル); a failed save, or キャンセル, keeps the window open
+// (CloseQuestions.h). The window's place and size are kept apart from the settings
+// (RememberPlaceIn).
 //
 // A drop (or any call of ReceiveDropFiles) while a box holds a text its rule refuses runs nothing:
 // one message names every such box, and no document is touched. The same for web settings that
@@ -26,6 +27,7 @@
 // asked, and the window closes when the run has ended. After a run the status line sums it up.
 
 #include "Anchors.h"
+#include "SettingsLocation.h"
 
 #include "job/RunLog.h"
 #include "job/Settings.h"
@@ -99,7 +101,7 @@ public:
     // The log the pane shows (the window's thread only).
     tarvelo::RunLog& Log() { return log_; }
     const tarvelo::RunLogModel& LogModel() const { return log_; }
-    QString SettingsFilePath() const { return settingsFile_; }
+    QString SettingsFilePath() const { return settingsPlace_.file; }
     bool JobRunning() const;
     int WaitingDrops() const;
 
@@ -111,8 +113,8 @@ public:
     // What the two choosers ask (null: the platform's dialogs); one set here is not owned.
     void SetItemChooser(tarvelo::app::ItemChooser* chooser);
 
-    // The menu bar above the client area and its menus (object names "menuBar", "fileMenu",
-    // "settingsMenu", "helpMenu"). Entries added to SettingsMenu() go below the check-only entry.
+    // The menu bar above the client area and its menus (MenuBar.h). Entries added to
+    // SettingsMenu() go below its last entry, 「外部リンクの設定…」.
     QMenuBar* MenuBar() const { return menuBar_; }
     QMenu* SettingsMenu() const { return settingsMenu_; }
     int MenuBarHeight() const;
@@ -133,12 +135,8 @@ private:
     void CreateControls();
     void CreateMenuBar();
     void ReceiveItems(const QStringList& paths, const QStringList& notes);
-    bool StopRunToClose();
     void CreateLogView();
-    void CreateNotes();
     void PlaceStatusRow();
-    void CreateCheckOnlyBox();
-    void CreateFixLinksBox();
     void ShowWebSettings();
     void RefuseDrop(const QList<tarvelo::Setting>& refused);
     void KeepPlace() const;
@@ -146,9 +144,8 @@ private:
     void UpdateRunControls();
     void UpdateStatus();
 
-    QString settingsFile_;     // where the settings are written
-    QString settingsReadFile_; // where they were read from when the window opened
-    QString stateFile_;        // where the window's place is kept; empty: nowhere
+    tarvelo::app::SettingsLocation settingsPlace_; // where the settings are read and written
+    QString stateFile_;                            // where the window's place is kept; empty: nowhere
     tarvelo::RunLogModel log_;
     std::function<void(const QUrl&)> urlOpener_;
     tarvelo::app::AnchorLayout anchors_{QSize(kDesignedWidth, kDesignedHeight)};

@@ -4,7 +4,9 @@
 
 #include "files/IniFile.h"
 #include "job/LinkFixSetting.h"
+#include "job/Messages.h"
 #include "job/SettingRules.h"
+#include "job/ShownText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -201,6 +203,21 @@ void SettingsPanel::ShowWhetherRefused(Setting setting)
     shown = refused;
     box->setStyleSheet(refused ? QLatin1String(kRefusedStyle) : QString());
     box->setToolTip(refused ? SettingAdvice(setting) : QString());
+}
+
+QString SettingsPanel::RefusedMessage(const QList<Setting>& refused) const
+{
+    QString text
+        = QStringLiteral("設定に使えない値があるため、処理を始めませんでした（議案は変更していません）。"
+                         "赤い枠の欄を直してから、やり直してください。\n");
+    for (const Setting setting : refused) {
+        const QString value = Text(setting);
+        const QString name = messages::SettingBoxName(setting);
+        const QString what = value.isEmpty() ? QStringLiteral("「%1」が空欄です").arg(name)
+                                             : QStringLiteral("「%1」の値 '%2'").arg(name, ShownText(value));
+        text += QStringLiteral("\n・%1：%2").arg(what, SettingAdvice(setting));
+    }
+    return text;
 }
 
 void SettingsPanel::CommitAll()

@@ -66,6 +66,9 @@ public:
     bool Changed() const;
     // The settings whose box holds a text their rule refuses, in the order of the tab cycle.
     QList<Setting> Refused() const;
+    // The message of a drop that runs nothing: every box of `refused`, with what it holds and
+    // what it takes.
+    QString RefusedMessage(const QList<Setting>& refused) const;
     // Every box's text as it stands, for the run that starts now.
     void CommitAll();
     // Puts the keyboard focus in the setting's box, its text selected, for the clerk to correct.
