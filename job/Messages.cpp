@@ -186,6 +186,11 @@ QString NothingReached(int hosts, bool proxy)
         .arg(hosts);
 }
 
+LogText Caution(const LogText& finding)
+{
+    return finding.WithPrefix(QString::fromUtf16(kCautionMarker));
+}
+
 QString ProblemDetail(const LogFacts& facts)
 {
     if (facts.reason != BrokenReason::None) {

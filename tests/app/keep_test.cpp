@@ -67,7 +67,7 @@ TEST_F(LogKeeping, TheMenuIsJapaneseAndKeepingWaitsForTheRunToEnd)
     EXPECT_EQ(texts,
               (QStringList{QStringLiteral("コピー(&C)"), QStringLiteral("すべて選択(&A)"),
                            QStringLiteral("次の問題へ(&N)\tF8"), QStringLiteral("前の問題へ(&P)\tShift+F8"),
-                           QStringLiteral("問題の行だけを表示(&E)"), QStringLiteral("ログを保存(&S)…"),
+                           QStringLiteral("問題と注意だけを表示(&E)"), QStringLiteral("ログを保存(&S)…"),
                            QStringLiteral("ログを消去(&L)")}));
     EXPECT_FALSE(Action(*menu, "copyAction")->isEnabled()); // nothing selected
     Action(*menu, "selectAllAction")->trigger();
