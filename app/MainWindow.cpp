@@ -189,6 +189,7 @@ void MainWindow::CreateMenuBar()
     menuBar_ = made.bar;
     settingsMenu_ = made.settingsMenu;
     saveLogAction_ = made.saveLog;
+    settings_->AttachCheckGroupActions(made.checkGroups);
 }
 
 int MainWindow::MenuBarHeight() const
@@ -310,6 +311,11 @@ void MainWindow::ReceiveItems(const QStringList& paths, const QStringList& notes
     // cannot be used (a password in the proxy's address): nothing runs another way than set.
     if (const std::optional<QString> problem = settings_->Web().Problem()) {
         tarvelo::app::ShowErrorBox(this, QStringLiteral("外部リンクの設定：%1").arg(*problem));
+        return;
+    }
+    if (const std::optional<QString> problem = settings_->Checks().Problem()) {
+        tarvelo::app::ShowErrorBox(
+            this, QStringLiteral("%1。「設定」メニューでチェックを選び直してください").arg(*problem));
         return;
     }
     // A drop that starts a run takes every box as it stands, a half-typed one too.

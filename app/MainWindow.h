@@ -12,10 +12,11 @@
 // (RememberPlaceIn).
 //
 // A drop (or any call of ReceiveDropFiles) while a box holds a text its rule refuses runs nothing:
-// one message names every such box, and no document is touched. The same for web settings that
-// cannot be used (only a settings file can hold such). Beside the boxes the settings file keeps
-// the link-fixing switch (a check box beside check-only) and the web settings (their dialog in
-// the settings menu); both are saved and asked about with the boxes.
+// one message names every such box, and no document is touched. The same for web settings, or a
+// switch of a group of checks, that cannot be used (only a settings file can hold such). Beside
+// the boxes the settings file keeps the link-fixing switch (a check box beside check-only), the
+// web settings (their dialog in the settings menu) and the switches of the groups of checks
+// (entries of the settings menu); all are saved and asked about with the boxes.
 //
 // A run is the jobs of one drop, or of several drops one after the other. While it runs the
 // window answers as always: the status line under the log shows how far it is and how many drops

@@ -62,6 +62,15 @@ WindowMenuBar CreateWindowMenuBar(QWidget& window, int width, const MenuCommands
     made.settingsMenu->addSeparator();
     AddCommand(*made.settingsMenu, window, QStringLiteral("外部リンクの設定(&W)…"), "webSettingsAction",
                commands.webSettings);
+    made.settingsMenu->addSeparator();
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions()) {
+        QAction* action = made.settingsMenu->addAction(QStringLiteral("%1(&%2)").arg(
+            QString::fromUtf16(definition.label), QChar(definition.accelerator)));
+        action->setObjectName(QStringLiteral("checkGroupAction_") + QLatin1String(definition.key));
+        action->setCheckable(true);
+        action->setChecked(true);
+        made.checkGroups[std::size_t(definition.group)] = action;
+    }
 
     QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->setObjectName(QStringLiteral("helpMenu"));

@@ -8,6 +8,7 @@
 #include "job/SettingRules.h"
 #include "job/ShownText.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -138,6 +139,32 @@ void SettingsPanel::Load(const QString& iniFile)
     view_.setFixLinks(fixLinksLoadedOrSaved_);
     if (fixLinksBox_)
         fixLinksBox_->setChecked(fixLinksLoadedOrSaved_);
+    checkGroups_ = checkGroupsLoadedOrSaved_ = CheckGroups::FromIni(ini);
+    view_.setCheckGroups(checkGroups_);
+    ShowCheckGroups();
+}
+
+void SettingsPanel::AttachCheckGroupActions(const std::array<QAction*, kCheckGroupCount>& actions)
+{
+    checkGroupActions_ = actions;
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions()) {
+        const CheckGroup group = definition.group;
+        connect(actions[std::size_t(group)], &QAction::toggled, this, [this, group](bool on) {
+            // Only what the clerk chooses: showing the loaded switches changes nothing.
+            if (on == checkGroups_.on(group))
+                return;
+            checkGroups_.set(group, on);
+            view_.setCheckGroups(checkGroups_);
+        });
+    }
+    ShowCheckGroups();
+}
+
+void SettingsPanel::ShowCheckGroups()
+{
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions())
+        if (QAction* action = checkGroupActions_[std::size_t(definition.group)])
+            action->setChecked(checkGroups_.on(definition.group));
 }
 
 void SettingsPanel::AttachFixLinksBox(QCheckBox* box)
@@ -160,7 +187,12 @@ void SettingsPanel::Save(const QString& iniFile)
                         Box(definition.setting)->text()});
     entries.append(LinkFixEntry(FixLinksShown()));
     entries.append(web_.Entries());
+    entries.append(checkGroups_.Entries());
     IniFile(iniFile).WriteStrings(entries);
+    // A value the file held that was neither 0 nor 1 is now the switch as shown.
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions())
+        checkGroups_.set(definition.group, checkGroups_.on(definition.group));
+    checkGroupsLoadedOrSaved_ = checkGroups_;
     for (const SettingDefinition& definition : SettingDefinitions())
         loadedOrSaved_[std::size_t(definition.setting)] = Box(definition.setting)->text();
     fixLinksLoadedOrSaved_ = FixLinksShown();
@@ -172,7 +204,8 @@ bool SettingsPanel::Changed() const
     for (const SettingDefinition& definition : SettingDefinitions())
         if (Box(definition.setting)->text() != loadedOrSaved_[std::size_t(definition.setting)])
             return true;
-    return FixLinksShown() != fixLinksLoadedOrSaved_ || web_ != webLoadedOrSaved_;
+    return FixLinksShown() != fixLinksLoadedOrSaved_ || web_ != webLoadedOrSaved_
+        || checkGroups_ != checkGroupsLoadedOrSaved_;
 }
 
 QList<Setting> SettingsPanel::Refused() const

@@ -14,9 +14,10 @@
 
 #include "Anchors.h"
 
+#include "job/CheckGroups.h"
 #include "job/Settings.h"
-#include "job/WebSettings.h"
 #include "job/SettingsView.h"
+#include "job/WebSettings.h"
 
 #include <QList>
 #include <QObject>
@@ -24,6 +25,7 @@
 
 #include <array>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -50,6 +52,14 @@ public:
     // document starts).
     void AttachFixLinksBox(QCheckBox* box);
 
+    // The switches of the groups of checks, one checkable entry of the 「設定」 menu each (in the
+    // order of CheckGroupDefinitions): loaded, saved and compared with the boxes; what an entry
+    // shows reaches jobs at once (a running job takes it as its next document starts). A value of
+    // the file that is neither 0 nor 1 shows as on, and Checks().Problem() names it until the
+    // entry is chosen or the settings are saved.
+    void AttachCheckGroupActions(const std::array<QAction*, kCheckGroupCount>& actions);
+    const CheckGroups& Checks() const { return checkGroups_; }
+
     // How web links are checked (「外部リンクの設定」): loaded, saved and compared with the boxes;
     // the window hands them to the run controller as a drop starts.
     const WebSettings& Web() const { return web_; }
@@ -58,7 +68,8 @@ public:
     // Every box from the file (defaults for what it lacks), taken as it stands (full-width forms
     // too: only typing turns them into ASCII); not a change.
     void Load(const QString& iniFile);
-    // All eight (the switch and the web settings too) into the file at once, changed or not; what was saved is then no change. Throws
+    // All eight (the switches and the web settings too) into the file at once, changed or not;
+    // what was saved is then no change. Throws
     // when it cannot be written.
     void Save(const QString& iniFile);
     // Whether a box's text differs from what was last loaded or saved: an edit taken back is no
@@ -83,6 +94,7 @@ private:
     void CommitIfAccepted(Setting setting);
     void ShowWhetherRefused(Setting setting);
     bool FixLinksShown() const;
+    void ShowCheckGroups();
     QLineEdit* Box(Setting setting) const { return boxes_[std::size_t(setting)]; }
 
     SettingsView view_;
@@ -94,6 +106,9 @@ private:
     bool fixLinksLoadedOrSaved_ = false;
     WebSettings web_;
     WebSettings webLoadedOrSaved_;
+    std::array<QAction*, kCheckGroupCount> checkGroupActions_{};
+    CheckGroups checkGroups_;
+    CheckGroups checkGroupsLoadedOrSaved_;
 };
 
 } // namespace tarvelo::app
