@@ -12,7 +12,7 @@
 // to end the window and the window closes when the run has ended (the window must outlive the
 // run that writes to it). A close asked for again meanwhile is answered with "stay open".
 
-#include "SettingsLocation.h"
+#include "files/SettingsLocation.h"
 
 #include <QString>
 
@@ -26,12 +26,12 @@ class SettingsPanel;
 enum class CloseOutcome { Close, StayOpen, CloseWhenRunEnds };
 
 CloseOutcome AskBeforeClose(QWidget& window, RunController& runs, SettingsPanel& settings,
-                            SettingsLocation& location);
+                            tarvelo::SettingsLocation& location);
 
 // The settings question alone: false when the clerk chose キャンセル. After はい the settings are
 // read back from where they were written (location.readFile becomes location.file); the user's
 // own settings folder is made first when it does not exist. Throws when the file cannot be written.
-bool SaveSettingsIfConfirmed(QWidget& window, SettingsPanel& settings, SettingsLocation& location);
+bool SaveSettingsIfConfirmed(QWidget& window, SettingsPanel& settings, tarvelo::SettingsLocation& location);
 
 // 「処理中です（25 / 50）。中止して閉じますか？」; known < 0: the run has not counted the drop yet.
 QString CloseDuringRunQuestion(int done, int known);

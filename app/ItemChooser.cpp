@@ -1,5 +1,7 @@
 #include "ItemChooser.h"
 
+#include "job/BillDocumentName.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,7 +15,7 @@ QStringList PassedOverNotes(const QStringList& chosenFiles)
     if (chosenFiles.size() < 2)
         return notes;
     for (const QString& file : chosenFiles)
-        if (QFileInfo(file).fileName() != QLatin1String("gian.htm"))
+        if (!IsBillDocumentName(file))
             notes.append(QStringLiteral("選択したファイル %1 は gian.htm ではないため、処理しませんでした。")
                              .arg(file));
     return notes;

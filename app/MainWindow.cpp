@@ -11,7 +11,6 @@
 #include "MenuBar.h"
 #include "MessageBoxes.h"
 #include "RunController.h"
-#include "SettingsLocation.h"
 #include "SettingsPanel.h"
 #include "UiFont.h"
 #include "WebSettingsDialog.h"
@@ -20,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -88,20 +86,31 @@ QStringList DroppedPaths(const QMimeData* data)
     return paths;
 }
 
-tarvelo::app::SettingsLocation LocationFor(const QString& settingsFolder)
+tarvelo::SettingsLocation LocationFor(const QString& settingsFolder)
 {
     if (settingsFolder.isEmpty())
-        return tarvelo::app::ChooseSettingsLocation(QCoreApplication::applicationDirPath(),
-                                                    tarvelo::app::UserSettingsFolder());
+        return tarvelo::ChooseSettingsLocation(tarvelo::ProgramFolders::OfThisProgram());
     const QString file = QDir::toNativeSeparators(
         QFileInfo(QDir(settingsFolder), QStringLiteral("set.ini")).absoluteFilePath());
     return {file, file};
 }
 } // namespace
 
-MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent), log_(kLogPrompt)
+MainWindow::MainWindow(QString settingsFolder, QWidget* parent)
+    : MainWindow(LocationFor(settingsFolder), parent)
 {
-    settingsPlace_ = LocationFor(settingsFolder);
+}
+
+MainWindow::MainWindow(const tarvelo::ProgramFolders& program, QWidget* parent)
+    : MainWindow(tarvelo::ChooseSettingsLocation(program), parent)
+{
+}
+
+MainWindow::MainWindow(const tarvelo::SettingsLocation& settingsPlace, QWidget* parent)
+    : QWidget(parent)
+    , settingsPlace_(settingsPlace)
+    , log_(kLogPrompt)
+{
     RegisterWindowResources();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tarvelo"));

@@ -28,8 +28,8 @@
 // asked, and the window closes when the run has ended. After a run the status line sums it up.
 
 #include "Anchors.h"
-#include "SettingsLocation.h"
 
+#include "files/SettingsLocation.h"
 #include "job/RunLog.h"
 #include "job/Settings.h"
 
@@ -72,9 +72,11 @@ public:
     static constexpr int kDesignedWidth = 550;
     static constexpr int kDesignedHeight = 420 + kStatusRowHeight;
 
-    // settingsFolder: where "set.ini" is read and written; empty means the place the window
-    // chooses (beside the executable when that folder is writable, else the user's own folder).
+    // settingsFolder: where "set.ini" is read and written; empty means where the program's
+    // folders say (files/SettingsLocation.h), as the command finds it.
     explicit MainWindow(QString settingsFolder = QString(), QWidget* parent = nullptr);
+    // The settings where these folders say.
+    explicit MainWindow(const tarvelo::ProgramFolders& program, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Full paths, in drop order. Run at once when no run is going on, else queued behind it.
@@ -133,6 +135,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    MainWindow(const tarvelo::SettingsLocation& settingsPlace, QWidget* parent);
     void CreateControls();
     void CreateMenuBar();
     void ReceiveItems(const QStringList& paths, const QStringList& notes);
@@ -145,7 +148,7 @@ private:
     void UpdateRunControls();
     void UpdateStatus();
 
-    tarvelo::app::SettingsLocation settingsPlace_; // where the settings are read and written
+    tarvelo::SettingsLocation settingsPlace_; // where the settings are read and written
     QString stateFile_;                            // where the window's place is kept; empty: nowhere
     tarvelo::RunLogModel log_;
     std::function<void(const QUrl&)> urlOpener_;

@@ -4,7 +4,6 @@
 
 #include "files/IniFile.h"
 #include "job/LinkFixSetting.h"
-#include "job/Messages.h"
 #include "job/SettingRules.h"
 #include "job/ShownText.h"
 
@@ -33,11 +32,11 @@ constexpr GroupPlace kGroups[] = {
     {Group::Folder, u"フォルダ設定", "folderGroup", QRect(293, 271, 249, 87)},
 };
 
-// One row per setting, in the order of the tab cycle; places are within the group.
+// One row per setting, in the order of the tab cycle; places are within the group. The label's
+// text is the setting's own (job/Settings.h), by which messages name the box too.
 struct BoxPlace {
     Setting setting;
     Group group;
-    const char16_t* label;
     const char* labelName;
     QPoint labelPlace;
     const char* boxName;
@@ -45,21 +44,20 @@ struct BoxPlace {
 };
 
 constexpr BoxPlace kBoxes[] = {
-    {Setting::RuleWidth, Group::Rule, u"幅", "ruleWidthLabel", QPoint(16, 28), "ruleWidthEdit",
+    {Setting::RuleWidth, Group::Rule, "ruleWidthLabel", QPoint(16, 28), "ruleWidthEdit",
      QRect(56, 24, 57, 21)},
-    {Setting::RuleLength, Group::Rule, u"長さ", "ruleLengthLabel", QPoint(16, 70), "ruleLengthEdit",
+    {Setting::RuleLength, Group::Rule, "ruleLengthLabel", QPoint(16, 70), "ruleLengthEdit",
      QRect(56, 67, 57, 21)},
-    {Setting::RuleThickness, Group::Rule, u"太さ", "ruleThicknessLabel", QPoint(144, 28), "ruleThicknessEdit",
+    {Setting::RuleThickness, Group::Rule, "ruleThicknessLabel", QPoint(144, 28), "ruleThicknessEdit",
      QRect(170, 24, 63, 21)},
-    {Setting::RuleColor, Group::Rule, u"色", "ruleColorLabel", QPoint(144, 70), "ruleColorEdit",
+    {Setting::RuleColor, Group::Rule, "ruleColorLabel", QPoint(144, 70), "ruleColorEdit",
      QRect(170, 67, 63, 21)},
-    {Setting::RuleSearch, Group::Rule, u"検索文字列", "searchLabel", QPoint(16, 112), "searchEdit",
-     QRect(82, 108, 151, 21)},
-    {Setting::CellSpacing, Group::Spacing, u"セル幅", "cellSpacingLabel", QPoint(16, 28), "cellSpacingEdit",
+    {Setting::RuleSearch, Group::Rule, "searchLabel", QPoint(16, 112), "searchEdit", QRect(82, 108, 151, 21)},
+    {Setting::CellSpacing, Group::Spacing, "cellSpacingLabel", QPoint(16, 28), "cellSpacingEdit",
      QRect(56, 24, 57, 21)},
-    {Setting::BudgetFolder, Group::Folder, u"予算書フォルダ名", "budgetFolderLabel", QPoint(16, 28),
-     "budgetFolderEdit", QRect(112, 24, 113, 21)},
-    {Setting::SettlementFolder, Group::Folder, u"決算書フォルダ名", "settlementFolderLabel", QPoint(16, 60),
+    {Setting::BudgetFolder, Group::Folder, "budgetFolderLabel", QPoint(16, 28), "budgetFolderEdit",
+     QRect(112, 24, 113, 21)},
+    {Setting::SettlementFolder, Group::Folder, "settlementFolderLabel", QPoint(16, 60),
      "settlementFolderEdit", QRect(112, 57, 113, 21)},
 };
 
@@ -88,7 +86,7 @@ SettingsPanel::SettingsPanel(QWidget* window, int below, AnchorLayout& anchors) 
     }
     for (const BoxPlace& row : kBoxes) {
         QGroupBox* group = groups[int(row.group)];
-        auto* label = new QLabel(QString::fromUtf16(row.label), group);
+        auto* label = new QLabel(SettingLabel(row.setting), group);
         label->setObjectName(QLatin1String(row.labelName));
         label->setTextFormat(Qt::PlainText);
         label->move(row.labelPlace);
@@ -245,7 +243,7 @@ QString SettingsPanel::RefusedMessage(const QList<Setting>& refused) const
                          "赤い枠の欄を直してから、やり直してください。\n");
     for (const Setting setting : refused) {
         const QString value = Text(setting);
-        const QString name = messages::SettingBoxName(setting);
+        const QString name = SettingLabel(setting);
         const QString what = value.isEmpty() ? QStringLiteral("「%1」が空欄です").arg(name)
                                              : QStringLiteral("「%1」の値 '%2'").arg(name, ShownText(value));
         text += QStringLiteral("\n・%1：%2").arg(what, SettingAdvice(setting));

@@ -1,10 +1,10 @@
 #pragma once
-// The boxes of the eight settings in their three groups, built from one table (setting, label,
-// object names, place; the rule and the default come from job/SettingRules.h and
-// job/Settings.h). The panel owns what the boxes do with what is typed, how a box shows that its
-// rule refuses its text (a red frame and a tool tip that says what it takes), loading and saving
-// "set.ini", whether anything differs from what was loaded or saved (what the close prompt asks
-// about), and what jobs see of the boxes.
+// The boxes of the eight settings in their three groups, built from one table (setting, object
+// names, place; the rule comes from job/SettingRules.h, the default and the label's text from
+// job/Settings.h, where messages find the label too). The panel owns what the boxes do with what
+// is typed, how a box shows that its rule refuses its text (a red frame and a tool tip that says
+// what it takes), loading and saving "set.ini", whether anything differs from what was loaded or
+// saved (what the close prompt asks about), and what jobs see of the boxes.
 //
 // What jobs see is a SettingsView that the panel keeps. A box's text reaches it only at these
 // moments: the settings are loaded; an edit is finished (Enter, or the focus leaves the box)

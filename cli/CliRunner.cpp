@@ -32,7 +32,6 @@
 #include "TarveloVersion.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -69,9 +68,11 @@ Options:
   --version       print the program's name and version and exit
   --              what follows is a PATH, even when it begins with "-"
 
-Settings come from the --ini FILE, else from the set.ini beside this program, else the
-defaults; the command never writes them. A copy put in by the installer reads the user's
-set.ini instead (%APPDATA%\Tarvelo\set.ini), as its window keeps it there. Its section [web]
+Settings come from the --ini FILE, else from the set.ini the window keeps, else the defaults;
+the command never writes them. The window keeps set.ini beside this program when that folder
+can be written, else (and always for a copy put in by the installer) in the user's settings
+folder (~/.config/tarvelo, %APPDATA%\Tarvelo on Windows), where until it has one the set.ini
+beside this program gives the starting values. Its section [web]
 sets the web links' check: proxy= (empty: no proxy; system: the system's proxy settings;
 http://host:port), proxy_bypass= (hosts that go straight to their server) and check_web=0
 (web links are not checked; each document says how many were left out). Its section
@@ -277,21 +278,6 @@ QString SettingsFileError(const QString& iniFile, const ReadFailure& failure)
     return QStringLiteral("設定ファイル %1 を読み込めません。%2").arg(FullDisplayPath(iniFile), reason);
 }
 
-// The settings file read without --ini. A copy put in by the installer (which leaves
-// "installed.txt" beside the programs; the window's SettingsLocation looks for the same file)
-// keeps its settings in the user's settings folder; while that holds none yet, the set.ini
-// beside the program gives them, as it does for the window.
-QString DefaultSettingsFile(const CliEnvironment& env)
-{
-    const QDir programFolder(env.executableDir);
-    const QString besideProgram = programFolder.filePath(QStringLiteral("set.ini"));
-    const bool installed = QFileInfo::exists(programFolder.filePath(QStringLiteral("installed.txt")));
-    if (!installed || env.userSettingsDir.isEmpty())
-        return besideProgram;
-    const QString users = QDir(env.userSettingsDir).filePath(QStringLiteral("set.ini"));
-    return QFileInfo::exists(users) ? users : besideProgram;
-}
-
 } // namespace
 
 int RunCli(const QStringList& args, const CliEnvironment& env)
@@ -319,8 +305,8 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     }
 
 
-    const QString iniFile
-        = options.iniGiven ? options.iniFile : DefaultSettingsFile(env);
+    // Without --ini, the file the window reads for the same folders: what it saved.
+    const QString iniFile = options.iniGiven ? options.iniFile : ChooseSettingsLocation(env.program).readFile;
     // Read once for the whole run. A missing default file gives the defaults: every key falls
     // back to its own. A file given with --ini must be there and readable: formatting with the
     // defaults instead would rewrite every document wrongly.

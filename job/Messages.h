@@ -47,8 +47,6 @@ QString LinkLeavesDrop(const QString& fileName);
 // A file given alone whose first bytes are no HTML: "... は HTML 文書ではないため、処理しませんでした。"
 QString NotHtmlDocument(const QString& fileName);
 
-// The name of a setting's box as the window shows it: "幅", "セル幅", ...
-QString SettingBoxName(Setting setting);
 // A value that the setting's rule refuses, naming the box and what it takes:
 // "「幅」の値 'abc' は使えません（1～9999 の整数）", "「色」の値 '…' は使えません（#RRGGBB か色の名前）".
 QString SettingRefused(Setting setting, const QString& text);

@@ -74,8 +74,8 @@ protected:
         std::ostringstream err;
         CliEnvironment env;
         env.currentDir = dir.path();
-        env.executableDir = exeDir.path();
-        env.userSettingsDir = userDir.path();
+        env.program.executableFolder = exeDir.path();
+        env.program.userFolder = userDir.path();
         env.out = &out;
         env.err = &err;
         env.terminal = terminal.terminal;
@@ -623,7 +623,7 @@ TEST_F(CliRunnerTest, EveryLineIsOutBeforeTheJobWaitsOnTheWeb)
     watching.out = &out;
     CliEnvironment env;
     env.currentDir = dir.path();
-    env.executableDir = exeDir.path();
+    env.program.executableFolder = exeDir.path();
     env.out = &out;
     env.err = &err;
     env.probe = &watching;

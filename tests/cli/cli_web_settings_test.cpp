@@ -42,7 +42,7 @@ protected:
         std::ostringstream out, err;
         CliEnvironment env;
         env.currentDir = dir.path();
-        env.executableDir = dir.path();
+        env.program.executableFolder = dir.path();
         env.out = &out;
         env.err = &err;
         env.probe = realProbe ? nullptr : &probe;
