@@ -1,11 +1,25 @@
 #include "ItemChooser.h"
 
+#include "job/BillDocumentName.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tarvelo::app {
+
+QStringList PassedOverNotes(const QStringList& chosenFiles)
+{
+    QStringList notes;
+    if (chosenFiles.size() < 2)
+        return notes;
+    for (const QString& file : chosenFiles)
+        if (!IsBillDocumentName(file))
+            notes.append(QStringLiteral("選択したファイル %1 は gian.htm ではないため、処理しませんでした。")
+                             .arg(file));
+    return notes;
+}
 
 QString DialogItemChooser::StartFolder() const
 {

@@ -18,6 +18,12 @@ public:
     virtual QString ChooseFolder(QWidget* owner) = 0;
 };
 
+// Of several chosen files only those named gian.htm are formatted, as of several dropped items; so
+// that none is skipped unseen, the log names each one passed over as the run begins: one note
+// per such file (「選択したファイル … は gian.htm ではないため、処理しませんでした。」), none for a lone
+// file, which is formatted whatever its name.
+QStringList PassedOverNotes(const QStringList& chosenFiles);
+
 // The platform's file and folder dialogs (Windows' own where there is one); each opens where the
 // last choice was made, at first in the Documents folder.
 class DialogItemChooser : public ItemChooser {

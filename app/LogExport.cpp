@@ -30,9 +30,9 @@ QList<LogPiece> LogPieces(const RunLogModel& log, const QList<LoggedRun>& runs, 
     // What stands before and after each line. A run that logged nothing is told where it stood.
     std::map<int, QList<LogPiece>> before, after;
     for (const LoggedRun& run : runs) {
-        const LogPiece started{Kind::RunStarted, RunStartedText(run.started), false, -1};
-        const LogPiece summary{Kind::RunSummary, QStringLiteral("【%1】").arg(ShownText(run.summary)), false,
-                               -1};
+        const LogPiece started{Kind::RunStarted, RunStartedText(run.started), LogLevel::Info, -1};
+        const LogPiece summary{Kind::RunSummary, QStringLiteral("【%1】").arg(ShownText(run.summary)),
+                               LogLevel::Info, -1};
         if (run.endLine == run.firstLine) {
             after[run.firstLine - 1] << started << summary;
             continue;
@@ -47,9 +47,10 @@ QList<LogPiece> LogPieces(const RunLogModel& log, const QList<LoggedRun>& runs, 
             pieces << found->second;
         const LogLine& line = log.lines()[i];
         if (!shown || shown(i)) {
-            pieces.append({Kind::Line, ShownText(line.text.toString()), line.error, i});
-            if (const QString reason = line.error ? log.reason(i) : QString(); !reason.isEmpty())
-                pieces.append({Kind::Reason, ReasonText(reason), false, i});
+            pieces.append({Kind::Line, ShownText(line.text.toString()), line.level, i});
+            const QString reason = line.level != LogLevel::Info ? log.reason(i) : QString();
+            if (!reason.isEmpty())
+                pieces.append({Kind::Reason, ReasonText(reason), LogLevel::Info, i});
         }
         if (const auto found = after.find(i); found != after.end())
             pieces << found->second;
@@ -73,8 +74,10 @@ QString PiecesAsHtml(const QList<LogPiece>& pieces)
                          "<title>Tarvelo のログ</title>\r\n</head>\r\n<body>\r\n<pre>\r\n");
     for (const LogPiece& piece : pieces) {
         const QString escaped = piece.text.toHtmlEscaped();
-        if (piece.error)
+        if (piece.level == LogLevel::Problem)
             html += QStringLiteral("<span style=\"color:#ff0000\">") + escaped + QStringLiteral("</span>");
+        else if (piece.level == LogLevel::Caution)
+            html += QStringLiteral("<span style=\"color:#b35900\">") + escaped + QStringLiteral("</span>");
         else if (piece.kind == Kind::Reason)
             html += QStringLiteral("<span style=\"color:#606060\">") + escaped + QStringLiteral("</span>");
         else if (piece.kind == Kind::RunStarted || piece.kind == Kind::RunSummary)

@@ -1,12 +1,14 @@
 #pragma once
 // The run log as it leaves the window, kept as a file or copied: the log's lines with what the
 // window knows around them. Before a run's first line stands the date and time it started
-// (「【実行開始 2026-12-18 09:30:12】」), under each red line that has one its reason, the same as
-// the line's tool tip (「　　└ 理由：ファイルが見つかりません」), and after a run's last line the
-// status line's sum of it (「【完了：整形 2 件・…】」). The log's own lines stay exactly as they are.
+// (「【実行開始 2026-12-18 09:30:12】」), under each problem or caution line that has one its reason,
+// the same as the line's tool tip (「　　└ 理由：ファイルが見つかりません」), and after a run's last
+// line the status line's sum of it (「【完了：整形 2 件・…】」). The log's own lines stay exactly as
+// they are.
 //
 // A file is UTF-8 text, one line a line (CR LF, as the documents end their lines), or an HTML page
-// in which the red lines are red, chosen by the file name's ending (".htm" or ".html", any case).
+// in which the problems are red and the cautions dark orange, as in the window, chosen by the
+// file name's ending (".htm" or ".html", any case).
 // Control characters are shown as their stand-ins (ShownText), as in the window, so that a line of
 // the file is always one log line.
 
@@ -34,14 +36,14 @@ struct LogPiece {
     enum class Kind { RunStarted, Line, Reason, RunSummary };
     Kind kind = Kind::Line;
     QString text; // as shown: control characters as stand-ins
-    bool error = false;
-    int line = -1; // the model's index, for a log line
+    LogLevel level = LogLevel::Info; // a log line's
+    int line = -1;                   // the model's index, for a log line
 };
 
-// The lines [first, last) of the log with the runs' start and summary lines and the red lines'
-// reasons. A run's start comes with its first line, its summary with its last line. shown, when
-// given, picks the log lines to take (as the pane's view of the problems only does); the run lines
-// come all the same.
+// The lines [first, last) of the log with the runs' start and summary lines and the reasons of the
+// problems and cautions. A run's start comes with its first line, its summary with its last line.
+// shown, when given, picks the log lines to take (as the pane's view of the problems and cautions
+// does); the run lines come all the same.
 QList<LogPiece> LogPieces(const RunLogModel& log, const QList<LoggedRun>& runs, int first, int last,
                           const std::function<bool(int line)>& shown = {});
 

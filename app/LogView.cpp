@@ -24,7 +24,16 @@
 namespace tarvelo::app {
 
 namespace {
+
 const QColor kErrorColor(255, 0, 0);
+const QColor kCautionColor(0xB3, 0x59, 0x00); // dark orange: apart from the red, readable on white
+
+// The lines F8 goes to and the view of the problems and cautions shows.
+bool Noted(const LogLine& line)
+{
+    return line.level != LogLevel::Info;
+}
+
 } // namespace
 
 QString ShownLogLine(const QString& line)
@@ -115,9 +124,7 @@ QMenu* LogView::CreateContextMenu()
     selectAllAction->setObjectName(QStringLiteral("selectAllAction"));
     menu->addSeparator();
 
-    const bool anyProblem = model_
-        && std::any_of(model_->lines().begin(), model_->lines().end(),
-                       [](const LogLine& l) { return l.error; });
+    const bool anyProblem = model_ && std::any_of(model_->lines().begin(), model_->lines().end(), Noted);
     QAction* nextAction
         = menu->addAction(QStringLiteral("次の問題へ(&N)\tF8"), this, [this] { GoToProblem(true); });
     nextAction->setObjectName(QStringLiteral("nextProblemAction"));
@@ -126,7 +133,7 @@ QMenu* LogView::CreateContextMenu()
         = menu->addAction(QStringLiteral("前の問題へ(&P)\tShift+F8"), this, [this] { GoToProblem(false); });
     previousAction->setObjectName(QStringLiteral("previousProblemAction"));
     previousAction->setEnabled(anyProblem);
-    QAction* problemsOnlyAction = menu->addAction(QStringLiteral("問題の行だけを表示(&E)"));
+    QAction* problemsOnlyAction = menu->addAction(QStringLiteral("問題と注意だけを表示(&E)"));
     problemsOnlyAction->setObjectName(QStringLiteral("problemsOnlyAction"));
     problemsOnlyAction->setCheckable(true);
     problemsOnlyAction->setChecked(problemsOnly_);
@@ -144,7 +151,7 @@ QMenu* LogView::CreateContextMenu()
 
 QString LogView::ToolTipForLine(int index) const
 {
-    if (!model_ || index < 0 || index >= model_->lineCount() || !model_->lines()[index].error)
+    if (!model_ || index < 0 || index >= model_->lineCount() || !Noted(model_->lines()[index]))
         return QString();
     return model_->reason(index);
 }
@@ -353,8 +360,8 @@ void LogView::InsertLines(int first, int count)
         document()->markContentsDirty(from, cursor.position() - from);
 }
 
-// A marked line turns red with its line break; while the pane follows it is left selected, in
-// view.
+// A marked line turns red (a caution dark orange) with its line break; while the pane follows it
+// is left selected, in view.
 void LogView::MarkLine(int index)
 {
     if (holding_) {
@@ -383,9 +390,11 @@ bool LogView::ColourLine(int index, int& start, int& stop)
     QTextCursor cursor(document());
     cursor.setPosition(start);
     cursor.setPosition(stop, QTextCursor::KeepAnchor);
-    QTextCharFormat red;
-    red.setForeground(kErrorColor);
-    cursor.mergeCharFormat(red);
+    const LogLevel level = index < model_->lineCount() ? model_->lines()[index].level : LogLevel::Info;
+    QTextCharFormat colour; // information keeps the pane's own text colour
+    if (level != LogLevel::Info)
+        colour.setForeground(level == LogLevel::Caution ? kCautionColor : kErrorColor);
+    cursor.setCharFormat(colour);
     if (problemsOnly_ && !block.isVisible()) {
         block.setVisible(true);
         document()->markContentsDirty(start, block.length());
@@ -395,7 +404,7 @@ bool LogView::ColourLine(int index, int& start, int& stop)
 
 bool LogView::LineShown(int index) const
 {
-    return !problemsOnly_ || !model_ || index >= model_->lineCount() || model_->lines()[index].error;
+    return !problemsOnly_ || !model_ || index >= model_->lineCount() || Noted(model_->lines()[index]);
 }
 
 void LogView::NoteRunStarted()
@@ -425,7 +434,7 @@ bool LogView::GoToProblem(bool forward)
     const int from = document()->findBlock(std::min(current.anchor, current.position)).blockNumber();
     for (int step = 1; step <= places; ++step) {
         const int index = ((forward ? from + step : from - step) % places + places) % places;
-        if (index >= places - 1 || !lines[index].error)
+        if (index >= places - 1 || !Noted(lines[index]))
             continue;
         const QTextBlock block = document()->findBlockByNumber(index);
         const int stop = std::min(block.position() + block.length(), document()->characterCount() - 1);

@@ -1,8 +1,8 @@
 #pragma once
 // The run log pane: a read-only, unwrapped text view that shows a RunLogModel and follows it.
-// Appended lines take the default text colour; a marked line turns red with its line break. One
-// text block per log line, so block i is line i and positions count each line break as one
-// character.
+// Appended lines take the default text colour; a line marked as a problem turns red with its line
+// break, one marked as a caution dark orange (the noted lines). One text block per log line, so
+// block i is line i and positions count each line break as one character.
 //
 // The pane follows new lines only while it is scrolled to the bottom: then a marked line is left
 // selected and in view, and an appended one leaves the caret at the end. A clerk who scrolled up
@@ -14,8 +14,9 @@
 // the focus a frame in the selection colour lines the pane and the caret shows, and the keys move
 // and select as in a read-only editor.
 //
-// For reading a long log: F8 and Shift+F8 go to the next and the previous red line (around the
-// end), and the view of the problems only shows the red lines alone (new ones keep coming in).
+// For reading a long log: F8 and Shift+F8 go to the next and the previous noted line, a problem or
+// a caution (around the end), and the view of the problems and cautions shows them alone (new ones
+// keep coming in).
 // Copying a selection of whole lines carries what a saved log carries (LogExport.h). The context
 // menu opens by the mouse, by the menu key or by Shift+F10 (then at the caret's line).
 
@@ -66,10 +67,10 @@ public:
     void NoteRunEnded(const QString& summary);
     const QList<LoggedRun>& Runs() const { return runs_; }
 
-    // Selects the next (or previous) red line after (before) the caret's line, around the end of
-    // the log, and brings it into view. False when the log has no red line.
+    // Selects the next (or previous) problem or caution line after (before) the caret's line,
+    // around the end of the log, and brings it into view. False when the log has none.
     bool GoToProblem(bool forward);
-    // Shows the red lines alone, or every line again. The line looked at keeps its row in the
+    // Shows the problems and cautions alone, or every line again. The line looked at keeps its row in the
     // view when it can: the caret's line when it is in view, else the top one (or the nearest
     // line shown after it); at the bottom, the view stays at the bottom.
     void ShowProblemsOnly(bool problemsOnly);
@@ -78,7 +79,7 @@ public:
     bool AtBottom() const { return following_; }
 
     // The pane's own context menu, in Japanese: コピー, すべて選択, 次の問題へ, 前の問題へ,
-    // 問題の行だけを表示, ログを保存…, ログを消去. The last two only ask the window
+    // 問題と注意だけを表示, ログを保存…, ログを消去. The last two only ask the window
     // (saveRequested, clearRequested) and are offered only while keeping is allowed (no job
     // runs). The caller owns the menu.
     QMenu* CreateContextMenu();
@@ -86,7 +87,8 @@ public:
     // The menu open now (from the mouse or the keyboard), if any.
     QMenu* OpenMenu() const { return openMenu_; }
 
-    // The tooltip of a line: why a red line's link is broken, when the log knows; else empty.
+    // The tooltip of a line: why a problem's or a caution's link is broken (or the link as written),
+    // when the log knows; else empty.
     QString ToolTipForLine(int index) const;
 
 Q_SIGNALS:

@@ -1,46 +1,38 @@
 #include "MainWindow.h"
 
 #include "AboutBox.h"
+#include "CloseQuestions.h"
 #include "DialogRunner.h"
 #include "ElidedLabel.h"
 #include "ErrorBox.h"
 #include "ItemChooser.h"
 #include "LogSaveDialog.h"
 #include "LogView.h"
+#include "MenuBar.h"
 #include "MessageBoxes.h"
 #include "RunController.h"
-#include "SettingValidators.h"
-#include "SettingsLocation.h"
 #include "SettingsPanel.h"
 #include "UiFont.h"
 #include "WebSettingsDialog.h"
+#include "WindowFoot.h"
 #include "WindowPlace.h"
-
-#include "job/Messages.h"
-#include "job/ShownText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-
-#include <algorithm>
 
 // The icon lives in a static library's resources, which must be registered by name.
 static void RegisterWindowResources()
@@ -81,46 +73,6 @@ QString DroppedPath(const QUrl& url)
     return QDir::toNativeSeparators(path);
 }
 
-// The message of a drop that runs nothing: every box whose rule refuses its text, with what it
-// holds and what it takes.
-QString RefusedSettingsMessage(const QList<tarvelo::Setting>& refused,
-                               const tarvelo::app::SettingsPanel& panel)
-{
-    QString text
-        = QStringLiteral("設定に使えない値があるため、処理を始めませんでした（議案は変更していません）。"
-                         "赤い枠の欄を直してから、やり直してください。\n");
-    for (const tarvelo::Setting setting : refused) {
-        const QString value = panel.Text(setting);
-        const QString name = tarvelo::messages::SettingBoxName(setting);
-        const QString what = value.isEmpty()
-            ? QStringLiteral("「%1」が空欄です").arg(name)
-            : QStringLiteral("「%1」の値 '%2'").arg(name, tarvelo::ShownText(value));
-        text += QStringLiteral("\n・%1：%2").arg(what, tarvelo::app::SettingAdvice(setting));
-    }
-    return text;
-}
-
-// Of several chosen files only those named gian.htm are formatted, as of several dropped items;
-// the log says which were passed over, so that none is skipped unseen.
-QStringList PassedOverNotes(const QStringList& chosenFiles)
-{
-    QStringList notes;
-    if (chosenFiles.size() < 2)
-        return notes; // a lone file is formatted whatever its name
-    for (const QString& file : chosenFiles)
-        if (QFileInfo(file).fileName() != QLatin1String("gian.htm"))
-            notes.append(QStringLiteral("選択したファイル %1 は gian.htm ではないため、処理しませんでした。")
-                             .arg(file));
-    return notes;
-}
-
-QString CloseDuringRunQuestion(int done, int known)
-{
-    const QString counts
-        = known >= 0 ? QStringLiteral("%1 / %2").arg(done).arg(known) : QStringLiteral("%1 件完了").arg(done);
-    return QStringLiteral("処理中です（%1）。中止して閉じますか？").arg(counts);
-}
-
 QStringList DroppedPaths(const QMimeData* data)
 {
     QStringList paths;
@@ -134,25 +86,31 @@ QStringList DroppedPaths(const QMimeData* data)
     return paths;
 }
 
-} // namespace
-
-namespace {
-tarvelo::app::SettingsLocation LocationFor(const QString& settingsFolder)
+tarvelo::SettingsLocation LocationFor(const QString& settingsFolder)
 {
     if (settingsFolder.isEmpty())
-        return tarvelo::app::ChooseSettingsLocation(QCoreApplication::applicationDirPath(),
-                                                    tarvelo::app::UserSettingsFolder());
+        return tarvelo::ChooseSettingsLocation(tarvelo::ProgramFolders::OfThisProgram());
     const QString file = QDir::toNativeSeparators(
         QFileInfo(QDir(settingsFolder), QStringLiteral("set.ini")).absoluteFilePath());
     return {file, file};
 }
 } // namespace
 
-MainWindow::MainWindow(QString settingsFolder, QWidget* parent) : QWidget(parent), log_(kLogPrompt)
+MainWindow::MainWindow(QString settingsFolder, QWidget* parent)
+    : MainWindow(LocationFor(settingsFolder), parent)
 {
-    const tarvelo::app::SettingsLocation location = LocationFor(settingsFolder);
-    settingsFile_ = location.file;
-    settingsReadFile_ = location.readFile;
+}
+
+MainWindow::MainWindow(const tarvelo::ProgramFolders& program, QWidget* parent)
+    : MainWindow(tarvelo::ChooseSettingsLocation(program), parent)
+{
+}
+
+MainWindow::MainWindow(const tarvelo::SettingsLocation& settingsPlace, QWidget* parent)
+    : QWidget(parent)
+    , settingsPlace_(settingsPlace)
+    , log_(kLogPrompt)
+{
     RegisterWindowResources();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tarvelo"));
@@ -204,10 +162,14 @@ void MainWindow::CreateControls()
 {
     settings_ = new tarvelo::app::SettingsPanel(this, kStatusRowHeight, anchors_);
     CreateLogView();
-    CreateNotes();
     PlaceStatusRow();
-    CreateCheckOnlyBox();
-    CreateFixLinksBox();
+    const tarvelo::app::WindowFoot foot = tarvelo::app::CreateWindowFoot(
+        *this, kDesignedWidth, kStatusRowHeight, anchors_,
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(kPublisherAddress, kPublisherNotice.toHtmlEscaped()));
+    connect(foot.publisherLink, &QLabel::linkActivated, this, &MainWindow::OpenPublisherAddress);
+    checkOnlyBox_ = foot.checkOnlyBox;
+    fixLinksBox_ = foot.fixLinksBox;
+    settings_->AttachFixLinksBox(fixLinksBox_);
     CreateMenuBar();
     // Everything designed stands in the client area below the bar, at its designed place there.
     anchors_.MoveDown(MenuBarHeight());
@@ -221,63 +183,22 @@ void MainWindow::CreateControls()
     settings_->ChainTabStops({checkOnlyBox_, fixLinksBox_, logView_});
 }
 
-// The window's commands, in one bar above the designed controls, reached with Alt (or F10) and
-// the underlined letters as on Windows.
+// The window's commands, in one bar above the designed controls (MenuBar.h).
 void MainWindow::CreateMenuBar()
 {
-    menuBar_ = new QMenuBar(this);
-    menuBar_->setObjectName(QStringLiteral("menuBar"));
-    // Always inside the window, on any desktop: the client area's places are measured below it.
-    menuBar_->setNativeMenuBar(false);
-
-    QMenu* file = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* chooseFiles
-        = file->addAction(QStringLiteral("ファイルを選択(&O)…"), this, &MainWindow::ChooseFiles);
-    chooseFiles->setObjectName(QStringLiteral("chooseFilesAction"));
-    chooseFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* chooseFolder
-        = file->addAction(QStringLiteral("フォルダを選択(&D)…"), this, &MainWindow::ChooseFolder);
-    chooseFolder->setObjectName(QStringLiteral("chooseFolderAction"));
-    saveLogAction_ = file->addAction(QStringLiteral("ログを保存(&S)…"), this, &MainWindow::SaveLogAs);
-    saveLogAction_->setObjectName(QStringLiteral("saveLogAction"));
-    file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("終了(&X)"), this, [this] { close(); });
-    quit->setObjectName(QStringLiteral("quitAction"));
-
-    settingsMenu_ = menuBar_->addMenu(QStringLiteral("設定(&S)"));
-    settingsMenu_->setObjectName(QStringLiteral("settingsMenu"));
-    // The same switch as the check box beside the publisher's link, each showing the other's state.
-    QAction* checkOnly = settingsMenu_->addAction(QStringLiteral("チェックのみ（書き換えない）(&C)"));
-    checkOnly->setObjectName(QStringLiteral("checkOnlyAction"));
-    checkOnly->setCheckable(true);
-    connect(checkOnly, &QAction::toggled, checkOnlyBox_, &QCheckBox::setChecked);
-    connect(checkOnlyBox_, &QCheckBox::toggled, checkOnly, &QAction::setChecked);
-    QAction* fixLinks = settingsMenu_->addAction(QStringLiteral("リンクを修正する(&L)"));
-    fixLinks->setObjectName(QStringLiteral("fixLinksAction"));
-    fixLinks->setCheckable(true);
-    fixLinks->setChecked(fixLinksBox_->isChecked());
-    connect(fixLinks, &QAction::toggled, fixLinksBox_, &QCheckBox::setChecked);
-    connect(fixLinksBox_, &QCheckBox::toggled, fixLinks, &QAction::setChecked);
-    settingsMenu_->addSeparator();
-    QAction* web = settingsMenu_->addAction(QStringLiteral("外部リンクの設定(&W)…"), this, &MainWindow::ShowWebSettings);
-    web->setObjectName(QStringLiteral("webSettingsAction"));
-    // Further settings entries (the web settings, link fixing) are added to SettingsMenu(), below.
-
-    QMenu* help = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("helpMenu"));
-    QAction* about = help->addAction(QStringLiteral("バージョン情報(&A)…"), this, &MainWindow::ShowAbout);
-    about->setObjectName(QStringLiteral("aboutAction"));
-
-    // F10 opens the bar from the keyboard, as on Windows (Alt does through the bar itself).
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, this, [this] {
-        if (!menuBar_->actions().isEmpty())
-            menuBar_->setActiveAction(menuBar_->actions().constFirst());
-    });
-
-    menuBar_->ensurePolished();
-    menuBar_->setGeometry(0, 0, kDesignedWidth, menuBar_->sizeHint().height());
+    tarvelo::app::MenuCommands commands;
+    commands.chooseFiles = [this] { ChooseFiles(); };
+    commands.chooseFolder = [this] { ChooseFolder(); };
+    commands.saveLog = [this] { SaveLogAs(); };
+    commands.quit = [this] { close(); };
+    commands.webSettings = [this] { ShowWebSettings(); };
+    commands.about = [this] { ShowAbout(); };
+    const tarvelo::app::WindowMenuBar made
+        = tarvelo::app::CreateWindowMenuBar(*this, kDesignedWidth, commands, *checkOnlyBox_, *fixLinksBox_);
+    menuBar_ = made.bar;
+    settingsMenu_ = made.settingsMenu;
+    saveLogAction_ = made.saveLog;
+    settings_->AttachCheckGroupActions(made.checkGroups);
 }
 
 int MainWindow::MenuBarHeight() const
@@ -296,65 +217,6 @@ void MainWindow::CreateLogView()
     connect(logView_, &tarvelo::app::LogView::clearRequested, this, &MainWindow::ClearLog);
     // Only the log pane grows with the window; everything below it keeps to the bottom edge.
     anchors_.Add(logView_, Anchor::Left | Anchor::Top | Anchor::Right | Anchor::Bottom);
-}
-
-// The backup warning and the publisher's link, at the foot of the window.
-void MainWindow::CreateNotes()
-{
-    auto* backupWarning
-        = new QLabel(QStringLiteral("※注意：必ずバックアップを取ってから実行してください。"), this);
-    backupWarning->setObjectName(QStringLiteral("backupWarning"));
-    backupWarning->setTextFormat(Qt::PlainText);
-    backupWarning->move(293, 374 + kStatusRowHeight);
-    backupWarning->adjustSize();
-    // The note ends inside the window at its designed size, whatever the width of the font: a
-    // wider face moves it left (nothing stands to its left on that line).
-    const int noteRoom = kDesignedWidth - 8;
-    if (backupWarning->geometry().right() + 1 > noteRoom)
-        backupWarning->move(std::max(8, noteRoom - backupWarning->width()), backupWarning->y());
-    anchors_.Add(backupWarning, Anchor::Left | Anchor::Bottom);
-
-    auto* publisherLink = new QLabel(this);
-    publisherLink->setObjectName(QStringLiteral("publisherLink"));
-    publisherLink->setTextFormat(Qt::RichText);
-    publisherLink->setText(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg(kPublisherAddress, kPublisherNotice.toHtmlEscaped()));
-    publisherLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    publisherLink->setOpenExternalLinks(false);
-    publisherLink->setFocusPolicy(Qt::NoFocus); // not a tab stop
-    publisherLink->move(457, 395 + kStatusRowHeight);
-    publisherLink->adjustSize();
-    connect(publisherLink, &QLabel::linkActivated, this, &MainWindow::OpenPublisherAddress);
-    anchors_.Add(publisherLink, Anchor::Left | Anchor::Bottom);
-}
-
-// At the left of the publisher's link, where the designed controls leave room (the backup note
-// above it may move left); it moves with the bottom edge as they do. A tab stop after the eight
-// boxes. Checking only: documents are checked but never rewritten. Off at start, never saved.
-void MainWindow::CreateCheckOnlyBox()
-{
-    checkOnlyBox_ = new QCheckBox(QStringLiteral("チェックのみ（書き換えない）"), this);
-    checkOnlyBox_->setObjectName(QStringLiteral("checkOnlyBox"));
-    checkOnlyBox_->setFocusPolicy(Qt::StrongFocus);
-    checkOnlyBox_->move(8, 394 + kStatusRowHeight);
-    checkOnlyBox_->adjustSize();
-    anchors_.Add(checkOnlyBox_, Anchor::Left | Anchor::Bottom);
-}
-
-// Right of the check-only box, on the same line. Fixing links: a link whose right form is certain
-// (letter case, "\" between folders, a path into the clerk's own disk) is written fixed. Kept
-// in the settings file with the eight boxes.
-void MainWindow::CreateFixLinksBox()
-{
-    fixLinksBox_ = new QCheckBox(QStringLiteral("リンクを修正する"), this);
-    fixLinksBox_->setObjectName(QStringLiteral("fixLinksBox"));
-    fixLinksBox_->setFocusPolicy(Qt::StrongFocus);
-    fixLinksBox_->setToolTip(QStringLiteral(
-        "大文字・小文字の違い、フォルダの区切りの「\\」、自分のパソコンを指すリンクを、確実に直せるときだけ直します"));
-    fixLinksBox_->move(checkOnlyBox_->geometry().right() + 1 + 16, checkOnlyBox_->y());
-    fixLinksBox_->adjustSize();
-    settings_->AttachFixLinksBox(fixLinksBox_);
-    anchors_.Add(fixLinksBox_, Anchor::Left | Anchor::Bottom);
 }
 
 // The status line under the log pane with the stop button at its right end.
@@ -377,30 +239,12 @@ void MainWindow::PlaceStatusRow()
 void MainWindow::Start()
 {
     setAcceptDrops(true);
-    RunGuarded(this, [this] { settings_->Load(settingsReadFile_); });
+    RunGuarded(this, [this] { settings_->Load(settingsPlace_.readFile); });
 }
 
 bool MainWindow::SaveSettingsIfConfirmed()
 {
-    if (!settings_->Changed())
-        return true;
-    using tarvelo::app::DialogResult;
-    using tarvelo::app::MessageButton;
-    const DialogResult answer = tarvelo::app::ShowMessageBox(
-        this, QStringLiteral("設定を保存しますか？"), tarvelo::app::MessageKind::Confirmation,
-        {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
-    if (answer == DialogResult::Cancel)
-        return false;
-    if (answer != DialogResult::Yes)
-        return true;
-    // The user's own settings folder may not exist yet; if it cannot be made, the write below
-    // fails and names the file.
-    QDir().mkpath(QFileInfo(settingsFile_).absolutePath());
-    // All eight at once, changed or not, so a failure leaves the previous file whole.
-    settings_->Save(settingsFile_);
-    // From now on the settings are read back from where they were written.
-    settingsReadFile_ = settingsFile_;
-    return true;
+    return tarvelo::app::SaveSettingsIfConfirmed(*this, *settings_, settingsPlace_);
 }
 
 void MainWindow::OpenPublisherAddress()
@@ -430,7 +274,7 @@ void MainWindow::ChooseFiles()
 {
     const QStringList files = chooser_->ChooseFiles(this);
     if (!files.isEmpty())
-        ReceiveItems(files, PassedOverNotes(files));
+        ReceiveItems(files, tarvelo::app::PassedOverNotes(files));
 }
 
 void MainWindow::ChooseFolder()
@@ -478,6 +322,11 @@ void MainWindow::ReceiveItems(const QStringList& paths, const QStringList& notes
         tarvelo::app::ShowErrorBox(this, QStringLiteral("外部リンクの設定：%1").arg(*problem));
         return;
     }
+    if (const std::optional<QString> problem = settings_->Checks().Problem()) {
+        tarvelo::app::ShowErrorBox(
+            this, QStringLiteral("%1。「設定」メニューでチェックを選び直してください").arg(*problem));
+        return;
+    }
     // A drop that starts a run takes every box as it stands, a half-typed one too.
     if (!runs_->Running())
         settings_->CommitAll();
@@ -509,7 +358,7 @@ void MainWindow::RequestStop(bool closing)
 // on the message; the first box named then takes the focus.
 void MainWindow::RefuseDrop(const QList<tarvelo::Setting>& refused)
 {
-    const QString message = RefusedSettingsMessage(refused, *settings_);
+    const QString message = settings_->RefusedMessage(refused);
     QMetaObject::invokeMethod(
         this,
         [this, message, first = refused.first()] {
@@ -575,46 +424,16 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (closeNow_) {
-        KeepPlace();
-        event->accept();
-        return;
-    }
-    if (runs_->ClosingAfterRun()) { // answered already; the run is being stopped
-        event->ignore();
-        return;
-    }
-    // The run is asked about first: いいえ keeps the window and the run going.
-    if (JobRunning() && !StopRunToClose()) {
-        event->ignore();
-        return;
-    }
-    bool goOn = false;
-    // A failed save shows its error and keeps the window open; so does キャンセル (a run stopped
-    // above stays stopped).
-    if (!RunGuarded(this, [&] { goOn = SaveSettingsIfConfirmed(); }) || !goOn) {
-        event->ignore();
-        return;
-    }
-    if (JobRunning()) {
-        // The window must outlive the run that is writing to it: close when it ends.
-        RequestStop(true);
+    // Once the run stopped for a close has ended, the close already answered goes through.
+    using tarvelo::app::CloseOutcome;
+    const CloseOutcome outcome
+        = closeNow_ ? CloseOutcome::Close : AskBeforeClose(*this, *runs_, *settings_, settingsPlace_);
+    if (outcome != CloseOutcome::Close) {
         event->ignore();
         return;
     }
     KeepPlace();
     event->accept();
-}
-
-// 「処理中です（25 / 50）。中止して閉じますか？」 with the documents of the drop in hand as the run
-// knows them. はい stops the run as 中止 does; true then.
-bool MainWindow::StopRunToClose()
-{
-    const bool stop = tarvelo::app::AskYesNo(
-        this, CloseDuringRunQuestion(runs_->DocumentsDoneInDrop(), runs_->DocumentsInDropKnown()));
-    if (stop)
-        RequestStop(false);
-    return stop;
 }
 
 void MainWindow::KeepPlace() const

@@ -1,20 +1,22 @@
 #pragma once
-// The main window: a menu bar with the window's commands above the designed client area, which
-// holds the settings panel (the eight boxes), the run log pane, the status row, the check box,
-// the backup warning and the publisher's link. Drops, and the files or folder chosen through the
-// menu, start runs through the run controller, which runs the jobs on a thread of its own; the
-// window's thread only shows.
+// The main window: a menu bar with the window's commands (MenuBar.h) above the designed client
+// area, which holds the settings panel (the eight boxes), the run log pane, the status row and
+// the foot (WindowFoot.h: the two check boxes, the backup warning, the publisher's link). Drops,
+// and the files or folder chosen through the menu, start runs through the run controller, which
+// runs the jobs on a thread of its own; the window's thread only shows.
 //
 // Start-up (Start) makes the window a drop target and loads "set.ini" into the boxes.
 // Closing while a box differs from what was loaded or saved asks whether to save all eight
-// settings (はい, いいえ, キャンセル); a failed save, or キャンセル, keeps the window open. The
-// window's place and size are kept apart from the settings (RememberPlaceIn).
+// settings (はい, いいえ, キャンセル); a failed save, or キャンセル, keeps the window open
+// (CloseQuestions.h). The window's place and size are kept apart from the settings
+// (RememberPlaceIn).
 //
 // A drop (or any call of ReceiveDropFiles) while a box holds a text its rule refuses runs nothing:
-// one message names every such box, and no document is touched. The same for web settings that
-// cannot be used (only a settings file can hold such). Beside the boxes the settings file keeps
-// the link-fixing switch (a check box beside check-only) and the web settings (their dialog in
-// the settings menu); both are saved and asked about with the boxes.
+// one message names every such box, and no document is touched. The same for web settings, or a
+// switch of a group of checks, that cannot be used (only a settings file can hold such). Beside
+// the boxes the settings file keeps the link-fixing switch (a check box beside check-only), the
+// web settings (their dialog in the settings menu) and the switches of the groups of checks
+// (entries of the settings menu); all are saved and asked about with the boxes.
 //
 // A run is the jobs of one drop, or of several drops one after the other. While it runs the
 // window answers as always: the status line under the log shows how far it is and how many drops
@@ -27,6 +29,7 @@
 
 #include "Anchors.h"
 
+#include "files/SettingsLocation.h"
 #include "job/RunLog.h"
 #include "job/Settings.h"
 
@@ -69,9 +72,11 @@ public:
     static constexpr int kDesignedWidth = 550;
     static constexpr int kDesignedHeight = 420 + kStatusRowHeight;
 
-    // settingsFolder: where "set.ini" is read and written; empty means the place the window
-    // chooses (beside the executable when that folder is writable, else the user's own folder).
+    // settingsFolder: where "set.ini" is read and written; empty means where the program's
+    // folders say (files/SettingsLocation.h), as the command finds it.
     explicit MainWindow(QString settingsFolder = QString(), QWidget* parent = nullptr);
+    // The settings where these folders say.
+    explicit MainWindow(const tarvelo::ProgramFolders& program, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Full paths, in drop order. Run at once when no run is going on, else queued behind it.
@@ -99,7 +104,7 @@ public:
     // The log the pane shows (the window's thread only).
     tarvelo::RunLog& Log() { return log_; }
     const tarvelo::RunLogModel& LogModel() const { return log_; }
-    QString SettingsFilePath() const { return settingsFile_; }
+    QString SettingsFilePath() const { return settingsPlace_.file; }
     bool JobRunning() const;
     int WaitingDrops() const;
 
@@ -111,8 +116,8 @@ public:
     // What the two choosers ask (null: the platform's dialogs); one set here is not owned.
     void SetItemChooser(tarvelo::app::ItemChooser* chooser);
 
-    // The menu bar above the client area and its menus (object names "menuBar", "fileMenu",
-    // "settingsMenu", "helpMenu"). Entries added to SettingsMenu() go below the check-only entry.
+    // The menu bar above the client area and its menus (MenuBar.h). Entries added to
+    // SettingsMenu() go below its last entry, 「外部リンクの設定…」.
     QMenuBar* MenuBar() const { return menuBar_; }
     QMenu* SettingsMenu() const { return settingsMenu_; }
     int MenuBarHeight() const;
@@ -130,15 +135,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    MainWindow(const tarvelo::SettingsLocation& settingsPlace, QWidget* parent);
     void CreateControls();
     void CreateMenuBar();
     void ReceiveItems(const QStringList& paths, const QStringList& notes);
-    bool StopRunToClose();
     void CreateLogView();
-    void CreateNotes();
     void PlaceStatusRow();
-    void CreateCheckOnlyBox();
-    void CreateFixLinksBox();
     void ShowWebSettings();
     void RefuseDrop(const QList<tarvelo::Setting>& refused);
     void KeepPlace() const;
@@ -146,9 +148,8 @@ private:
     void UpdateRunControls();
     void UpdateStatus();
 
-    QString settingsFile_;     // where the settings are written
-    QString settingsReadFile_; // where they were read from when the window opened
-    QString stateFile_;        // where the window's place is kept; empty: nowhere
+    tarvelo::SettingsLocation settingsPlace_; // where the settings are read and written
+    QString stateFile_;                            // where the window's place is kept; empty: nowhere
     tarvelo::RunLogModel log_;
     std::function<void(const QUrl&)> urlOpener_;
     tarvelo::app::AnchorLayout anchors_{QSize(kDesignedWidth, kDesignedHeight)};

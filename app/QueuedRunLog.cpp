@@ -7,9 +7,9 @@ void QueuedRunLog::Add(const LogText& s)
     Queue({Change::Kind::Add, s, {}});
 }
 
-void QueuedRunLog::MarkLastLineAsError()
+void QueuedRunLog::MarkLastLine(LogLevel level)
 {
-    Queue({Change::Kind::Mark, {}, {}});
+    Queue({Change::Kind::Mark, {}, {}, level});
 }
 
 void QueuedRunLog::DescribeLastLine(const LogFacts& facts)
@@ -45,7 +45,7 @@ void QueuedRunLog::TakeInto(RunLog& log)
             log.DescribeLastLine(change.facts);
             break;
         case Change::Kind::Mark:
-            log.MarkLastLineAsError();
+            log.MarkLastLine(change.level);
             break;
         }
     }

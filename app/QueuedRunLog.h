@@ -21,7 +21,7 @@ public:
 
     void Add(const LogText& s) override;
     using RunLog::Add;
-    void MarkLastLineAsError() override;
+    void MarkLastLine(LogLevel level) override;
     void DescribeLastLine(const LogFacts& facts) override;
 
     // Applies the waiting changes, in their order, to the window's log (on the window's thread).
@@ -32,6 +32,7 @@ private:
         enum class Kind { Add, Describe, Mark } kind;
         LogText text;
         LogFacts facts;
+        LogLevel level = LogLevel::Info;
     };
     void Queue(Change change);
 

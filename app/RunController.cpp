@@ -3,7 +3,7 @@
 #include "intake/DropIntake.h"
 #include "job/JobHost.h"
 #include "job/LogFacts.h"
-#include "job/Messages.h"
+#include "job/RunTotals.h"
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
 
@@ -29,10 +29,7 @@ public:
     void LinkChecked() override { ++controller_.linksChecked_; }
     void WorkbookUnchecked(const QString&) override { ++controller_.workbooksUnchecked_; }
     void DocumentStarted(const QString& fileName) override { controller_.PostDocumentStarted(fileName); }
-    void DocumentFinished(const QString&, bool rewritten) override
-    {
-        controller_.PostDocumentFinished(rewritten);
-    }
+    void DocumentFinished(const QString&, bool) override { controller_.PostDocumentFinished(); }
     void SheetPageStarted(const QString& fileName) override { controller_.PostSheetPageStarted(fileName); }
 
 private:
@@ -228,15 +225,10 @@ void RunController::PostDocumentStarted(const QString& fileName)
         Qt::QueuedConnection);
 }
 
-void RunController::PostDocumentFinished(bool rewritten)
+void RunController::PostDocumentFinished()
 {
     QMetaObject::invokeMethod(
-        this,
-        [this, rewritten] {
-            ++(rewritten ? run_.documentsRewritten : run_.documentsNotRewritten);
-            ++run_.documentsDoneInDrop;
-        },
-        Qt::QueuedConnection);
+        this, [this] { ++run_.documentsDoneInDrop; }, Qt::QueuedConnection);
 }
 
 int RunController::DocumentsInDropKnown() const
@@ -289,43 +281,36 @@ QString RunController::Summary() const
 {
     if (!run_.clock.isValid())
         return QString();
-    // Documents checked without rewriting are told from their own start and end lines: each one
-    // also ends as "not rewritten", which in a real run means a failure.
-    int problems = 0;
-    int fixed = 0;
-    int fixable = 0;
-    int checkStarted = 0;
-    int checked = 0;
-    for (qsizetype i = run_.firstLogLine; i < log_.lines().size(); ++i) {
-        const LogLine& line = log_.lines()[i];
-        problems += line.error ? 1 : 0;
-        fixed += line.facts.kind == LogKind::LinkFixed ? 1 : 0;
-        fixable += line.facts.kind == LogKind::LinkFixable ? 1 : 0;
-        if (line.facts.kind == LogKind::Start && line.text == messages::CheckingStarted(line.facts.document))
-            ++checkStarted;
-        if (line.facts.kind == LogKind::Done && line.text == messages::CheckingDone(line.facts.document))
-            ++checked;
-    }
-    const int notRewritten = run_.documentsNotRewritten - checkStarted;
+    // The run's lines tell what it did (a document checked only is not "not rewritten" here: it
+    // was never to be rewritten).
+    RunTotals totals;
+    for (qsizetype i = run_.firstLogLine; i < log_.lines().size(); ++i)
+        totals.Count(log_.lines()[i]);
     QStringList documents;
-    if (checkStarted == 0 || run_.documentsRewritten + notRewritten > 0)
-        documents.append(
-            QStringLiteral("整形 %1 件・書き換えなし %2 件").arg(run_.documentsRewritten).arg(notRewritten));
-    if (checkStarted > 0)
-        documents.append(checked < checkStarted ? QStringLiteral("チェック %1 件・チェックできず %2 件")
-                                                      .arg(checked)
-                                                      .arg(checkStarted - checked)
-                                                : QStringLiteral("チェック %1 件").arg(checked));
+    if (totals.checksStarted == 0 || totals.documentsFormatted + totals.rewritesRefused > 0)
+        documents.append(QStringLiteral("整形 %1 件・書き換えなし %2 件")
+                             .arg(totals.documentsFormatted)
+                             .arg(totals.rewritesRefused));
+    if (totals.checksStarted > 0)
+        documents.append(totals.documentsChecked < totals.checksStarted
+                             ? QStringLiteral("チェック %1 件・チェックできず %2 件")
+                                   .arg(totals.documentsChecked)
+                                   .arg(totals.checksStarted - totals.documentsChecked)
+                             : QStringLiteral("チェック %1 件").arg(totals.documentsChecked));
     const double seconds = double(run_.took >= 0 ? run_.took : run_.clock.elapsed()) / 1000.0;
-    QString summary = QStringLiteral("%1：%2・リンク確認 %3 件・問題 %4 件（赤の行）・%5 秒")
-                          .arg(stopRequested_ ? QStringLiteral("中止") : QStringLiteral("完了"), documents.join(u'・'))
-                          .arg(linksChecked_.load())
-                          .arg(problems)
-                          .arg(seconds, 0, 'f', 1);
-    if (fixed > 0)
-        summary += QStringLiteral("・リンク修正 %1 件").arg(fixed);
-    if (fixable > 0)
-        summary += QStringLiteral("・修正できるリンク %1 件").arg(fixable);
+    const QString cautions
+        = totals.cautions > 0 ? QStringLiteral("・注意 %1 件").arg(totals.cautions) : QString();
+    QString summary
+        = QStringLiteral("%1：%2・リンク確認 %3 件・問題 %4 件（赤の行）%5・%6 秒")
+              .arg(stopRequested_ ? QStringLiteral("中止") : QStringLiteral("完了"), documents.join(u'・'))
+              .arg(linksChecked_.load())
+              .arg(totals.problems)
+              .arg(cautions)
+              .arg(seconds, 0, 'f', 1);
+    if (totals.linksFixed > 0)
+        summary += QStringLiteral("・リンク修正 %1 件").arg(totals.linksFixed);
+    if (totals.linksFixable > 0)
+        summary += QStringLiteral("・修正できるリンク %1 件").arg(totals.linksFixable);
     // Documents whose workbook sheets went unchecked, each with a note in the log.
     if (const int unchecked = workbooksUnchecked_.load(); unchecked > 0)
         summary += QStringLiteral("・ワークブック未確認 %1 件").arg(unchecked);

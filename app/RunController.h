@@ -93,9 +93,7 @@ private:
     struct RunProgress {
         int documentsInDrop = 0; // started in the drop being handled
         int documentsDoneInDrop = 0;
-        int documentsRewritten = 0;
-        int documentsNotRewritten = 0;
-        int firstLogLine = 0; // problems are the red lines from here on
+        int firstLogLine = 0; // the run's lines, which its sum counts, are the ones from here on
         int probesAskedBefore = 0;
         int probesAnsweredBefore = 0;
         QString currentDocument;
@@ -118,7 +116,7 @@ private:
 
     // Called from the job's thread: each posts its work to the window's thread.
     void PostDocumentStarted(const QString& fileName);
-    void PostDocumentFinished(bool rewritten);
+    void PostDocumentFinished();
     void PostSheetPageStarted(const QString& fileName);
     void TakeWebSettings();
 

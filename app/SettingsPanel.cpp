@@ -5,7 +5,9 @@
 #include "files/IniFile.h"
 #include "job/LinkFixSetting.h"
 #include "job/SettingRules.h"
+#include "job/ShownText.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,11 +32,11 @@ constexpr GroupPlace kGroups[] = {
     {Group::Folder, u"フォルダ設定", "folderGroup", QRect(293, 271, 249, 87)},
 };
 
-// One row per setting, in the order of the tab cycle; places are within the group.
+// One row per setting, in the order of the tab cycle; places are within the group. The label's
+// text is the setting's own (job/Settings.h), by which messages name the box too.
 struct BoxPlace {
     Setting setting;
     Group group;
-    const char16_t* label;
     const char* labelName;
     QPoint labelPlace;
     const char* boxName;
@@ -42,21 +44,20 @@ struct BoxPlace {
 };
 
 constexpr BoxPlace kBoxes[] = {
-    {Setting::RuleWidth, Group::Rule, u"幅", "ruleWidthLabel", QPoint(16, 28), "ruleWidthEdit",
+    {Setting::RuleWidth, Group::Rule, "ruleWidthLabel", QPoint(16, 28), "ruleWidthEdit",
      QRect(56, 24, 57, 21)},
-    {Setting::RuleLength, Group::Rule, u"長さ", "ruleLengthLabel", QPoint(16, 70), "ruleLengthEdit",
+    {Setting::RuleLength, Group::Rule, "ruleLengthLabel", QPoint(16, 70), "ruleLengthEdit",
      QRect(56, 67, 57, 21)},
-    {Setting::RuleThickness, Group::Rule, u"太さ", "ruleThicknessLabel", QPoint(144, 28), "ruleThicknessEdit",
+    {Setting::RuleThickness, Group::Rule, "ruleThicknessLabel", QPoint(144, 28), "ruleThicknessEdit",
      QRect(170, 24, 63, 21)},
-    {Setting::RuleColor, Group::Rule, u"色", "ruleColorLabel", QPoint(144, 70), "ruleColorEdit",
+    {Setting::RuleColor, Group::Rule, "ruleColorLabel", QPoint(144, 70), "ruleColorEdit",
      QRect(170, 67, 63, 21)},
-    {Setting::RuleSearch, Group::Rule, u"検索文字列", "searchLabel", QPoint(16, 112), "searchEdit",
-     QRect(82, 108, 151, 21)},
-    {Setting::CellSpacing, Group::Spacing, u"セル幅", "cellSpacingLabel", QPoint(16, 28), "cellSpacingEdit",
+    {Setting::RuleSearch, Group::Rule, "searchLabel", QPoint(16, 112), "searchEdit", QRect(82, 108, 151, 21)},
+    {Setting::CellSpacing, Group::Spacing, "cellSpacingLabel", QPoint(16, 28), "cellSpacingEdit",
      QRect(56, 24, 57, 21)},
-    {Setting::BudgetFolder, Group::Folder, u"予算書フォルダ名", "budgetFolderLabel", QPoint(16, 28),
-     "budgetFolderEdit", QRect(112, 24, 113, 21)},
-    {Setting::SettlementFolder, Group::Folder, u"決算書フォルダ名", "settlementFolderLabel", QPoint(16, 60),
+    {Setting::BudgetFolder, Group::Folder, "budgetFolderLabel", QPoint(16, 28), "budgetFolderEdit",
+     QRect(112, 24, 113, 21)},
+    {Setting::SettlementFolder, Group::Folder, "settlementFolderLabel", QPoint(16, 60),
      "settlementFolderEdit", QRect(112, 57, 113, 21)},
 };
 
@@ -85,7 +86,7 @@ SettingsPanel::SettingsPanel(QWidget* window, int below, AnchorLayout& anchors) 
     }
     for (const BoxPlace& row : kBoxes) {
         QGroupBox* group = groups[int(row.group)];
-        auto* label = new QLabel(QString::fromUtf16(row.label), group);
+        auto* label = new QLabel(SettingLabel(row.setting), group);
         label->setObjectName(QLatin1String(row.labelName));
         label->setTextFormat(Qt::PlainText);
         label->move(row.labelPlace);
@@ -136,6 +137,32 @@ void SettingsPanel::Load(const QString& iniFile)
     view_.setFixLinks(fixLinksLoadedOrSaved_);
     if (fixLinksBox_)
         fixLinksBox_->setChecked(fixLinksLoadedOrSaved_);
+    checkGroups_ = checkGroupsLoadedOrSaved_ = CheckGroups::FromIni(ini);
+    view_.setCheckGroups(checkGroups_);
+    ShowCheckGroups();
+}
+
+void SettingsPanel::AttachCheckGroupActions(const std::array<QAction*, kCheckGroupCount>& actions)
+{
+    checkGroupActions_ = actions;
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions()) {
+        const CheckGroup group = definition.group;
+        connect(actions[std::size_t(group)], &QAction::toggled, this, [this, group](bool on) {
+            // Only what the clerk chooses: showing the loaded switches changes nothing.
+            if (on == checkGroups_.on(group))
+                return;
+            checkGroups_.set(group, on);
+            view_.setCheckGroups(checkGroups_);
+        });
+    }
+    ShowCheckGroups();
+}
+
+void SettingsPanel::ShowCheckGroups()
+{
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions())
+        if (QAction* action = checkGroupActions_[std::size_t(definition.group)])
+            action->setChecked(checkGroups_.on(definition.group));
 }
 
 void SettingsPanel::AttachFixLinksBox(QCheckBox* box)
@@ -158,7 +185,12 @@ void SettingsPanel::Save(const QString& iniFile)
                         Box(definition.setting)->text()});
     entries.append(LinkFixEntry(FixLinksShown()));
     entries.append(web_.Entries());
+    entries.append(checkGroups_.Entries());
     IniFile(iniFile).WriteStrings(entries);
+    // A value the file held that was neither 0 nor 1 is now the switch as shown.
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions())
+        checkGroups_.set(definition.group, checkGroups_.on(definition.group));
+    checkGroupsLoadedOrSaved_ = checkGroups_;
     for (const SettingDefinition& definition : SettingDefinitions())
         loadedOrSaved_[std::size_t(definition.setting)] = Box(definition.setting)->text();
     fixLinksLoadedOrSaved_ = FixLinksShown();
@@ -170,7 +202,8 @@ bool SettingsPanel::Changed() const
     for (const SettingDefinition& definition : SettingDefinitions())
         if (Box(definition.setting)->text() != loadedOrSaved_[std::size_t(definition.setting)])
             return true;
-    return FixLinksShown() != fixLinksLoadedOrSaved_ || web_ != webLoadedOrSaved_;
+    return FixLinksShown() != fixLinksLoadedOrSaved_ || web_ != webLoadedOrSaved_
+        || checkGroups_ != checkGroupsLoadedOrSaved_;
 }
 
 QList<Setting> SettingsPanel::Refused() const
@@ -201,6 +234,21 @@ void SettingsPanel::ShowWhetherRefused(Setting setting)
     shown = refused;
     box->setStyleSheet(refused ? QLatin1String(kRefusedStyle) : QString());
     box->setToolTip(refused ? SettingAdvice(setting) : QString());
+}
+
+QString SettingsPanel::RefusedMessage(const QList<Setting>& refused) const
+{
+    QString text
+        = QStringLiteral("設定に使えない値があるため、処理を始めませんでした（議案は変更していません）。"
+                         "赤い枠の欄を直してから、やり直してください。\n");
+    for (const Setting setting : refused) {
+        const QString value = Text(setting);
+        const QString name = SettingLabel(setting);
+        const QString what = value.isEmpty() ? QStringLiteral("「%1」が空欄です").arg(name)
+                                             : QStringLiteral("「%1」の値 '%2'").arg(name, ShownText(value));
+        text += QStringLiteral("\n・%1：%2").arg(what, SettingAdvice(setting));
+    }
+    return text;
 }
 
 void SettingsPanel::CommitAll()

@@ -1,10 +1,10 @@
 #pragma once
-// The boxes of the eight settings in their three groups, built from one table (setting, label,
-// object names, place; the rule and the default come from job/SettingRules.h and
-// job/Settings.h). The panel owns what the boxes do with what is typed, how a box shows that its
-// rule refuses its text (a red frame and a tool tip that says what it takes), loading and saving
-// "set.ini", whether anything differs from what was loaded or saved (what the close prompt asks
-// about), and what jobs see of the boxes.
+// The boxes of the eight settings in their three groups, built from one table (setting, object
+// names, place; the rule comes from job/SettingRules.h, the default and the label's text from
+// job/Settings.h, where messages find the label too). The panel owns what the boxes do with what
+// is typed, how a box shows that its rule refuses its text (a red frame and a tool tip that says
+// what it takes), loading and saving "set.ini", whether anything differs from what was loaded or
+// saved (what the close prompt asks about), and what jobs see of the boxes.
 //
 // What jobs see is a SettingsView that the panel keeps. A box's text reaches it only at these
 // moments: the settings are loaded; an edit is finished (Enter, or the focus leaves the box)
@@ -14,9 +14,10 @@
 
 #include "Anchors.h"
 
+#include "job/CheckGroups.h"
 #include "job/Settings.h"
-#include "job/WebSettings.h"
 #include "job/SettingsView.h"
+#include "job/WebSettings.h"
 
 #include <QList>
 #include <QObject>
@@ -24,6 +25,7 @@
 
 #include <array>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -50,6 +52,14 @@ public:
     // document starts).
     void AttachFixLinksBox(QCheckBox* box);
 
+    // The switches of the groups of checks, one checkable entry of the 「設定」 menu each (in the
+    // order of CheckGroupDefinitions): loaded, saved and compared with the boxes; what an entry
+    // shows reaches jobs at once (a running job takes it as its next document starts). A value of
+    // the file that is neither 0 nor 1 shows as on, and Checks().Problem() names it until the
+    // entry is chosen or the settings are saved.
+    void AttachCheckGroupActions(const std::array<QAction*, kCheckGroupCount>& actions);
+    const CheckGroups& Checks() const { return checkGroups_; }
+
     // How web links are checked (「外部リンクの設定」): loaded, saved and compared with the boxes;
     // the window hands them to the run controller as a drop starts.
     const WebSettings& Web() const { return web_; }
@@ -58,7 +68,8 @@ public:
     // Every box from the file (defaults for what it lacks), taken as it stands (full-width forms
     // too: only typing turns them into ASCII); not a change.
     void Load(const QString& iniFile);
-    // All eight (the switch and the web settings too) into the file at once, changed or not; what was saved is then no change. Throws
+    // All eight (the switches and the web settings too) into the file at once, changed or not;
+    // what was saved is then no change. Throws
     // when it cannot be written.
     void Save(const QString& iniFile);
     // Whether a box's text differs from what was last loaded or saved: an edit taken back is no
@@ -66,6 +77,9 @@ public:
     bool Changed() const;
     // The settings whose box holds a text their rule refuses, in the order of the tab cycle.
     QList<Setting> Refused() const;
+    // The message of a drop that runs nothing: every box of `refused`, with what it holds and
+    // what it takes.
+    QString RefusedMessage(const QList<Setting>& refused) const;
     // Every box's text as it stands, for the run that starts now.
     void CommitAll();
     // Puts the keyboard focus in the setting's box, its text selected, for the clerk to correct.
@@ -80,6 +94,7 @@ private:
     void CommitIfAccepted(Setting setting);
     void ShowWhetherRefused(Setting setting);
     bool FixLinksShown() const;
+    void ShowCheckGroups();
     QLineEdit* Box(Setting setting) const { return boxes_[std::size_t(setting)]; }
 
     SettingsView view_;
@@ -91,6 +106,9 @@ private:
     bool fixLinksLoadedOrSaved_ = false;
     WebSettings web_;
     WebSettings webLoadedOrSaved_;
+    std::array<QAction*, kCheckGroupCount> checkGroupActions_{};
+    CheckGroups checkGroups_;
+    CheckGroups checkGroupsLoadedOrSaved_;
 };
 
 } // namespace tarvelo::app

@@ -1,6 +1,6 @@
 #include "WindowPlace.h"
 
-#include "SettingsLocation.h"
+#include "files/SettingsLocation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ bool ReachableOn(const QRect& place, const QRect& screen)
 
 QString WindowStateFile::DefaultFile()
 {
-    return QDir::toNativeSeparators(QDir(UserSettingsFolder()).filePath(QStringLiteral("window.ini")));
+    return QDir::toNativeSeparators(QDir(tarvelo::UserSettingsFolder()).filePath(QStringLiteral("window.ini")));
 }
 
 std::optional<WindowPlace> WindowStateFile::Read() const

@@ -99,7 +99,7 @@ Run RunCli(const QString& document, const QByteArray& bytes, bool oneAtATime)
     std::ostringstream err;
     tarvelo::CliEnvironment env;
     env.currentDir = QDir::currentPath();
-    env.executableDir = QDir::currentPath();
+    env.program.executableFolder = QDir::currentPath();
     env.out = &out;
     env.err = &err;
     env.probe = &probe;

@@ -11,6 +11,7 @@
 #include "cli/CliRunner.h"
 
 #include "cli/LogPrinter.h"
+#include "cli/RunSummary.h"
 
 #include "files/IniFile.h"
 #include "files/PathUtils.h"
@@ -18,11 +19,12 @@
 #include "files/WholeFile.h"
 #include "intake/DropIntake.h"
 #include "job/BillJob.h"
+#include "job/CheckGroups.h"
 #include "job/LinkFixSetting.h"
 #include "job/RunLog.h"
 #include "job/SettingsView.h"
-#include "job/WebSettings.h"
 #include "job/ShownText.h"
+#include "job/WebSettings.h"
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
 #include "web/WebProbe.h"
@@ -30,7 +32,6 @@
 #include "TarveloVersion.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -44,7 +45,7 @@ namespace {
 
 constexpr const char* kUsage = "usage: tarvelo-cli [OPTION]... PATH... (tarvelo-cli --help tells more)";
 
-constexpr const char* kHelp = R"(usage: tarvelo-cli [OPTION]... PATH...
+constexpr const char* kHelpHead = R"(usage: tarvelo-cli [OPTION]... PATH...
 
 Formats bill documents ("gian.htm") in place for publishing and checks their links and the
 sheet pages of their budget and settlement workbooks. The PATHs are taken as one drop of those
@@ -59,30 +60,48 @@ Options:
                   through the document's folder); with --check-only, tell what would be fixed.
                   The same as fix=1 under [links] in the settings file
   --json          print each log line as one JSON object (fields: see the README)
-  -q, --quiet     print only the lines of problems (and the summary)
-  --color[=WHEN]  show problems in red: auto (the default: only on a terminal, and not when
-                  NO_COLOR is set to anything or TERM is "dumb"), always, or never;
-                  --color alone is --color=always
+  -q, --quiet     print only the lines of problems and cautions (and the summary)
+  --color[=WHEN]  show problems in red and cautions in yellow: auto (the default: only on a
+                  terminal, and not when NO_COLOR is set to anything or TERM is "dumb"),
+                  always, or never; --color alone is --color=always
   -h, --help      print this help and exit
   --version       print the program's name and version and exit
   --              what follows is a PATH, even when it begins with "-"
 
-Settings come from the --ini FILE, else from the set.ini beside this program, else the
-defaults; the command never writes them. A copy put in by the installer reads the user's
-set.ini instead (%APPDATA%\Tarvelo\set.ini), as its window keeps it there. Its section [web]
+Settings come from the --ini FILE, else from the set.ini the window keeps, else the defaults;
+the command never writes them. The window keeps set.ini beside this program when that folder
+can be written, else (and always for a copy put in by the installer) in the user's settings
+folder (~/.config/tarvelo, %APPDATA%\Tarvelo on Windows), where until it has one the set.ini
+beside this program gives the starting values. Its section [web]
 sets the web links' check: proxy= (empty: no proxy; system: the system's proxy settings;
 http://host:port), proxy_bypass= (hosts that go straight to their server) and check_web=0
-(web links are not checked; each document says how many were left out).
+(web links are not checked; each document says how many were left out). Its section
+[checks] turns a group of checks off with 0 (1, the default, leaves it on), as references=0:
+)";
 
-The run log goes to standard output in UTF-8, one line per log line; at the end a summary
-(documents formatted, not rewritten, links checked, links fixed when links are fixed, problems,
-time) goes to standard error.
+constexpr const char* kHelpTail = R"(
+The run log goes to standard output in UTF-8, one line per log line; a caution is a line that
+begins with "注意：". At the end a summary (documents formatted, not rewritten, links checked,
+links fixed when links are fixed, problems, cautions when there are some, time) goes to
+standard error.
 
 Exit status:
-  0  no problem
+  0  no problem (cautions do not count)
   1  at least one problem (a line shown in red), or an error that ended the run
   2  a usage error, or settings that cannot be used
 )";
+
+// The usage, with one line for each group of checks.
+std::string HelpText()
+{
+    std::string help = kHelpHead;
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-16s%s\n", definition.key, definition.help);
+        help += line;
+    }
+    return help + kHelpTail;
+}
 
 struct UsageError {
     QString message;
@@ -186,8 +205,8 @@ CliOptions ParseArguments(const QStringList& args, const QString& currentDir)
 
 class CliHost : public JobHost {
 public:
-    CliHost(const SettingsValues& settings, bool fixLinks, const WebSettings& web, RunLog& log, WebProbe& probe,
-            bool checkOnly)
+    CliHost(const SettingsValues& settings, bool fixLinks, const CheckGroups& checkGroups,
+            const WebSettings& web, RunLog& log, WebProbe& probe, bool checkOnly)
         : settings_(settings)
         , web_(web)
         , log_(log)
@@ -195,6 +214,7 @@ public:
         , checkOnly_(checkOnly)
     {
         settings_.setFixLinks(fixLinks);
+        settings_.setCheckGroups(checkGroups);
     }
 
     const SettingsView& Settings() const override { return settings_; }
@@ -245,23 +265,6 @@ std::string ErrorText(const QString& message)
     return ShownText(message).toStdString();
 }
 
-// The summary line on standard error, so that standard output stays the log alone.
-// With links fixed it counts the fixes too (checking only, the fixes that could be made).
-std::string Summary(const RunCounts& counts, int linksChecked, bool checkOnly, bool fixLinks, double seconds)
-{
-    char time[32];
-    std::snprintf(time, sizeof time, "%.1f", seconds);
-    std::string fixes;
-    if (fixLinks)
-        fixes = checkOnly ? ", links fixable: " + std::to_string(counts.linksFixable)
-                          : ", links fixed: " + std::to_string(counts.linksFixed);
-    return std::string("tarvelo-cli: ") + (checkOnly ? "documents checked: " : "documents formatted: ")
-        + std::to_string(counts.documentsDone) + ", not rewritten: " + std::to_string(counts.documentsRefused)
-        + ", links checked: " + std::to_string(linksChecked) + fixes
-        + ", problems: " + std::to_string(counts.problems) + ", time: " + time + " s\n";
-}
-
-
 // Why a settings file given with --ini cannot be used, in the user's words.
 QString SettingsFileError(const QString& iniFile, const ReadFailure& failure)
 {
@@ -273,21 +276,6 @@ QString SettingsFileError(const QString& iniFile, const ReadFailure& failure)
     else
         reason = SystemErrorDescription(failure.systemError);
     return QStringLiteral("設定ファイル %1 を読み込めません。%2").arg(FullDisplayPath(iniFile), reason);
-}
-
-// The settings file read without --ini. A copy put in by the installer (which leaves
-// "installed.txt" beside the programs; the window's SettingsLocation looks for the same file)
-// keeps its settings in the user's settings folder; while that holds none yet, the set.ini
-// beside the program gives them, as it does for the window.
-QString DefaultSettingsFile(const CliEnvironment& env)
-{
-    const QDir programFolder(env.executableDir);
-    const QString besideProgram = programFolder.filePath(QStringLiteral("set.ini"));
-    const bool installed = QFileInfo::exists(programFolder.filePath(QStringLiteral("installed.txt")));
-    if (!installed || env.userSettingsDir.isEmpty())
-        return besideProgram;
-    const QString users = QDir(env.userSettingsDir).filePath(QStringLiteral("set.ini"));
-    return QFileInfo::exists(users) ? users : besideProgram;
 }
 
 } // namespace
@@ -306,7 +294,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
         return 2;
     }
     if (options.help) {
-        out << kHelp;
+        out << HelpText();
         out.flush();
         return 0;
     }
@@ -317,8 +305,8 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     }
 
 
-    const QString iniFile
-        = options.iniGiven ? options.iniFile : DefaultSettingsFile(env);
+    // Without --ini, the file the window reads for the same folders: what it saved.
+    const QString iniFile = options.iniGiven ? options.iniFile : ChooseSettingsLocation(env.program).readFile;
     // Read once for the whole run. A missing default file gives the defaults: every key falls
     // back to its own. A file given with --ini must be there and readable: formatting with the
     // defaults instead would rewrite every document wrongly.
@@ -340,6 +328,16 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
             << '\n';
         return 2;
     }
+    // The same for a group of checks: a run with a switch that says neither on nor off could
+    // leave out what the user meant to have checked.
+    const CheckGroups checkGroups = CheckGroups::FromIni(ini);
+    if (const std::optional<QString> problem = checkGroups.Problem()) {
+        err << "tarvelo-cli: "
+            << ErrorText(
+                   QStringLiteral("設定ファイル %1 の [checks]：%2").arg(FullDisplayPath(iniFile), *problem))
+            << '\n';
+        return 2;
+    }
 
     std::unique_ptr<WebProbe> ownProbe;
     WebProbe* probe = env.probe;
@@ -354,7 +352,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     printing.quiet = options.quiet;
     LogPrinter printer(out, printing);
     RunLogStream log([&printer](const LogLine& line) { printer.Print(line); });
-    CliHost host(std::move(settings), fixLinks, web, log, *probe, options.checkOnly);
+    CliHost host(std::move(settings), fixLinks, checkGroups, web, log, *probe, options.checkOnly);
     host.beforeWait = [&] {
         log.Finish();
         printer.Flush();
@@ -383,13 +381,14 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
             << '\n';
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    err << Summary(printer.counts(), host.linksChecked(), options.checkOnly, fixLinks, elapsed.count());
+    // On standard error, so that standard output stays the log alone.
+    err << SummaryLine(printer.counts(), host.linksChecked(), options.checkOnly, fixLinks, elapsed.count());
     err.flush();
     if (printer.outputFailed() && printer.readerGone())
         return kOutputLostStatus;
     if (escaped || writeFailed)
         return 1;
-    return printer.counts().problems > 0 ? 1 : 0;
+    return ExitStatusOfLog(printer.counts());
 }
 
 } // namespace tarvelo

@@ -1,6 +1,8 @@
 #pragma once
 // The headless command, as a function over swappable streams so tests can run it in-process.
 
+#include "files/SettingsLocation.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,11 +13,10 @@ namespace tarvelo {
 class WebProbe;
 
 struct CliEnvironment {
-    QString currentDir;    // relative PATHs are made absolute against this
-    QString executableDir; // where the default "set.ini" lies
-    // The user's settings folder (%APPDATA%\Tarvelo on Windows), where an installed copy keeps
-    // "set.ini"; empty: none.
-    QString userSettingsDir;
+    QString currentDir; // relative PATHs are made absolute against this
+    // Where the settings are read from without --ini: where the window keeps them for the same
+    // folders (files/SettingsLocation.h).
+    ProgramFolders program;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
     bool terminal = false; // standard output is a terminal

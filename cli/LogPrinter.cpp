@@ -43,6 +43,20 @@ template <typename Body> void ForEachPiece(QStringView text, const Body& body)
     }
 }
 
+// Problems in red, cautions in yellow (the terminal's nearest to the window's dark orange).
+const char* TerminalColour(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Info:
+        break;
+    case LogLevel::Caution:
+        return "\x1b[33m";
+    case LogLevel::Problem:
+        return "\x1b[31m";
+    }
+    return nullptr;
+}
+
 void AppendUtf8(std::string& out, QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -77,17 +91,8 @@ void LogPrinter::Flush()
 
 void LogPrinter::Print(const LogLine& line)
 {
-    if (line.error)
-        ++counts_.problems;
-    if (line.facts.kind == LogKind::Done)
-        ++counts_.documentsDone;
-    else if (line.facts.kind == LogKind::Refused)
-        ++counts_.documentsRefused;
-    else if (line.facts.kind == LogKind::LinkFixed)
-        ++counts_.linksFixed;
-    else if (line.facts.kind == LogKind::LinkFixable)
-        ++counts_.linksFixable;
-    if (options_.quiet && !line.error)
+    counts_.Count(line);
+    if (options_.quiet && line.level == LogLevel::Info)
         return;
 
     const size_t units = Units(line);
@@ -197,21 +202,24 @@ void LogPrinter::PrintBatch(const Batch& batch)
     for (const LogLine& line : batch.lines) {
         const LogFacts& facts = line.facts;
         if (!options_.json) {
-            const bool red = line.error && options_.colour;
-            if (red)
-                text_ += "\x1b[31m";
+            const char* colour = options_.colour ? TerminalColour(line.level) : nullptr;
+            if (colour)
+                text_ += colour;
             AppendShown(line.text);
-            if (red)
+            if (colour)
                 text_ += "\x1b[0m";
             text_ += '\n';
             Emit(false);
             continue;
         }
-        // "text" and "error" always, then what the line is about where it applies. The texts are
-        // the true ones, escaped: "document" and "link" name the real file.
+        // "text", "error" and "level" always, then what the line is about where it applies. The
+        // texts are the true ones, escaped: "document" and "link" name the real file.
         text_ += "{\"text\": ";
         AppendJsonField(line.text);
-        text_ += line.error ? ", \"error\": true" : ", \"error\": false";
+        text_ += line.problem() ? ", \"error\": true" : ", \"error\": false";
+        text_ += ", \"level\": \"";
+        text_ += LogLevelName(line.level);
+        text_ += '"';
         text_ += ", \"kind\": \"";
         text_ += LogKindName(facts.kind);
         text_ += '"';

@@ -14,6 +14,7 @@
 
 #include "job/LogFacts.h"
 #include "job/RunLog.h"
+#include "job/RunTotals.h"
 
 #include <QStringView>
 #include <atomic>
@@ -29,16 +30,7 @@ namespace tarvelo {
 struct PrinterOptions {
     bool json = false;
     bool colour = false;
-    bool quiet = false; // only the lines of problems
-};
-
-// What a run did, counted from its log.
-struct RunCounts {
-    int documentsDone = 0;
-    int documentsRefused = 0;
-    int problems = 0;
-    int linksFixed = 0;   // links fixed in the rewrite
-    int linksFixable = 0; // fixes told of but not made (checking only)
+    bool quiet = false; // only the lines of problems and cautions
 };
 
 class LogPrinter {
@@ -50,14 +42,14 @@ public:
     LogPrinter(const LogPrinter&) = delete;
     LogPrinter& operator=(const LogPrinter&) = delete;
 
-    // Counts a final line and hands it over to be printed (with --quiet only a problem is). A
-    // line of a megabyte or more is printed before this returns.
+    // Counts a final line and hands it over to be printed (with --quiet only a problem or a
+    // caution is). A line of a megabyte or more is printed before this returns.
     void Print(const LogLine& line);
     // Waits until every line handed over is written and flushed.
     void Flush();
 
     // Counted as the lines are handed over.
-    const RunCounts& counts() const { return counts_; }
+    const RunTotals& counts() const { return counts_; }
     // Whether a write failed: then the run is to end after the document in hand.
     bool outputFailed() const { return failed_.load(std::memory_order_acquire); }
     // After Flush: whether the failure was a reader that went away (a closed pipe), else the
@@ -84,7 +76,7 @@ private:
 
     std::ostream& out_;
     const PrinterOptions options_;
-    RunCounts counts_;
+    RunTotals counts_;
     std::atomic<bool> failed_ = false;
     bool readerGone_ = false;
     int writeError_ = 0;

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -61,25 +60,12 @@ QString CurrentDir()
     return QDir::currentPath();
 }
 
-// The folder the window keeps an installed copy's settings in (app/SettingsLocation.cpp).
-QString UserSettingsDir()
-{
-#ifdef _WIN32
-    const QString appData = qEnvironmentVariable("APPDATA");
-    return appData.isEmpty() ? QString() : QDir(appData).filePath(QStringLiteral("Tarvelo"));
-#else
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("tarvelo"));
-#endif
-}
-
 int Run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     tarvelo::CliEnvironment env;
     env.currentDir = CurrentDir();
-    env.executableDir = QCoreApplication::applicationDirPath();
-    env.userSettingsDir = UserSettingsDir();
+    env.program = tarvelo::ProgramFolders::OfThisProgram();
     env.out = &std::cout;
     env.err = &std::cerr;
     env.terminal = StdoutIsTerminal();

@@ -24,6 +24,7 @@
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
 #include "intake/FolderListing.h"
+#include "job/BillDocumentName.h"
 #include "job/BillJob.h"
 #include "job/FormatBillDocument.h"
 #include "job/Messages.h"
@@ -40,9 +41,6 @@
 namespace tarvelo {
 
 namespace {
-
-// The only name a walk formats.
-const QString kBillDocumentName = QStringLiteral("gian.htm");
 
 // What one drop's walks share.
 struct WalkState {
@@ -98,7 +96,7 @@ bool LinkStaysInDrop(const QString& path, const WalkState& state)
 // A document met in the walk that is a link out of the drop: not handled at all.
 bool IsDocumentLinkLeavingDrop(const FolderEntry& entry, const QString& path, const WalkState& state)
 {
-    return entry.isLink && entry.name == kBillDocumentName && !LinkStaysInDrop(path, state);
+    return entry.isLink && IsBillDocumentName(entry.name) && !LinkStaysInDrop(path, state);
 }
 
 void LogDocumentLinkLeavingDrop(JobHost& host, const QString& path)
@@ -181,7 +179,7 @@ bool CountInFolder(const QString& dirName, WalkState& state, const std::atomic<b
             return false;
         const QString path = JoinPath(dirName, entry.name);
         if (!entry.isFolder) {
-            if (entry.name == kBillDocumentName && !IsDocumentLinkLeavingDrop(entry, path, state))
+            if (IsBillDocumentName(entry.name) && !IsDocumentLinkLeavingDrop(entry, path, state))
                 ++count;
         } else if (!entry.isLink || LinkStaysInDrop(path, state)) {
             if (!CountInFolder(path, state, cancel, count))
@@ -204,7 +202,7 @@ int CountDropDocuments(const QStringList& paths, const std::atomic<bool>& cancel
         if (DirectoryExists(path)) {
             if (!CountInFolder(path, state, cancel, count))
                 return -1;
-        } else if (lone || FileNamePart(path) == kBillDocumentName) {
+        } else if (lone || IsBillDocumentName(path)) {
             ++count;
         }
     }

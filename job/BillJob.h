@@ -61,12 +61,9 @@ struct BillJob {
     BillDocument document;
     LinkCaches caches;
 
-    // A line of this job in the host's log, with what it is about; the document is filled in.
-    void Log(const LogText& text, LogFacts facts)
-    {
-        facts.document = document.path;
-        host.Log().Add(text, facts);
-    }
+    // A line of this job in the host's log, with what it is about; the document (and whether the
+    // job only checks) is filled in.
+    void Log(const LogText& text, LogFacts facts) { host.Log().Add(text, Filled(std::move(facts))); }
     void Log(const LogText& text, LogKind kind)
     {
         LogFacts facts;
@@ -76,14 +73,18 @@ struct BillJob {
     // The same for a problem, shown in red.
     void LogProblem(const LogText& text, LogFacts facts)
     {
-        facts.document = document.path;
-        host.Log().AddError(text, facts);
+        host.Log().AddError(text, Filled(std::move(facts)));
     }
     void LogProblem(const LogText& text, LogKind kind)
     {
         LogFacts facts;
         facts.kind = kind;
         LogProblem(text, facts);
+    }
+    // The same for a caution: the finding after 「注意：」.
+    void LogCaution(const LogText& finding, LogFacts facts)
+    {
+        host.Log().AddCaution(finding, Filled(std::move(facts)));
     }
     // A problem that keeps the document from being rewritten: the first one of the document is the
     // line that says it was refused, later ones are errors of their own.
@@ -92,6 +93,14 @@ struct BillJob {
         facts.kind = document.faulty ? LogKind::Error : LogKind::Refused;
         document.faulty = true;
         LogProblem(text, facts);
+    }
+
+private:
+    LogFacts Filled(LogFacts facts) const
+    {
+        facts.document = document.path;
+        facts.checkOnly = document.checkOnly;
+        return facts;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "files/AtomicFileLeftovers.h"
 #include "files/PathUtils.h"
 #include "files/SystemErrors.h"
+#include "job/BillDocumentName.h"
 #include "job/BillJob.h"
 #include "job/HtmlSniff.h"
 #include "job/Messages.h"
@@ -55,7 +56,7 @@ void CheckWorkbook(BillJob& job, Setting folderSetting)
 
 void FormatBillDocument(JobHost& host, const QString& fileName, bool anyName, ReadLoopChoice readLoop)
 {
-    if (!anyName && FileNamePart(fileName) != QStringLiteral("gian.htm"))
+    if (!anyName && !IsBillDocumentName(fileName))
         return;
 
     if (host.StopRequested())

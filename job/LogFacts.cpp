@@ -80,4 +80,17 @@ const char* BrokenReasonName(BrokenReason reason)
     return "unknown";
 }
 
+const char* LogLevelName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Info:
+        break;
+    case LogLevel::Caution:
+        return "caution";
+    case LogLevel::Problem:
+        return "problem";
+    }
+    return "info";
+}
+
 } // namespace tarvelo

@@ -29,6 +29,15 @@ enum class LogKind {
     WebUnreachable, // a drop's web probes reached no server at all (count: the hosts asked)
 };
 
+// How much a line asks of the clerk. A problem (shown in red, JSON "error": true) makes the
+// command's exit status 1; a caution (its text starts with 「注意：」, shown in a colour of its own)
+// is worth a look but leaves the exit status as it is; every other line is information.
+enum class LogLevel {
+    Info,
+    Caution,
+    Problem,
+};
+
 // Why a link is broken.
 enum class BrokenReason {
     None,         // not a broken link
@@ -57,10 +66,15 @@ struct LogFacts {
     QString location;    // for a 3xx answer: where the link moved, resolved, any password masked
     int count = 0;       // for WebSkipped and WebUnreachable
     QString fixedLink{}; // for a fixed or fixable link: the link as the fix writes it, masked alike
+    // The line belongs to the job of a document that is only checked, never rewritten: its start,
+    // done and refused lines count as a check's (RunTotals). Not shown to any reader.
+    bool checkOnly = false;
 };
 
 // Names for machine readers: "start", "full_width_space", "name_not_found", ...
 const char* LogKindName(LogKind kind);
 const char* BrokenReasonName(BrokenReason reason);
+// "info", "caution", "problem".
+const char* LogLevelName(LogLevel level);
 
 } // namespace tarvelo

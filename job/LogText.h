@@ -19,6 +19,9 @@ public:
     // that each piece holds whole characters.
     LogText(QString first, QString second);
 
+    // prefix followed by this text, the second piece still shared.
+    LogText WithPrefix(const QString& prefix) const { return LogText(prefix + first_, second_); }
+
     // The whole text.
     QString toString() const;
     qsizetype size() const { return first_.size() + second_.size(); }

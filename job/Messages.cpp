@@ -98,29 +98,6 @@ QString LinkLeavesDrop(const QString& fileName)
         .arg(FullDisplayPath(fileName));
 }
 
-QString SettingBoxName(Setting setting)
-{
-    switch (setting) {
-    case Setting::RuleWidth:
-        return QStringLiteral("幅");
-    case Setting::RuleLength:
-        return QStringLiteral("長さ");
-    case Setting::RuleThickness:
-        return QStringLiteral("太さ");
-    case Setting::RuleColor:
-        return QStringLiteral("色");
-    case Setting::RuleSearch:
-        return QStringLiteral("検索文字列");
-    case Setting::CellSpacing:
-        return QStringLiteral("セル幅");
-    case Setting::BudgetFolder:
-        return QStringLiteral("予算書フォルダ名");
-    case Setting::SettlementFolder:
-        break;
-    }
-    return QStringLiteral("決算書フォルダ名");
-}
-
 QString NoWorkbookLinked(const QString& fileName, const QString& budgetFolder,
                          const QString& settlementFolder)
 {
@@ -135,13 +112,13 @@ QString WorkbookOutsideFolders(const QString& page, const QString& firstSheet, c
     return QStringLiteral("リンク先 %1 はワークブックのページです（シート %2 があります）が、フォルダ %3 は"
                           "「%4」（%5）でも「%6」（%7）でもないため、そのシートは確認していません。"
                           "「%4」と「%6」の設定を確かめてください。")
-        .arg(page, firstSheet, folderName, SettingBoxName(Setting::BudgetFolder), budgetFolder,
-             SettingBoxName(Setting::SettlementFolder), settlementFolder);
+        .arg(page, firstSheet, folderName, SettingLabel(Setting::BudgetFolder), budgetFolder,
+             SettingLabel(Setting::SettlementFolder), settlementFolder);
 }
 
 QString SettingRefused(Setting setting, const QString& text)
 {
-    const QString head = QStringLiteral("「%1」の値 '%2' は使えません").arg(SettingBoxName(setting), text);
+    const QString head = QStringLiteral("「%1」の値 '%2' は使えません").arg(SettingLabel(setting), text);
     if (const std::optional<SettingRange> range = RangeOfSetting(setting))
         return head + QStringLiteral("（%1～%2 の整数）").arg(range->minimum).arg(range->maximum);
     if (setting == Setting::RuleColor)
@@ -185,6 +162,11 @@ QString NothingReached(int hosts, bool proxy)
                "ネットワークの接続と、プロキシを通す必要がある場合は「外部リンクの設定」を確かめてください。"
                "各リンクの「リンク切れ」は、リンク先が壊れているとは限りません。")
         .arg(hosts);
+}
+
+LogText Caution(const LogText& finding)
+{
+    return finding.WithPrefix(QString::fromUtf16(kCautionMarker));
 }
 
 QString ProblemDetail(const LogFacts& facts)

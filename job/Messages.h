@@ -47,8 +47,6 @@ QString LinkLeavesDrop(const QString& fileName);
 // A file given alone whose first bytes are no HTML: "... は HTML 文書ではないため、処理しませんでした。"
 QString NotHtmlDocument(const QString& fileName);
 
-// The name of a setting's box as the window shows it: "幅", "セル幅", ...
-QString SettingBoxName(Setting setting);
 // A value that the setting's rule refuses, naming the box and what it takes:
 // "「幅」の値 'abc' は使えません（1～9999 の整数）", "「色」の値 '…' は使えません（#RRGGBB か色の名前）".
 QString SettingRefused(Setting setting, const QString& text);
@@ -66,9 +64,14 @@ QString WorkbookCheckDone(bool budget);
 QString FormNumber(int number); // "様式12"
 inline constexpr char16_t kFormMarker[] = u"様式";
 
+// A caution: the finding after 「注意：」, the mark by which a reader of the text tells a caution
+// (RunLog::AddCaution adds it).
+LogText Caution(const LogText& finding);
+inline constexpr char16_t kCautionMarker[] = u"注意：";
+
 // Why a link is broken, in words for the window's tool tip ("HTTP 404 が返されました").
 QString BrokenReasonText(BrokenReason reason, int httpStatus);
-// What the window's tool tip tells of a problem line: why its link is broken, or else the link as
+// What the window's tool tip tells of a problem or caution line: why its link is broken, or else the link as
 // written when the line's text does not show it (a malformed link: "リンク：100%.htm").
 QString ProblemDetail(const LogFacts& facts);
 

@@ -8,7 +8,7 @@ void RunLogModel::Add(const LogText& s)
 {
     // One line whatever the text holds: a CR LF pair in a folder name or a decoded link must not
     // end the line and start one that reads like another document's.
-    lines_.append(Line{s, false, {}});
+    lines_.append(Line{s, LogLevel::Info, {}});
     if (listener_.linesAdded)
         listener_.linesAdded(lineCount() - 1, 1);
 }
@@ -20,11 +20,18 @@ void RunLogModel::Clear()
         listener_.cleared();
 }
 
-void RunLogModel::MarkLastLineAsError()
+void RunLog::AddCaution(const LogText& finding, const LogFacts& facts)
+{
+    Add(messages::Caution(finding));
+    DescribeLastLine(facts);
+    MarkLastLine(LogLevel::Caution);
+}
+
+void RunLogModel::MarkLastLine(LogLevel level)
 {
     if (lines_.isEmpty())
         return;
-    lines_.last().error = true;
+    lines_.last().level = level;
     if (listener_.lineMarked)
         listener_.lineMarked(lineCount() - 1);
 }
@@ -50,11 +57,11 @@ void RunLogStream::Add(const LogText& s)
     lastHandedOn_ = false;
 }
 
-void RunLogStream::MarkLastLineAsError()
+void RunLogStream::MarkLastLine(LogLevel level)
 {
     if (lastHandedOn_)
         return;
-    last_.error = true;
+    last_.level = level;
     Finish();
 }
 

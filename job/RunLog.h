@@ -1,6 +1,8 @@
 #pragma once
-// The run log: one line per event, problems marked red. The window's pane holds a RunLogModel,
-// which a view listens to; the headless command streams its lines through a RunLogStream.
+// The run log: one line per event, each with its level (LogFacts.h): problems are marked red,
+// cautions marked as such, every other line is information. The window's pane holds a
+// RunLogModel, which a view listens to; the headless command streams its lines through a
+// RunLogStream.
 //
 // A line is the text as it was given, whatever a name or link in it holds (a CR LF pair, a lone
 // CR or LF, any control character): it stays one line, and readers that show it to people show
@@ -18,10 +20,11 @@ namespace tarvelo {
 class RunLog {
 public:
     virtual ~RunLog() = default;
-    // Adds s as the new last line, whatever it holds. Never fails.
+    // Adds s as the new last line, whatever it holds, as information. Never fails.
     virtual void Add(const LogText& s) = 0;
-    // Marks the last line (and its line break) as an error.
-    virtual void MarkLastLineAsError() = 0;
+    // Gives the last line (and its line break) a level of its own: a problem or a caution.
+    virtual void MarkLastLine(LogLevel level) = 0;
+    void MarkLastLineAsError() { MarkLastLine(LogLevel::Problem); }
 
     // Records what the last line is about (its kind, document, link, ...). A log that shows only
     // text may ignore it.
@@ -46,12 +49,16 @@ public:
         DescribeLastLine(facts);
         MarkLastLineAsError();
     }
+    // A caution: the finding after 「注意：」 (messages::Caution), described and marked as one.
+    void AddCaution(const LogText& finding, const LogFacts& facts);
 };
 
 struct LogLine {
     LogText text; // the whole of it: text.toString()
-    bool error = false;
+    LogLevel level = LogLevel::Info;
     LogFacts facts;
+
+    bool problem() const { return level == LogLevel::Problem; }
 };
 
 class RunLogModel : public RunLog {
@@ -59,7 +66,7 @@ public:
     using Line = LogLine;
 
     // Told of every change, so that a view can follow: lines [first, first + count) were added,
-    // or line index was marked.
+    // or line index was marked (given a level).
     struct Listener {
         std::function<void(int first, int count)> linesAdded;
         std::function<void(int index)> lineMarked;
@@ -67,11 +74,11 @@ public:
     };
 
     RunLogModel() = default;
-    explicit RunLogModel(const LogText& initialLine) { lines_.append(Line{initialLine, false, {}}); }
+    explicit RunLogModel(const LogText& initialLine) { lines_.append(Line{initialLine, LogLevel::Info, {}}); }
 
     void Add(const LogText& s) override;
     using RunLog::Add;
-    void MarkLastLineAsError() override;
+    void MarkLastLine(LogLevel level) override;
     void DescribeLastLine(const LogFacts& facts) override;
 
     // Removes every line (the window's "clear the log"); never called while a job runs.
@@ -80,6 +87,7 @@ public:
     const QList<Line>& lines() const { return lines_; }
     // Why a broken-link line is broken, in words for the user ("HTTP 404 が返されました", ...), from
     // the same reason the command reports; for a malformed link the link as written; else empty.
+    // What the window's tool tip on a problem or caution line says.
     QString reason(int index) const;
     int lineCount() const { return int(lines_.size()); }
     void setListener(Listener listener) { listener_ = std::move(listener); }
@@ -98,7 +106,7 @@ public:
 
     void Add(const LogText& s) override;
     using RunLog::Add;
-    void MarkLastLineAsError() override;
+    void MarkLastLine(LogLevel level) override;
     void DescribeLastLine(const LogFacts& facts) override;
     // Hands on the last line, if it is not yet.
     void Finish();

@@ -7,14 +7,14 @@ namespace tarvelo {
 const std::array<SettingDefinition, SettingCount>& SettingDefinitions()
 {
     static const std::array<SettingDefinition, SettingCount> table{{
-        {Setting::RuleWidth, "line", "width", u"1748"},
-        {Setting::RuleLength, "line", "length", u"525"},
-        {Setting::RuleThickness, "line", "size", u"1"},
-        {Setting::RuleColor, "line", "color", u"#A0A0A0"},
-        {Setting::RuleSearch, "line", "search", u"<hr"},
-        {Setting::CellSpacing, "space", "spacing", u"5"},
-        {Setting::BudgetFolder, "dir", "yosan", u"yosan"},
-        {Setting::SettlementFolder, "dir", "kessan", u"kessan"},
+        {Setting::RuleWidth, "line", "width", u"1748", u"幅"},
+        {Setting::RuleLength, "line", "length", u"525", u"長さ"},
+        {Setting::RuleThickness, "line", "size", u"1", u"太さ"},
+        {Setting::RuleColor, "line", "color", u"#A0A0A0", u"色"},
+        {Setting::RuleSearch, "line", "search", u"<hr", u"検索文字列"},
+        {Setting::CellSpacing, "space", "spacing", u"5", u"セル幅"},
+        {Setting::BudgetFolder, "dir", "yosan", u"yosan", u"予算書フォルダ名"},
+        {Setting::SettlementFolder, "dir", "kessan", u"kessan", u"決算書フォルダ名"},
     }};
     return table;
 }
@@ -22,6 +22,11 @@ const std::array<SettingDefinition, SettingCount>& SettingDefinitions()
 QString DefaultSettingText(Setting setting)
 {
     return QString::fromUtf16(SettingDefinitions()[std::size_t(setting)].defaultValue);
+}
+
+QString SettingLabel(Setting setting)
+{
+    return QString::fromUtf16(SettingDefinitions()[std::size_t(setting)].label);
 }
 
 SettingsValues SettingsValues::Defaults()

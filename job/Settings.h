@@ -26,6 +26,8 @@ struct SettingDefinition {
     const char* section;
     const char* key;
     const char16_t* defaultValue; // used when the settings file lacks the key
+    // The label of the setting's box in the window, by which every message names the setting.
+    const char16_t* label;
 };
 
 // In the order in which the settings are loaded and saved.
@@ -33,6 +35,8 @@ const std::array<SettingDefinition, SettingCount>& SettingDefinitions();
 
 // The value a setting has when the settings file lacks it.
 QString DefaultSettingText(Setting setting);
+// The label of the setting's box: "幅", "セル幅", "予算書フォルダ名", ...
+QString SettingLabel(Setting setting);
 
 // Fixed values, as the headless command and the tests hold them.
 class SettingsValues {

@@ -35,4 +35,13 @@ void SettingsView::setAll(const SettingsValues& values)
     generation_.fetch_add(1, std::memory_order_release);
 }
 
+void SettingsView::setCheckGroups(const CheckGroups& groups)
+{
+    unsigned off = 0;
+    for (const CheckGroupDefinition& definition : CheckGroupDefinitions())
+        if (!groups.on(definition.group))
+            off |= 1u << unsigned(definition.group);
+    checkGroupsOff_.store(off, std::memory_order_release);
+}
+
 } // namespace tarvelo

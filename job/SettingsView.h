@@ -2,6 +2,7 @@
 // The settings as a job reads them while it runs: the window (or the command) sets the values,
 // a job on another thread reads each one at the moment it needs it.
 
+#include "job/CheckGroups.h"
 #include "job/Settings.h"
 
 #include <QString>
@@ -46,6 +47,15 @@ public:
     bool FixLinks() const { return fixLinks_.load(std::memory_order_acquire); }
     void setFixLinks(bool on) { fixLinks_.store(on, std::memory_order_release); }
 
+    // Whether a group of checks (CheckGroups.h) is on: switches beside the texts, which setAll
+    // leaves as they are. A check asks as its document starts, so that a document is checked
+    // throughout or not at all.
+    bool CheckGroupOn(CheckGroup group) const
+    {
+        return (checkGroupsOff_.load(std::memory_order_acquire) & (1u << unsigned(group))) == 0;
+    }
+    void setCheckGroups(const CheckGroups& groups);
+
 protected:
     // For a view that watches what a job reads, and when (a test's): every read reaches ReadNow.
     SettingsView(const SettingsValues& values, bool watchEveryRead)
@@ -60,6 +70,7 @@ private:
     SettingsValues values_;
     std::atomic<quint64> generation_{1};
     std::atomic<bool> fixLinks_{false};
+    std::atomic<unsigned> checkGroupsOff_{0}; // bit 1 << CheckGroup: the group is off
     const bool watchEveryRead_ = false;
 };
 

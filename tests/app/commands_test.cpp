@@ -11,6 +11,8 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include "job/CheckGroups.h"
+
 #include "TarveloVersion.h"
 
 #include <QAction>
@@ -105,6 +107,9 @@ TEST_F(CommandsTest, MenuBarHoldsTheCommandsWithTheirKeys)
         {"settingsMenu", "checkOnlyAction", "チェックのみ（書き換えない）(&C)", {}},
         {"settingsMenu", "fixLinksAction", "リンクを修正する(&L)", {}},
         {"settingsMenu", "webSettingsAction", "外部リンクの設定(&W)…", {}},
+        {"settingsMenu", "checkGroupAction_references", "リンク・参照のチェック(&R)", {}},
+        {"settingsMenu", "checkGroupAction_privacy", "公開してはならない情報のチェック(&P)", {}},
+        {"settingsMenu", "checkGroupAction_accessibility", "アクセシビリティのチェック(&A)", {}},
         {"helpMenu", "aboutAction", "バージョン情報(&A)…", {}},
     };
     for (const Entry& entry : entries) {
@@ -167,6 +172,76 @@ TEST_F(CommandsTest, WebSettingsFromTheDialogReachTheNextRunAndTheClosePrompt)
 
     choose(false, DialogResult::Ok);
     EXPECT_FALSE(form.Settings().Changed()); // back to what was loaded
+}
+
+// The switches of the groups of checks: loaded from [checks] into the settings menu and into what
+// jobs see (every group on without the section), a change asks on close (a change taken back does
+// not) and is written with the others; a value that is neither 0 nor 1 runs nothing until the
+// clerk chooses the switch again.
+TEST_F(CommandsTest, CheckGroupSwitchesAreLoadedAskedAboutAndSaved)
+{
+    EXPECT_TRUE(Action("checkGroupAction_references")->isChecked()); // no set.ini: all on
+    EXPECT_TRUE(Action("checkGroupAction_privacy")->isCheckable());
+
+    TempDir folder;
+    folder.write(QStringLiteral("set.ini"), "[line]\r\nwidth=900\r\n[checks]\r\nprivacy=0\r\n");
+    MainWindow window(folder.path());
+    const auto entry = [&window](const char* key) {
+        return Find<QAction>(window, QStringLiteral("checkGroupAction_") + QLatin1String(key));
+    };
+    const SettingsView& view = window.Settings().View();
+    EXPECT_TRUE(entry("references")->isChecked());
+    EXPECT_FALSE(entry("privacy")->isChecked());
+    EXPECT_FALSE(view.CheckGroupOn(CheckGroup::Privacy));
+    EXPECT_TRUE(view.CheckGroupOn(CheckGroup::Accessibility));
+
+    entry("privacy")->trigger();
+    EXPECT_TRUE(view.CheckGroupOn(CheckGroup::Privacy)); // reaches jobs at once
+    EXPECT_TRUE(window.Settings().Changed());
+    entry("privacy")->trigger();
+    EXPECT_FALSE(window.Settings().Changed());
+
+    entry("accessibility")->trigger();
+    EXPECT_FALSE(view.CheckGroupOn(CheckGroup::Accessibility));
+    dialogs.Queue(DialogResult::Yes);
+    window.show();
+    EXPECT_TRUE(window.close());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("設定を保存しますか？"));
+    const QByteArray saved = folder.read(QStringLiteral("set.ini"));
+    EXPECT_TRUE(saved.contains("[checks]\r\nprivacy=0\r\nreferences=1\r\naccessibility=0\r\n"))
+        << saved.data();
+    EXPECT_TRUE(saved.startsWith("[line]\r\nwidth=900\r\n"));
+}
+
+TEST_F(CommandsTest, ACheckGroupValueThatCannotBeUsedRunsNothingUntilChosenAgain)
+{
+    TempDir folder;
+    folder.write(QStringLiteral("set.ini"), "[checks]\r\nreferences=2\r\n");
+    MainWindow window(folder.path());
+    QAction* references = Find<QAction>(window, "checkGroupAction_references");
+    EXPECT_TRUE(references->isChecked()); // shown as on, the default
+    const QString doc = docs.write(QStringLiteral("gian.htm"), Document());
+    const QStringList before = LogTexts(window);
+
+    dialogs.Queue(DialogResult::Ok);
+    window.ReceiveDropFiles({doc});
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(
+        dialogs.shown[0].text,
+        QStringLiteral("「リンク・参照のチェック」の設定 references の値 '2' は使えません（チェックする：1、"
+                       "チェックしない：0）。「設定」メニューでチェックを選び直してください."));
+    EXPECT_FALSE(window.JobRunning());
+    EXPECT_EQ(LogTexts(window), before);
+    EXPECT_EQ(docs.read(QStringLiteral("gian.htm")), Document());
+
+    references->trigger();
+    references->trigger();                    // chosen again: on
+    EXPECT_TRUE(window.Settings().Changed()); // the file still holds the value it cannot use
+    window.ReceiveDropFiles({doc});
+    ASSERT_TRUE(WaitForRunEnd(window));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(LogTexts(window).contains(docs.path(QStringLiteral("gian.htm")) + kDone));
 }
 
 // With the switch on, a dropped document's link in other letter case is written as the name on

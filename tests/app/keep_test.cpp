@@ -1,11 +1,10 @@
-// What the window keeps: the log (saved as text or HTML, cleared), the settings file where the
-// user can write it, its size limits, and Qt's own Japanese texts.
+// What the window keeps: the log (saved as text or HTML, cleared), its size limits, and Qt's own
+// Japanese texts.
 
 #include "LogExport.h"
 #include "LogView.h"
 #include "MainWindow.h"
 #include "QtTranslations.h"
-#include "SettingsLocation.h"
 #include "WindowTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
@@ -67,7 +66,7 @@ TEST_F(LogKeeping, TheMenuIsJapaneseAndKeepingWaitsForTheRunToEnd)
     EXPECT_EQ(texts,
               (QStringList{QStringLiteral("コピー(&C)"), QStringLiteral("すべて選択(&A)"),
                            QStringLiteral("次の問題へ(&N)\tF8"), QStringLiteral("前の問題へ(&P)\tShift+F8"),
-                           QStringLiteral("問題の行だけを表示(&E)"), QStringLiteral("ログを保存(&S)…"),
+                           QStringLiteral("問題と注意だけを表示(&E)"), QStringLiteral("ログを保存(&S)…"),
                            QStringLiteral("ログを消去(&L)")}));
     EXPECT_FALSE(Action(*menu, "copyAction")->isEnabled()); // nothing selected
     Action(*menu, "selectAllAction")->trigger();
@@ -132,47 +131,6 @@ TEST_F(LogKeeping, ClearingLeavesThePromptLine)
     form.Log().Add(QStringLiteral("次"));
     EXPECT_EQ(Find<app::LogView>(form, "logView")->toPlainText(),
               MainWindow::kLogPrompt + QStringLiteral("\n次\n"));
-}
-
-TEST(SettingsLocationChoice, BesideTheExecutableWhenWritableElseTheUsersFolder)
-{
-    TempDir dir;
-    const QString exe = dir.mkdir(QStringLiteral("program"));
-    const QString installed = dir.mkdir(QStringLiteral("installed")); // writable, but the installer's
-    dir.write(QStringLiteral("installed/installed.txt"), "");
-    dir.write(QStringLiteral("blocked"), ""); // a "folder" that is a file: nothing can be made in it
-    const QString locked = dir.path(QStringLiteral("blocked"));
-    const QString user = dir.path(QStringLiteral("config/tarvelo"));
-    const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
-
-    struct Row {
-        const char* name;
-        QString exeFolder;
-        bool userFileExists;
-        QString file;
-        QString readFile;
-    };
-    const Row rows[] = {
-        {"writable program folder", exe, false, native(exe + "/set.ini"), native(exe + "/set.ini")},
-        {"protected program folder", locked, false, native(user + "/set.ini"), native(user + "/set.ini")},
-        {"installed copy", installed, false, native(user + "/set.ini"), native(user + "/set.ini")},
-        {"protected, the user's file there", locked, true, native(user + "/set.ini"),
-         native(user + "/set.ini")},
-        {"installed, the user's file there", installed, true, native(user + "/set.ini"),
-         native(user + "/set.ini")},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.userFileExists)
-            dir.write(QStringLiteral("config/tarvelo/set.ini"), "[dir]\r\n");
-        const app::SettingsLocation where = app::ChooseSettingsLocation(row.exeFolder, user);
-        EXPECT_EQ(where.file, row.file);
-        EXPECT_EQ(where.readFile, row.readFile);
-    }
-    EXPECT_TRUE(app::FolderIsWritable(exe));
-    EXPECT_FALSE(app::FolderIsWritable(locked));
-    EXPECT_EQ(TempDir::Entries(exe), QStringList()); // the try leaves nothing behind
-    EXPECT_TRUE(app::UserSettingsFolder().endsWith(QStringLiteral("tarvelo"), Qt::CaseInsensitive));
 }
 
 TEST(WindowLimits, EverythingShowsAtTheSmallestSizeAndTheNoteFitsAtTheDesignedOne)

@@ -207,7 +207,7 @@ TEST_F(LogReading, ProblemsOnlyShowsTheRedLinesAsTheyComeAndThenEverythingAtTheS
 
     std::unique_ptr<QMenu> menu(view->CreateContextMenu());
     QAction* problemsOnly = MenuAction(*menu, "problemsOnlyAction");
-    EXPECT_EQ(problemsOnly->text(), QStringLiteral("問題の行だけを表示(&E)"));
+    EXPECT_EQ(problemsOnly->text(), QStringLiteral("問題と注意だけを表示(&E)"));
     EXPECT_TRUE(problemsOnly->isCheckable());
     EXPECT_FALSE(problemsOnly->isChecked());
     problemsOnly->trigger();
@@ -247,6 +247,44 @@ TEST_F(LogReading, ProblemsOnlyShowsTheRedLinesAsTheyComeAndThenEverythingAtTheS
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     view->ShowProblemsOnly(true);
     EXPECT_TRUE(view->AtBottom());
+}
+
+// A caution is read as a problem is: F8 goes to it, the view of the problems and cautions shows
+// it, its tool tip tells its reason, and the copied log carries the reason under it, the line in
+// its own colour.
+TEST_F(LogReading, CautionsAreGoneToShownAndCopiedAsProblemsAre)
+{
+    ASSERT_TRUE(ShowActive(window));
+    AddLines(10, {3});
+    const int caution = model.lineCount();
+    model.AddCaution(QStringLiteral("画像が見つかりません：zu.png"), Broken(QStringLiteral("zu.png")));
+    AddLines(10, {15});
+    ASSERT_EQ(model.lines()[caution].text, QStringLiteral("注意：画像が見つかりません：zu.png"));
+
+    view->setFocus();
+    QList<int> visited;
+    for (int i = 0; i < 3; ++i) {
+        PressKey(*view, Qt::Key_F8);
+        visited.append(SelectedLine());
+    }
+    EXPECT_EQ(visited, (QList<int>{3, caution, 15}));
+    EXPECT_EQ(view->ToolTipForLine(caution), QStringLiteral("ファイルが見つかりません"));
+    EXPECT_EQ(view->ToolTipForLine(caution + 1), QString());
+
+    view->ShowProblemsOnly(true);
+    QList<int> shown;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        if (block.isVisible() && block.blockNumber() < model.lineCount())
+            shown.append(block.blockNumber());
+    EXPECT_EQ(shown, (QList<int>{3, caution, 15}));
+    view->ShowProblemsOnly(false);
+
+    const QList<app::LogPiece> pieces = app::LogPieces(model, {}, caution, caution + 1);
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_EQ(pieces[1].text, QStringLiteral("　　└ 理由：ファイルが見つかりません"));
+    EXPECT_TRUE(app::PiecesAsHtml(pieces).contains(
+        QStringLiteral("<span style=\"color:#b35900\">注意：画像が見つかりません：zu.png</span>\r\n"
+                       "<span style=\"color:#606060\">")));
 }
 
 TEST_F(LogReading, ShiftF10AndTheMenuKeyOpenTheMenuAtTheCaretsLine)

@@ -136,6 +136,27 @@ TEST_F(LogPaneTest, MarkingTwiceChangesNothingMore)
     EXPECT_EQ(LineColour(*view, 1), Colour::Red);
 }
 
+// A caution turns dark orange with its line break, apart from the red of the problems; the lines
+// after it keep the default colour.
+TEST_F(LogPaneTest, ACautionTakesAColourOfItsOwn)
+{
+    const auto foreground = [this](int position) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(position);
+        const QTextCharFormat format = cursor.charFormat();
+        return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
+    };
+    AddError(QStringLiteral("リンク切れ：a.htm"));
+    model.AddCaution(QStringLiteral("見出しがありません"), LogFacts());
+    const QTextBlock caution = view->document()->findBlockByNumber(2);
+    EXPECT_EQ(caution.text(), QStringLiteral("注意：見出しがありません"));
+    EXPECT_EQ(foreground(caution.position() + 1), QColor(0xB3, 0x59, 0x00));
+    EXPECT_EQ(foreground(TextEnd(*view)), QColor(0xB3, 0x59, 0x00)); // its line break
+    EXPECT_EQ(LineColour(*view, 1), Colour::Red);
+    model.Add(QStringLiteral("next"));
+    EXPECT_EQ(LineColour(*view, 3), Colour::Default);
+}
+
 TEST_F(LogPaneTest, SelectionIsHighlightedOnlyWhileThePaneHasTheFocus)
 {
     ASSERT_TRUE(ShowActive(window));

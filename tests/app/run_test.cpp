@@ -65,7 +65,7 @@ protected:
     {
         QStringList lines;
         for (const auto& line : form->LogModel().lines())
-            lines.append((line.error ? QStringLiteral("! ") : QString()) + line.text.toString());
+            lines.append((line.problem() ? QStringLiteral("! ") : QString()) + line.text.toString());
         return lines;
     }
     // Links to pages that answer only after `delay` (the server lets go of them when it stops).
@@ -337,6 +337,37 @@ TEST(RunEdits, AnEditReachesTheRunningJobOnceFinishedAndAccepted)
         Sjis(QStringList{rule("1748"), link(1), rule("1748"), link(2), rule("1748"), link(3), rule("800")}
                  .join(u"\r\n")
              + QStringLiteral("\r\n")));
+}
+
+// The run's sum counts the cautions met during the run after its problems (a caution is added
+// here as a check reports one, while the job waits on the web); a run without one says nothing of
+// cautions. The caution leaves the problems as they are.
+TEST(RunSum, CautionsAreCountedAfterTheProblems)
+{
+    TempDir settings, docs;
+    SteppedProbe probe;
+    MainWindow form(settings.path());
+    form.SetProbe(&probe);
+    const QString doc = docs.write(QStringLiteral("gian.htm"),
+                                   "<html>\r\n<p><a href=\"missing.htm\">x</a></p>\r\n"
+                                   "<p><a href=\"http://127.0.0.1:9/a\">y</a></p>\r\n</html>\r\n");
+    const auto status = [&form] { return Find<QLabel>(form, "statusLine")->text(); };
+
+    form.ReceiveDropFiles({doc});
+    ASSERT_TRUE(WaitFor([&] { return probe.Asked() == 1; }));
+    form.Log().AddCaution(QStringLiteral("見出しがありません"), LogFacts());
+    form.Log().AddCaution(QStringLiteral("表に見出しのセルがありません"), LogFacts());
+    probe.Go();
+    ASSERT_TRUE(WaitForRunEnd(form));
+    EXPECT_TRUE(status().contains(QStringLiteral("・問題 1 件（赤の行）・注意 2 件・")))
+        << status().toStdString();
+
+    form.ReceiveDropFiles({doc});
+    ASSERT_TRUE(WaitFor([&] { return probe.Asked() == 2; }));
+    probe.Go();
+    ASSERT_TRUE(WaitForRunEnd(form));
+    EXPECT_TRUE(status().contains(QStringLiteral("・問題 1 件（赤の行）・"))) << status().toStdString();
+    EXPECT_FALSE(status().contains(QStringLiteral("注意"))) << status().toStdString();
 }
 
 } // namespace

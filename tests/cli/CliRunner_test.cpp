@@ -74,8 +74,8 @@ protected:
         std::ostringstream err;
         CliEnvironment env;
         env.currentDir = dir.path();
-        env.executableDir = exeDir.path();
-        env.userSettingsDir = userDir.path();
+        env.program.executableFolder = exeDir.path();
+        env.program.userFolder = userDir.path();
         env.out = &out;
         env.err = &err;
         env.terminal = terminal.terminal;
@@ -379,7 +379,8 @@ TEST_F(CliRunnerTest, HelpAndVersionPrintAndExitWithZero)
         EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: tarvelo-cli [OPTION]... PATH...\n")));
         for (const char* told : {"--ini FILE", "--check-only", "--json", "--quiet", "--color[=WHEN]",
                                  "NO_COLOR", "--help", "--version", "set.ini", "Exit status", "0  no problem",
-                                 "1  at least one problem", "2  a usage error", "standard error"})
+                                 "1  at least one problem", "2  a usage error", "standard error", "[checks]",
+                                 "\n  references      ", "\n  privacy         ", "\n  accessibility   "})
             EXPECT_TRUE(help.out.contains(QLatin1String(told))) << told;
     }
     const CliResult version = run({QStringLiteral("--version")});
@@ -555,7 +556,11 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
     EXPECT_EQ(result.status, 1);
 
     const auto object = [&](const QString& text, bool error, const char* kind) {
-        return QJsonObject{{"text", text}, {"error", error}, {"kind", kind}, {"document", gian}};
+        return QJsonObject{{"text", text},
+                           {"error", error},
+                           {"level", error ? "problem" : "info"},
+                           {"kind", kind},
+                           {"document", gian}};
     };
     QJsonObject broken = object(QStringLiteral("リンク切れ：nothing.htm"), true, "broken");
     broken.insert("link", QStringLiteral("nothing.htm"));
@@ -567,6 +572,7 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
     QJsonObject gone = notice;
     gone.insert("text", QStringLiteral("リンク切れ：http://127.0.0.1:9/gone"));
     gone.insert("error", true);
+    gone.insert("level", QStringLiteral("problem"));
     gone.insert("kind", QStringLiteral("broken"));
     gone.insert("reason", QStringLiteral("http_status"));
     gone.insert("status", 410);
@@ -586,8 +592,10 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
         const QJsonDocument doc = QJsonDocument::fromJson(lines[i].toUtf8(), &error);
         ASSERT_EQ(error.error, QJsonParseError::NoError);
         EXPECT_EQ(doc.object(), expected[i]);
-        // The fields that readers before these knew come first, as they always did.
+        // The fields that readers before these knew come first, as they always did, then the level.
         EXPECT_TRUE(lines[i].startsWith(QStringLiteral("{\"text\": ")));
+        EXPECT_TRUE(lines[i].contains(QStringLiteral("\"error\": %1, \"level\": ")
+                                          .arg(doc.object().value("error").toBool() ? "true" : "false")));
     }
 }
 
@@ -615,7 +623,7 @@ TEST_F(CliRunnerTest, EveryLineIsOutBeforeTheJobWaitsOnTheWeb)
     watching.out = &out;
     CliEnvironment env;
     env.currentDir = dir.path();
-    env.executableDir = exeDir.path();
+    env.program.executableFolder = exeDir.path();
     env.out = &out;
     env.err = &err;
     env.probe = &watching;
@@ -754,6 +762,28 @@ TEST_F(CliRunnerTest, SettingsTheRulesRefuseLeaveTheDocumentAsItWas)
     }
 }
 
+// A group of checks whose switch is neither 0 nor 1 stops the command before the run, as a [web]
+// value it cannot use does; a settings file with the switches as they should be runs as before.
+TEST_F(CliRunnerTest, AChecksValueThatCannotBeUsedStopsTheRunBeforeIt)
+{
+    const QByteArray document = "<p>\r\n<hr size=2\r\nalign=center>\r\n";
+    const QString gian = dir.write(QStringLiteral("gian.htm"), document);
+    const QString bad = dir.write(QStringLiteral("bad.ini"), "[checks]\r\nreferences=0\r\nprivacy=off\r\n");
+    const CliResult refused = run({QStringLiteral("--ini"), bad, gian});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(refused.err,
+              QStringLiteral("tarvelo-cli: 設定ファイル %1 の [checks]：「公開してはならない情報のチェック」"
+                             "の設定 privacy の値 'off' は使えません（チェックする：1、チェックしない：0）\n")
+                  .arg(bad));
+    EXPECT_EQ(dir.read(QStringLiteral("gian.htm")), document);
+
+    const QString good = dir.write(QStringLiteral("good.ini"), "[checks]\r\nreferences=0\r\nprivacy=1\r\n");
+    const CliResult ran = run({QStringLiteral("--ini"), good, gian});
+    EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+    EXPECT_NE(dir.read(QStringLiteral("gian.htm")), document);
+}
+
 // Linux only: the cases are a FIFO and a file without read permission, POSIX means.
 #ifndef _WIN32
 // A settings file given with --ini that cannot be read is a usage error: formatting with the
@@ -875,13 +905,16 @@ TEST(CliBinaryTest, RunsAsAProgram)
     // In JSON a backslash of a Windows path is written twice.
     const QString jsonGian = QString(gian).replace(u'\\', QStringLiteral("\\\\"));
     const QString document = QStringLiteral(", \"document\": \"") + jsonGian + QStringLiteral("\"}\n");
-    EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()),
-              QStringLiteral("{\"text\": \"") + jsonGian + kStarted
-                  + QStringLiteral("\", \"error\": false, \"kind\": \"start\"") + document
-                  + QStringLiteral(
-                      "{\"text\": \"'12a' は整数ではありません\", \"error\": true, \"kind\": \"refused\"")
-                  + document + QStringLiteral("{\"text\": \" \", \"error\": false, \"kind\": \"end\"")
-                  + document);
+    EXPECT_EQ(
+        QString::fromUtf8(cli.readAllStandardOutput()),
+        QStringLiteral("{\"text\": \"") + jsonGian + kStarted
+            + QStringLiteral("\", \"error\": false, \"level\": \"info\", \"kind\": \"start\"") + document
+            + QStringLiteral(
+                "{\"text\": \"'12a' は整数ではありません\", \"error\": true, \"level\": \"problem\", "
+                "\"kind\": \"refused\"")
+            + document
+            + QStringLiteral("{\"text\": \" \", \"error\": false, \"level\": \"info\", \"kind\": \"end\"")
+            + document);
     EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
                     .startsWith(QStringLiteral(
                         "tarvelo-cli: documents formatted: 0, not rewritten: 1, links checked: 0, "

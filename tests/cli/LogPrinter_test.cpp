@@ -42,7 +42,7 @@ TEST(LogPrinterTest, ALineKeptAsPiecesPrintsAsTheWholeLine)
         SCOPED_TRACE(row.name);
         LogLine pieces;
         pieces.text = LogText(row.first, row.second);
-        pieces.error = true;
+        pieces.level = LogLevel::Problem;
         pieces.facts.kind = LogKind::Broken;
         pieces.facts.link = row.second;
         pieces.facts.target = LogText(u"/tmp/folder/"_s, row.second);
@@ -60,6 +60,53 @@ TEST(LogPrinterTest, ALineKeptAsPiecesPrintsAsTheWholeLine)
             EXPECT_FALSE(printed.empty());
         }
     }
+}
+
+// Each line's level: cautions are printed by --quiet as problems are, in a colour of their own,
+// and the JSON line carries "level" right after "error" (a problem exactly when "error" is true).
+// A caution is counted apart from the problems.
+TEST(LogPrinterTest, EveryLineCarriesItsLevelAndQuietKeepsCautions)
+{
+    const auto line = [](const QString& text, LogLevel level) {
+        LogLine made;
+        made.text = text;
+        made.level = level;
+        return made;
+    };
+    const LogLine lines[] = {
+        line(u"/a/gian.htmの整形を開始します。"_s, LogLevel::Info),
+        line(u"リンク切れ：x.htm"_s, LogLevel::Problem),
+        line(u"注意：画像の代替テキストがありません"_s, LogLevel::Caution),
+    };
+    const auto printed = [&lines](PrinterOptions options, RunTotals* counts = nullptr) {
+        std::ostringstream out;
+        {
+            LogPrinter printer(out, options);
+            for (const LogLine& l : lines)
+                printer.Print(l);
+            printer.Flush();
+            if (counts)
+                *counts = printer.counts();
+        }
+        return out.str();
+    };
+
+    RunTotals counts;
+    EXPECT_EQ(printed(PrinterOptions{false, false, false}, &counts),
+              "/a/gian.htmの整形を開始します。\nリンク切れ：x.htm\n注意：画像の代替テキストがありません\n");
+    EXPECT_EQ(counts.problems, 1);
+    EXPECT_EQ(counts.cautions, 1);
+    EXPECT_EQ(printed(PrinterOptions{false, false, true}),
+              "リンク切れ：x.htm\n注意：画像の代替テキストがありません\n");
+    EXPECT_EQ(printed(PrinterOptions{false, true, true}),
+              "\x1b[31mリンク切れ：x.htm\x1b[0m\n\x1b[33m注意：画像の代替テキストがありません\x1b[0m\n");
+    EXPECT_EQ(
+        printed(PrinterOptions{true, false, false}),
+        "{\"text\": \"/a/gian.htmの整形を開始します。\", \"error\": false, \"level\": \"info\", \"kind\": "
+        "\"note\"}\n"
+        "{\"text\": \"リンク切れ：x.htm\", \"error\": true, \"level\": \"problem\", \"kind\": \"note\"}\n"
+        "{\"text\": \"注意：画像の代替テキストがありません\", \"error\": false, \"level\": \"caution\", "
+        "\"kind\": \"note\"}\n");
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
         std::ostringstream out, err;
         CliEnvironment env;
         env.currentDir = dir.path();
-        env.executableDir = dir.path();
+        env.program.executableFolder = dir.path();
         env.out = &out;
         env.err = &err;
         env.probe = realProbe ? nullptr : &probe;
@@ -75,6 +75,7 @@ TEST_F(CliWebSettingsTest, LeftOutWebLinksAreOneLineWithTheirCount)
     EXPECT_EQ(skipped[0],
               (QJsonObject{{"text", u"外部リンク 2 件は確認していません（外部リンクを確認しない設定）"_s},
                            {"error", false},
+                           {"level", "info"},
                            {"kind", "web_skipped"},
                            {"document", gian},
                            {"count", 2}}));

@@ -56,11 +56,11 @@ private:
                 throw Exception(QStringLiteral("log refused"));
             host_.log.Add(s);
         }
-        void MarkLastLineAsError() override
+        void MarkLastLine(LogLevel level) override
         {
             if (host_.refuseErrors)
                 throw Exception(QStringLiteral("log refused its red line"));
-            host_.log.MarkLastLineAsError();
+            host_.log.MarkLastLine(level);
         }
 
     private:

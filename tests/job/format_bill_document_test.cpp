@@ -412,7 +412,7 @@ TEST_F(FormatBillDocumentTest, AnUnfollowedDeclarationIsNotedAndTheDocumentReadA
     const auto at
         = std::find_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == note; });
     ASSERT_NE(at, lines.end()) << host.logLines().join(u'\n').toStdString();
-    EXPECT_FALSE(at->error);
+    EXPECT_FALSE(at->problem());
     EXPECT_EQ(at->facts.kind, LogKind::Note);
     EXPECT_EQ(host.logLines().value(host.logLines().indexOf(note) + 1), path + kDone);
 }
@@ -574,7 +574,7 @@ TEST_F(FormatBillDocumentTest, AFaultyDocumentIsCheckedToItsEndButNotRewritten)
                 const Expected& expected = row.lines[i];
                 const RunLogModel::Line& line = lines[i + 1];
                 SCOPED_TRACE(i);
-                EXPECT_EQ((line.error ? QStringLiteral("! ") : QString()) + line.text.toString(),
+                EXPECT_EQ((line.problem() ? QStringLiteral("! ") : QString()) + line.text.toString(),
                           expected.text.contains(u"%1") ? expected.text.arg(path) : expected.text);
                 EXPECT_EQ(line.facts.kind, expected.kind);
                 EXPECT_EQ(line.facts.link, expected.link);

@@ -1,3 +1,4 @@
+#include "job/Messages.h"
 #include "job/RunLog.h"
 #include "job/ShownText.h"
 
@@ -10,7 +11,7 @@ QStringList Texts(const RunLogModel& log)
 {
     QStringList out;
     for (const auto& line : log.lines())
-        out.append((line.error ? QStringLiteral("! ") : QString()) + line.text.toString());
+        out.append((line.problem() ? QStringLiteral("! ") : QString()) + line.text.toString());
     return out;
 }
 
@@ -103,7 +104,7 @@ TEST(RunLogStreamTest, HandsOnEachLineOnceItIsFinal)
     QList<LogLine> lines;
     RunLogStream log([&](const LogLine& line) {
         lines.append(line);
-        handed.append((line.error ? QStringLiteral("! ") : QString()) + line.text.toString());
+        handed.append((line.problem() ? QStringLiteral("! ") : QString()) + line.text.toString());
     });
     log.MarkLastLineAsError(); // nothing to mark yet
     log.Finish();
@@ -128,6 +129,46 @@ TEST(RunLogStreamTest, HandsOnEachLineOnceItIsFinal)
     EXPECT_EQ(lines[1].facts.kind, LogKind::Broken);
     EXPECT_EQ(lines[2].facts.kind, LogKind::Done);
     EXPECT_EQ(lines[0].facts.kind, LogKind::Note);
+}
+
+// A finding that is a caution: its text starts with 「注意：」, its level is a caution (not a problem),
+// its facts and its link (kept as a piece of its own) are kept, and the window's tool tip tells
+// its reason as for a problem. The same in the window's log and in the command's stream.
+TEST(RunLogTest, ACautionStartsWithItsMarkAndKeepsItsLevelFactsAndLink)
+{
+    const QString link = QStringLiteral("shiryou/zu1.png");
+    LogFacts facts;
+    facts.kind = LogKind::Broken;
+    facts.link = link;
+    facts.reason = BrokenReason::NotFound;
+    const LogText finding(QStringLiteral("画像の代替テキストがありません："), link);
+    const QString expected = QStringLiteral("注意：画像の代替テキストがありません：") + link;
+
+    RunLogModel model(QStringLiteral("prompt"));
+    QList<int> marked;
+    model.setListener({{}, [&marked](int index) { marked.append(index); }, {}});
+    model.AddCaution(finding, facts);
+    ASSERT_EQ(model.lineCount(), 2);
+    const LogLine& line = model.lines()[1];
+    EXPECT_EQ(line.text, expected);
+    EXPECT_EQ(line.level, LogLevel::Caution);
+    EXPECT_FALSE(line.problem());
+    EXPECT_EQ(line.facts.link, link);
+    EXPECT_EQ(marked, QList<int>({1}));
+    EXPECT_EQ(model.reason(1), QStringLiteral("ファイルが見つかりません"));
+    EXPECT_EQ(messages::Caution(QStringLiteral("x")).toString(), QStringLiteral("注意：x"));
+
+    QList<LogLine> handed;
+    RunLogStream stream([&handed](const LogLine& l) { handed.append(l); });
+    stream.AddCaution(finding, facts);
+    ASSERT_EQ(handed.size(), 1); // the mark makes it final
+    EXPECT_EQ(handed[0].text, expected);
+    EXPECT_EQ(handed[0].level, LogLevel::Caution);
+    EXPECT_EQ(handed[0].facts.reason, BrokenReason::NotFound);
+    stream.Add(QStringLiteral("next"));
+    stream.Finish();
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_EQ(handed[1].level, LogLevel::Info);
 }
 
 TEST(ShownTextTest, ControlCharactersAreShownAsVisibleStandIns)

@@ -91,7 +91,7 @@ TEST(UncheckedWorkbooksTest, NotesFollowTheDocumentsLinesWhenAWorkbookGoesUnchec
         expected.append(QStringLiteral(" "));
         EXPECT_EQ(host.logLines(), expected);
         for (const LogLine& line : host.log.lines())
-            EXPECT_FALSE(line.error) << line.text.toString().toStdString(); // notes, never problems
+            EXPECT_FALSE(line.problem()) << line.text.toString().toStdString(); // notes, never problems
     }
 }
 

@@ -118,7 +118,7 @@ TEST(WebSettingsTest, WebLinksLeftOutAreCountedOncePerDocument)
     EXPECT_EQ(line.facts.kind, LogKind::WebSkipped);
     EXPECT_EQ(line.facts.count, 2);
     // Nothing else changes: the log ends as always, with no problem.
-    EXPECT_FALSE(std::any_of(log.raw.begin(), log.raw.end(), [](const LogLine& l) { return l.error; }));
+    EXPECT_FALSE(std::any_of(log.raw.begin(), log.raw.end(), [](const LogLine& l) { return l.problem(); }));
 }
 
 TEST(WebSettingsTest, OneLineWhenNoHostCouldBeReached)
@@ -178,7 +178,7 @@ TEST(WebSettingsTest, OneLineWhenNoHostCouldBeReached)
         ASSERT_NE(found, log.raw.end());
         // The run's last line, in red; each link keeps its own line.
         EXPECT_EQ(&*found, &log.raw.last());
-        EXPECT_TRUE(found->error);
+        EXPECT_TRUE(found->problem());
         EXPECT_TRUE(found->text.toString().startsWith(QString::fromUtf16(row.line)))
             << found->text.toString().toStdString();
         EXPECT_EQ(log.lines.filter(u"! リンク切れ："_s).size(), row.links.size());

@@ -62,7 +62,7 @@ public:
     {
         QStringList out;
         for (const auto& line : log.lines())
-            out.append((line.error ? QStringLiteral("! ") : QString()) + line.text.toString());
+            out.append((line.problem() ? QStringLiteral("! ") : QString()) + line.text.toString());
         return out;
     }
 };
