@@ -73,12 +73,12 @@ void RememberLogFolder(const QString& stateFile, const QString& folder)
     state.setValue(kFolderKey, QDir::toNativeSeparators(folder));
 }
 
-void AskAndSaveLog(QWidget* parent, const LogView& view, const QString& stateFile)
+void AskAndSaveLog(QWidget* parent, const LogView& view, const QString& stateFile, const Clock& clock)
 {
     QString folder = RememberedLogFolder(stateFile);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QDate date = view.Runs().isEmpty() ? QDate::currentDate() : view.Runs().constLast().started.date();
+    const QDate date = view.Runs().isEmpty() ? clock.Now().date() : view.Runs().constLast().started.date();
 
     QFileDialog dialog(parent, QStringLiteral("ログを保存"), folder,
                        QStringList{kTextFilter, kHtmlFilter, kAnyFilter}.join(QStringLiteral(";;")));

@@ -7,6 +7,8 @@
 // ".html" gets the ending of the type chosen in the dialog, and choosing the other type changes
 // the ending of the name in the box.
 
+#include "text/Clock.h"
+
 #include <QDate>
 #include <QString>
 
@@ -28,7 +30,9 @@ QString RememberedLogFolder(const QString& stateFile);
 void RememberLogFolder(const QString& stateFile, const QString& folder);
 
 // Asks for a file and writes the log the view shows there (every line, whatever the view
-// filters). Throws tarvelo::Exception when the file cannot be written.
-void AskAndSaveLog(QWidget* parent, const LogView& view, const QString& stateFile);
+// filters). The name offered carries the date of the last run, else today's by the clock.
+// Throws tarvelo::Exception when the file cannot be written.
+void AskAndSaveLog(QWidget* parent, const LogView& view, const QString& stateFile,
+                   const Clock& clock = SystemClock());
 
 } // namespace tarvelo::app

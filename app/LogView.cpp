@@ -410,7 +410,7 @@ bool LogView::LineShown(int index) const
 void LogView::NoteRunStarted()
 {
     ShowPending();
-    runs_.append(LoggedRun{model_ ? model_->lineCount() : 0, QDateTime::currentDateTime(), -1, QString()});
+    runs_.append(LoggedRun{model_ ? model_->lineCount() : 0, clock_->Now(), -1, QString()});
 }
 
 void LogView::NoteRunEnded(const QString& summary)

@@ -23,6 +23,7 @@
 #include "LogExport.h"
 
 #include "job/RunLog.h"
+#include "text/Clock.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -61,11 +62,13 @@ public:
     void HoldUpdates(bool hold);
     void ShowPending();
 
-    // A run starts now, its lines from the model's next line on; it has ended with this sum. Kept
-    // for the saved and copied log until the log is cleared.
+    // A run starts now (by the clock), its lines from the model's next line on; it has ended with
+    // this sum. Kept for the saved and copied log until the log is cleared.
     void NoteRunStarted();
     void NoteRunEnded(const QString& summary);
     const QList<LoggedRun>& Runs() const { return runs_; }
+    // What tells when a run started; null: the system's clock. One set here is not owned.
+    void SetClock(const Clock* clock) { clock_ = clock ? clock : &SystemClock(); }
 
     // Selects the next (or previous) problem or caution line after (before) the caret's line,
     // around the end of the log, and brings it into view. False when the log has none.
@@ -124,6 +127,7 @@ private:
     void Reset();
 
     RunLogModel* model_ = nullptr;
+    const Clock* clock_ = &SystemClock();
     std::optional<Selection> held_;
     QList<LoggedRun> runs_;
 

@@ -289,6 +289,12 @@ void MainWindow::SetItemChooser(tarvelo::app::ItemChooser* chooser)
     chooser_ = chooser ? chooser : dialogChooser_.get();
 }
 
+void MainWindow::SetClock(const tarvelo::Clock* clock)
+{
+    clock_ = clock ? clock : &tarvelo::SystemClock();
+    logView_->SetClock(clock_);
+}
+
 void MainWindow::ShowWebSettings()
 {
     tarvelo::app::WebSettingsDialog dialog(this, settings_->Web());
@@ -386,7 +392,7 @@ void MainWindow::SaveLogAs()
 {
     if (JobRunning())
         return;
-    RunGuarded(this, [&] { tarvelo::app::AskAndSaveLog(this, *logView_, stateFile_); });
+    RunGuarded(this, [&] { tarvelo::app::AskAndSaveLog(this, *logView_, stateFile_, *clock_); });
 }
 
 void MainWindow::ClearLog()

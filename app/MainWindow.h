@@ -32,6 +32,7 @@
 #include "files/SettingsLocation.h"
 #include "job/RunLog.h"
 #include "job/Settings.h"
+#include "text/Clock.h"
 
 #include <QList>
 #include <QString>
@@ -115,6 +116,9 @@ public:
     void SetUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
     // What the two choosers ask (null: the platform's dialogs); one set here is not owned.
     void SetItemChooser(tarvelo::app::ItemChooser* chooser);
+    // What tells the time of a run's start and the date offered for a saved log (null: the
+    // system's clock); one set here is not owned.
+    void SetClock(const tarvelo::Clock* clock);
 
     // The menu bar above the client area and its menus (MenuBar.h). Entries added to
     // SettingsMenu() go below its last entry, 「外部リンクの設定…」.
@@ -149,9 +153,10 @@ private:
     void UpdateStatus();
 
     tarvelo::SettingsLocation settingsPlace_; // where the settings are read and written
-    QString stateFile_;                            // where the window's place is kept; empty: nowhere
+    QString stateFile_;                       // where the window's place is kept; empty: nowhere
     tarvelo::RunLogModel log_;
     std::function<void(const QUrl&)> urlOpener_;
+    const tarvelo::Clock* clock_ = &tarvelo::SystemClock();
     tarvelo::app::AnchorLayout anchors_{QSize(kDesignedWidth, kDesignedHeight)};
     tarvelo::app::SettingsPanel* settings_ = nullptr;
     tarvelo::app::LogView* logView_ = nullptr;

@@ -25,6 +25,7 @@
 #include "job/SettingsView.h"
 #include "job/ShownText.h"
 #include "job/WebSettings.h"
+#include "text/Clock.h"
 #include "text/Errors.h"
 #include "web/StandardProbe.h"
 #include "web/WebProbe.h"
@@ -285,7 +286,8 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
     std::ostream& out = *env.out;
     std::ostream& err = *env.err;
 
-    const auto started = std::chrono::steady_clock::now();
+    const Clock& clock = env.clock ? *env.clock : SystemClock();
+    const auto started = clock.Ticks();
     CliOptions options;
     try {
         options = ParseArguments(args, env.currentDir);
@@ -380,7 +382,7 @@ int RunCli(const QStringList& args, const CliEnvironment& env)
                          + SystemErrorDescription(printer.writeError()))
             << '\n';
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    const std::chrono::duration<double> elapsed = clock.Ticks() - started;
     // On standard error, so that standard output stays the log alone.
     err << SummaryLine(printer.counts(), host.linksChecked(), options.checkOnly, fixLinks, elapsed.count());
     err.flush();

@@ -10,6 +10,7 @@
 
 namespace tarvelo {
 
+class Clock;
 class WebProbe;
 
 struct CliEnvironment {
@@ -24,7 +25,8 @@ struct CliEnvironment {
     // only on a terminal, unless NO_COLOR holds something or TERM is "dumb".
     QByteArray noColor;
     QByteArray term;
-    WebProbe* probe = nullptr; // null: the real web probe
+    WebProbe* probe = nullptr;    // null: the real web probe
+    const Clock* clock = nullptr; // times the run for the summary; null: the system's clock
 };
 
 // The status RunCli returns when its output could no longer be written (the reader of a pipe

@@ -287,7 +287,7 @@ ProbeVerdict CurlWebProbe::Check(const QString& link)
     if (!request)
         return ProbeVerdict::Failed(ProbeFailure::BadAddress);
     // The next way is taken only when the proxy of one could not be reached.
-    const std::vector<ProxyRoute> routes = ProxyRoutesFor(proxy_, *request);
+    const std::vector<ProxyRoute> routes = ProxyRoutesFor(proxy_, *request, environment_);
     ProbeVerdict verdict = ProbeVerdict::Failed(ProbeFailure::Unknown);
     for (const ProxyRoute& route : routes) {
         verdict = Attempt(*request, route);

@@ -52,6 +52,13 @@ public:
     // A Timeout when the connection attempt, a silence or the whole probe ran out of time.
     ProbeVerdict Check(const QString& link) override;
 
+    // Where the system's proxy choice reads the environment (ProxyRoutes.h); null: the process's
+    // own. Set before the first probe: probes read it without a lock.
+    void SetEnvironment(EnvironmentLookup environment)
+    {
+        environment_ = environment ? std::move(environment) : SystemEnvironmentVariable;
+    }
+
     // Every probe running at this moment gives up within kCancelCheckInterval and fails.
     void CancelPending() override { cancelEpoch_.fetch_add(1); }
 
@@ -65,6 +72,7 @@ private:
     std::atomic<unsigned> cancelEpoch_{0};
     QByteArray extraCaFile_;
     ProxyChoice proxy_;
+    EnvironmentLookup environment_ = SystemEnvironmentVariable;
 };
 
 } // namespace tarvelo

@@ -69,7 +69,8 @@ QByteArray ProxyUrl(QStringView written)
     return url;
 }
 
-std::vector<ProxyRoute> ProxyRoutesFor(const ProxyChoice& choice, const WebRequest& request)
+std::vector<ProxyRoute> ProxyRoutesFor(const ProxyChoice& choice, const WebRequest& request,
+                                       const EnvironmentLookup& environment)
 {
     const QString host = QString::fromLatin1(request.connectHost);
     switch (choice.mode) {
@@ -80,7 +81,7 @@ std::vector<ProxyRoute> ProxyRoutesFor(const ProxyChoice& choice, const WebReque
             return {ProxyRoute{ProxyUrl(choice.address)}};
         break;
     case ProxyChoice::Mode::System: {
-        std::vector<ProxyRoute> routes = SystemProxyRoutes(request);
+        std::vector<ProxyRoute> routes = SystemProxyRoutes(request, environment);
         if (!routes.empty())
             return routes;
         break;

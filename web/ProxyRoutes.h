@@ -3,6 +3,7 @@
 // chooses none (the default: always straight), the system's own configuration, or one address
 // with a list of hosts that go straight.
 
+#include "text/Environment.h"
 #include "web/WebLink.h"
 
 #include <QByteArray>
@@ -36,11 +37,14 @@ struct ProxyRoute {
 };
 
 // The ways to try for the request, in order (never none): the next is tried only when the proxy
-// of one cannot be reached.
-std::vector<ProxyRoute> ProxyRoutesFor(const ProxyChoice& choice, const WebRequest& request);
+// of one cannot be reached. environment: where the system's choice reads the variables.
+std::vector<ProxyRoute> ProxyRoutesFor(const ProxyChoice& choice, const WebRequest& request,
+                                       const EnvironmentLookup& environment = SystemEnvironmentVariable);
 
-// The system's routes for the request (the platform's half).
-std::vector<ProxyRoute> SystemProxyRoutes(const WebRequest& request);
+// The system's routes for the request (the platform's half): on Windows the user's Internet
+// Options (environment is not read), elsewhere the variables http_proxy, https_proxy, all_proxy
+// and no_proxy (either case) as environment gives them.
+std::vector<ProxyRoute> SystemProxyRoutes(const WebRequest& request, const EnvironmentLookup& environment);
 
 // Whether a bypass list names the host. Entries are separated by ",", ";" or blanks; case is
 // ignored. "*" names every host, "<local>" a host name without a dot, "*.city.example" and

@@ -112,8 +112,9 @@ std::optional<std::vector<ProxyRoute>> AutomaticRoutes(const WINHTTP_CURRENT_USE
 } // namespace
 
 // The user's Internet Options: automatic detection and a configuration script first, asked per
-// address through WinHTTP; else the manual proxy and its exceptions.
-std::vector<ProxyRoute> SystemProxyRoutes(const WebRequest& request)
+// address through WinHTTP; else the manual proxy and its exceptions. Windows programs do not take
+// their proxy from the environment.
+std::vector<ProxyRoute> SystemProxyRoutes(const WebRequest& request, const EnvironmentLookup&)
 {
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
     if (!WinHttpGetIEProxyConfigForCurrentUser(&config))

@@ -7,6 +7,7 @@
 #include "LogView.h"
 #include "MainWindow.h"
 #include "WindowTestSupport.h"
+#include "support/FixedClock.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
@@ -411,9 +411,12 @@ protected:
     QString stateFile = out.path(QStringLiteral("state/window.ini"));
     QString seenFolder;
     QString seenName;
+    FixedClock clock;
 
     LogSaving()
     {
+        clock.now = QDateTime(QDate(2026, 12, 18), QTime(9, 30, 12));
+        form.SetClock(&clock);
         form.RememberPlaceIn(stateFile);
         docs.write(QStringLiteral("gian.htm"),
                    "<html>\r\n<p><a href=\"missing.htm\">x</a></p>\r\n</html>\r\n");
@@ -463,13 +466,7 @@ TEST_F(LogSaving, TextAndHtmlCarryTheRunsDateTheReasonsAndTheSummary)
         = QString::fromUtf8(out.read(QStringLiteral("log.txt"))).split(QStringLiteral("\r\n"));
     // The prompt, the run's start, its lines as they are with the reason under the red one, the sum.
     EXPECT_EQ(text.first(), kPrompt);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^【実行開始 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d】$"))
-                    .match(text[1])
-                    .hasMatch())
-        << text[1].toStdString();
-    const QString date = QDate::currentDate().toString(Qt::ISODate);
-    EXPECT_TRUE(text[1].contains(date)
-                || text[1].contains(QDate::currentDate().addDays(-1).toString(Qt::ISODate)));
+    EXPECT_EQ(text[1], QStringLiteral("【実行開始 2026-12-18 09:30:12】"));
     EXPECT_EQ(text[redLine + 1], red);
     EXPECT_EQ(text[redLine + 2], QStringLiteral("　　└ 理由：ファイルが見つかりません"));
     EXPECT_EQ(text[text.size() - 2], QStringLiteral("【") + summary + QStringLiteral("】"));
@@ -495,9 +492,7 @@ TEST_F(LogSaving, TheDialogOffersADatedNameAndRemembersItsFolderInTheStateFile)
 {
     out.mkdir(QStringLiteral("logs"));
     Save(out.path(QStringLiteral("logs/log.txt")));
-    EXPECT_EQ(
-        QFileInfo(seenName).fileName(),
-        app::OfferedLogFileName(Find<app::LogView>(form, "logView")->Runs().constLast().started.date()));
+    EXPECT_EQ(QFileInfo(seenName).fileName(), QStringLiteral("ログ_2026-12-18.txt")); // the run's date
     EXPECT_TRUE(QFileInfo::exists(out.path(QStringLiteral("logs/log.txt"))));
     EXPECT_EQ(QDir(app::RememberedLogFolder(stateFile)), QDir(out.path(QStringLiteral("logs"))));
     EXPECT_FALSE(QFileInfo::exists(settings.path(QStringLiteral("set.ini")))); // never the settings
@@ -508,6 +503,24 @@ TEST_F(LogSaving, TheDialogOffersADatedNameAndRemembersItsFolderInTheStateFile)
     form.close();
     EXPECT_EQ(QDir(app::RememberedLogFolder(stateFile)), QDir(out.path(QStringLiteral("logs"))));
     EXPECT_TRUE(QSettings(stateFile, QSettings::IniFormat).contains(QStringLiteral("window/width")));
+}
+
+TEST(LogSaveOffer, BeforeAnyRunTheNameCarriesTodaysDate)
+{
+    TempDir settings;
+    MainWindow form(settings.path());
+    FixedClock clock;
+    clock.now = QDateTime(QDate(2027, 1, 4), QTime(8, 0));
+    form.SetClock(&clock);
+    QString offered;
+    app::DialogRunner::SetAnswerer([&offered](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+            offered = QFileInfo(files->selectedFiles().value(0)).fileName();
+        return int(QDialog::Rejected);
+    });
+    form.SaveLogAs();
+    app::DialogRunner::SetAnswerer({});
+    EXPECT_EQ(offered, QStringLiteral("ログ_2027-01-04.txt"));
 }
 
 TEST_F(LogSaving, ChoosingTheOtherTypeChangesTheEndingInTheNameBox)

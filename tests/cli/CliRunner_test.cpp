@@ -1,5 +1,7 @@
 #include "cli/CliRunner.h"
 
+#include "support/FixedClock.h"
+#include "support/QtPrinters.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
 
@@ -32,6 +34,7 @@ namespace tarvelo {
 namespace {
 
 using test::CannedProbe;
+using test::FixedClock;
 using test::TempDir;
 
 const QString kStarted = QStringLiteral("の整形を開始します。");
@@ -59,6 +62,7 @@ protected:
     TempDir exeDir;  // holds no set.ini unless a test writes one
     TempDir userDir; // the user's settings folder
     CannedProbe probe;
+    const Clock* clock = nullptr; // the system's unless a test sets one
 
     CliResult run(const QStringList& args) { return run(args, Terminal{false, "", "xterm"}); }
     CliResult run(const QStringList& args, const Terminal& terminal)
@@ -82,6 +86,7 @@ protected:
         env.noColor = terminal.noColor;
         env.term = terminal.term;
         env.probe = &probe;
+        env.clock = clock;
         CliResult result;
         result.status = RunCli(args, env);
         result.err = QString::fromStdString(err.str());
@@ -400,12 +405,15 @@ TEST_F(CliRunnerTest, SummaryGoesToStandardErrorAndQuietLeavesOnlyProblems)
     const QString bad
         = dir.write(QStringLiteral("b/gian.htm"), "<a href=\"x.htm\">\r\n<a href=\"y.htm\">\r\n");
     const QString refused = dir.write(QStringLiteral("c/gian.htm"), "<a href=\"%ZZ\">\r\n");
-    const QRegularExpression summary(QStringLiteral("^tarvelo-cli: documents formatted: 2, not rewritten: 1, "
-                                                    "links checked: 3, problems: 3, time: \\d+\\.\\d s\n$"));
+    FixedClock runTakes;
+    runTakes.step = std::chrono::milliseconds(1500);
+    clock = &runTakes;
+    const QString summary = QStringLiteral(
+        "tarvelo-cli: documents formatted: 2, not rewritten: 1, links checked: 3, problems: 3, time: 1.5 s\n");
 
     const CliResult all = run({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     EXPECT_EQ(all.status, 1);
-    EXPECT_TRUE(summary.match(all.err).hasMatch()) << all.err.toStdString();
+    EXPECT_EQ(all.err, summary);
     EXPECT_TRUE(all.out.contains(good + kDone));
 
     const CliResult quiet
@@ -417,7 +425,7 @@ TEST_F(CliRunnerTest, SummaryGoesToStandardErrorAndQuietLeavesOnlyProblems)
     EXPECT_EQ(quietLines[0], QStringLiteral("リンク切れ：x.htm"));
     EXPECT_EQ(quietLines[1], QStringLiteral("リンク切れ：y.htm"));
     EXPECT_EQ(quietLines[2], allLines.value(allLines.indexOf(refused + kStarted) + 1));
-    EXPECT_TRUE(summary.match(quiet.err).hasMatch()) << quiet.err.toStdString();
+    EXPECT_EQ(quiet.err, summary);
     EXPECT_FALSE(all.out.contains(QStringLiteral("tarvelo-cli:")));
     (void)bad;
 }

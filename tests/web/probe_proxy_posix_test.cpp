@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QProcess>
 #include <QThread>
 
@@ -225,38 +226,53 @@ TEST_F(ProbeProxy, BypassedHostsGoStraight)
     EXPECT_EQ(proxy.connections(), 0);
 }
 
-// "system" reads the conventional variables (either case, no_proxy included); no proxy at all
-// ignores them, as it always did.
-TEST_F(ProbeProxy, SystemTakesTheEnvironmentAndNoneIgnoresIt)
+// "system" reads the conventional variables (either case, no_proxy included) from the environment
+// the probe is given, whatever the process's own holds.
+TEST_F(ProbeProxy, SystemTakesTheEnvironment)
+{
+    LoopbackHttpServer proxy;
+    LoopbackHttpServer origin;
+    const QString proxyUrl = proxy.url(u""_s);
+    struct Row {
+        const char* name;
+        QHash<QByteArray, QString> environment;
+        int viaProxy;
+    };
+    const Row rows[] = {
+        {"http_proxy", {{"http_proxy", proxyUrl}}, 1},
+        {"HTTP_PROXY", {{"HTTP_PROXY", proxyUrl}}, 1},
+        {"all_proxy, for either scheme", {{"all_proxy", proxyUrl}}, 1},
+        {"an empty http_proxy gives way to ALL_PROXY", {{"http_proxy", u""_s}, {"ALL_PROXY", proxyUrl}}, 1},
+        {"https_proxy is for https only", {{"https_proxy", proxyUrl}}, 0},
+        {"no_proxy names the host", {{"http_proxy", proxyUrl}, {"no_proxy", u"localhost,127.0.0.1"_s}}, 0},
+        {"NO_PROXY names the host", {{"http_proxy", proxyUrl}, {"NO_PROXY", u"127.0.0.1"_s}}, 0},
+        {"nothing set", {}, 0},
+    };
+    for (const Row& row : rows) {
+        const int before = proxy.connections();
+        CurlWebProbe probe(ShortLimits(), {}, ProxyChoice{ProxyChoice::Mode::System, {}, {}});
+        probe.SetEnvironment([&row](const char* name) { return row.environment.value(name); });
+        EXPECT_TRUE(probe.Get(origin.url(u"/"_s))) << row.name;
+        EXPECT_EQ(proxy.connections() - before, row.viaProxy) << row.name;
+    }
+}
+
+// No proxy at all ignores the process's variables, as it always did: libcurl, which would read
+// them itself, is told not to.
+TEST_F(ProbeProxy, NoneIgnoresTheEnvironment)
 {
     LoopbackHttpServer proxy;
     LoopbackHttpServer origin;
     const QByteArray proxyUrl = proxy.url(u""_s).toLatin1();
-    const ProxyChoice system{ProxyChoice::Mode::System, {}, {}};
-    struct Row {
-        const char* name;
-        const char* variable;
-        const char* noProxy;
-        ProxyChoice choice;
-        int viaProxy;
-    };
-    const Row rows[] = {
-        {"system, http_proxy", "http_proxy", "", system, 1},
-        {"system, HTTP_PROXY", "HTTP_PROXY", "", system, 1},
-        {"system, no_proxy names the host", "http_proxy", "localhost,127.0.0.1", system, 0},
-        {"none, http_proxy set", "http_proxy", "", ProxyChoice{}, 0},
-        {"none, ALL_PROXY set", "ALL_PROXY", "", ProxyChoice{}, 0},
-    };
-    for (const Row& row : rows) {
-        const int before = proxy.connections();
+    for (const char* variable : {"http_proxy", "ALL_PROXY"}) {
         {
-            ScopedEnvironment variable(row.variable, proxyUrl);
-            ScopedEnvironment noProxy("no_proxy", row.noProxy);
+            ScopedEnvironment set(variable, proxyUrl);
+            ScopedEnvironment noProxy("no_proxy", "");
             ScopedEnvironment noProxyUpper("NO_PROXY", ""); // whatever the machine has set
-            CurlWebProbe probe(ShortLimits(), {}, row.choice);
-            EXPECT_TRUE(probe.Get(origin.url(u"/"_s))) << row.name;
+            CurlWebProbe probe(ShortLimits(), {}, ProxyChoice{});
+            EXPECT_TRUE(probe.Get(origin.url(u"/"_s))) << variable;
         }
-        EXPECT_EQ(proxy.connections() - before, row.viaProxy) << row.name;
+        EXPECT_EQ(proxy.connections(), 0) << variable;
     }
 }
 
