@@ -25,6 +25,9 @@ struct CheckNeeds {
     std::vector<QByteArrayView> lineTriggers;
     // The tags the check wants (lower case; "*": every tag), through MarkupListener::Tag.
     std::vector<QByteArray> tags;
+    // Besides those, every start tag that carries one of these attributes (lower case), whatever
+    // its name: far cheaper than every tag for a check that looks at a few attributes of any tag.
+    std::vector<QByteArray> attributes;
     // Whether it wants the text between tags, through MarkupListener::Text.
     bool text = false;
 };

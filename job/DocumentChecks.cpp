@@ -24,6 +24,13 @@ bool Wants(const std::vector<QByteArray>& wanted, QByteArrayView name)
                        [name](const QByteArray& tag) { return tag == "*" || tag == name; });
 }
 
+bool Carries(const std::vector<QByteArray>& attributes, const MarkupTag& tag)
+{
+    return !tag.end && std::any_of(attributes.begin(), attributes.end(), [&tag](const QByteArray& attribute) {
+        return tag.Find(attribute) != nullptr;
+    });
+}
+
 } // namespace
 
 // Hands the markup's events to the checks that asked for them.
@@ -38,7 +45,7 @@ public:
     void Tag(const MarkupTag& tag) override
     {
         for (const Listener& l : listeners) {
-            if (Wants(l.needs.tags, tag.name))
+            if (Wants(l.needs.tags, tag.name) || Carries(l.needs.attributes, tag))
                 l.check->Tag(tag);
         }
     }
@@ -59,17 +66,19 @@ DocumentChecks::DocumentChecks(BillJob& job, const QString& fileName, DocumentEn
     for (std::unique_ptr<CheckModule>& check : moreChecks)
         checks_.push_back(std::move(check));
     std::vector<QByteArray> tags;
+    std::vector<QByteArray> attributes;
     bool text = false;
     for (const std::unique_ptr<CheckModule>& check : checks_) {
         CheckNeeds needs = check->Needs();
         triggers_.insert(triggers_.end(), needs.lineTriggers.begin(), needs.lineTriggers.end());
         tags.insert(tags.end(), needs.tags.begin(), needs.tags.end());
+        attributes.insert(attributes.end(), needs.attributes.begin(), needs.attributes.end());
         text = text || needs.text;
-        if (!needs.tags.empty() || needs.text)
+        if (!needs.tags.empty() || !needs.attributes.empty() || needs.text)
             router_->listeners.push_back({check.get(), std::move(needs)});
     }
-    if (!tags.empty() || text)
-        markup_ = std::make_unique<MarkupReader>(*router_, std::move(tags), text);
+    if (!tags.empty() || !attributes.empty() || text)
+        markup_ = std::make_unique<MarkupReader>(*router_, std::move(tags), text, std::move(attributes));
 }
 
 DocumentChecks::~DocumentChecks() = default;

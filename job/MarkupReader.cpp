@@ -30,6 +30,20 @@ QByteArray Lowered(QByteArrayView bytes)
     return out;
 }
 
+// out made the lower-case bytes, in the room it has already (a reader reports many tags).
+void AssignLowered(QByteArray& out, QByteArrayView bytes)
+{
+    out.resize(bytes.size());
+    std::transform(bytes.begin(), bytes.end(), out.data(), Lower);
+}
+
+void Assign(QByteArray& out, QByteArrayView bytes)
+{
+    out.resize(bytes.size());
+    if (!bytes.isEmpty())
+        std::copy(bytes.begin(), bytes.end(), out.data());
+}
+
 bool StartsWithLower(QByteArrayView bytes, QByteArrayView lowerPrefix)
 {
     if (bytes.size() < lowerPrefix.size())
@@ -58,11 +72,13 @@ const MarkupAttribute* MarkupTag::Find(QByteArrayView attributeName) const
     return nullptr;
 }
 
-MarkupReader::MarkupReader(MarkupListener& listener, std::vector<QByteArray> tagNames, bool wantsText)
+MarkupReader::MarkupReader(MarkupListener& listener, std::vector<QByteArray> tagNames, bool wantsText,
+                           std::vector<QByteArray> attributeNames)
     : listener_(listener)
     , tagNames_(std::move(tagNames))
     , allTags_(std::find(tagNames_.begin(), tagNames_.end(), QByteArray("*")) != tagNames_.end())
     , wantsText_(wantsText)
+    , attributeNames_(std::move(attributeNames))
 {
 }
 
@@ -108,6 +124,24 @@ bool MarkupReader::Wanted(QByteArrayView name) const
     for (const QByteArray& wanted : tagNames_) {
         if (wanted.size() == name.size() && StartsWithLower(name, wanted))
             return true;
+    }
+    return false;
+}
+
+bool MarkupReader::MayCarryWantedAttribute(QByteArrayView inside) const
+{
+    for (qsizetype i = 1; i < inside.size(); ++i) {
+        // An attribute starts after a blank, a "/" or a quoted value.
+        const char before = inside[i - 1];
+        if (!(IsBlank(before) || before == '/' || before == '"' || before == '\''))
+            continue;
+        const char first = Lower(inside[i]);
+        const QByteArrayView rest = inside.sliced(i);
+        for (const QByteArray& name : attributeNames_) {
+            if (!name.isEmpty() && name.front() == first && StartsWithLower(rest, name)
+                && (rest.size() == name.size() || EndsName(rest[name.size()])))
+                return true;
+        }
     }
     return false;
 }
@@ -255,25 +289,35 @@ void MarkupReader::TagDone()
     const QByteArrayView name = QByteArrayView(tag_).sliced(nameStart, nameEnd - nameStart);
     // The raw text of a script or a style is no markup.
     if (!isEnd && (name.size() == 5 || name.size() == 6)
-        && (Lowered(name) == "script" || Lowered(name) == "style")) {
+        && ((name.size() == 6 && StartsWithLower(name, "script"))
+            || (name.size() == 5 && StartsWithLower(name, "style")))) {
         rawEnd_ = "</" + Lowered(name);
         rawMatched_ = 0;
         state_ = State::RawText;
     }
-    if (!Wanted(name))
+    const QByteArrayView inside = isEnd ? QByteArrayView() : QByteArrayView(tag_).sliced(nameEnd);
+    const bool named = Wanted(name);
+    if (!named && (isEnd || attributeNames_.empty() || !MayCarryWantedAttribute(inside)))
         return;
-    scratch_.name = Lowered(name);
-    scratch_.attributes.clear();
+    ParseAttributes(inside, scratch_);
+    if (!named
+        && std::none_of(attributeNames_.begin(), attributeNames_.end(),
+                        [this](const QByteArray& attribute) { return scratch_.Find(attribute) != nullptr; }))
+        return;
+    AssignLowered(scratch_.name, name);
     scratch_.line = tagLine_;
     scratch_.end = isEnd;
     scratch_.hidden = hidden_;
-    if (!isEnd)
-        ParseAttributes(QByteArrayView(tag_).sliced(nameEnd), scratch_);
     listener_.Tag(scratch_);
 }
 
-void MarkupReader::ParseAttributes(QByteArrayView inside, MarkupTag& tag) const
+void MarkupReader::ParseAttributes(QByteArrayView inside, MarkupTag& tag)
 {
+    // The last tag's attributes are kept for their room: most tags cost no allocation.
+    while (!tag.attributes.empty()) {
+        spareAttributes_.push_back(std::move(tag.attributes.back()));
+        tag.attributes.pop_back();
+    }
     qsizetype i = 0;
     const qsizetype n = inside.size();
     while (i < n) {
@@ -285,8 +329,14 @@ void MarkupReader::ParseAttributes(QByteArrayView inside, MarkupTag& tag) const
         ++i; // a name's first character may be "=" itself
         while (i < n && !EndsName(inside[i]))
             ++i;
-        MarkupAttribute attribute;
-        attribute.name = Lowered(inside.sliced(nameStart, i - nameStart));
+        MarkupAttribute& attribute = tag.attributes.emplace_back();
+        if (!spareAttributes_.empty()) {
+            attribute = std::move(spareAttributes_.back());
+            spareAttributes_.pop_back();
+        }
+        AssignLowered(attribute.name, inside.sliced(nameStart, i - nameStart));
+        attribute.hasValue = false;
+        attribute.value.resize(0);
         qsizetype j = i;
         while (j < n && IsBlank(inside[j]))
             ++j;
@@ -300,17 +350,16 @@ void MarkupReader::ParseAttributes(QByteArrayView inside, MarkupTag& tag) const
                 const qsizetype valueStart = j + 1;
                 qsizetype close = inside.sliced(valueStart).indexOf(quote);
                 close = close < 0 ? n : valueStart + close;
-                attribute.value = inside.sliced(valueStart, close - valueStart).toByteArray();
+                Assign(attribute.value, inside.sliced(valueStart, close - valueStart));
                 i = close + 1;
             } else {
                 const qsizetype valueStart = j;
                 while (j < n && !IsBlank(inside[j]))
                     ++j;
-                attribute.value = inside.sliced(valueStart, j - valueStart).toByteArray();
+                Assign(attribute.value, inside.sliced(valueStart, j - valueStart));
                 i = j;
             }
         }
-        tag.attributes.push_back(std::move(attribute));
     }
 }
 
@@ -326,6 +375,7 @@ const char* MarkupReader::InComment(const char* p, const char* end)
         commentHeadOpen_ = false;
         if (mayBeConditional) {
             tag_ = "<!--[if";
+            dashes_ = 0;
             state_ = State::Declaration; // up to the ">" of "[if ...]>"
             return p;
         }
@@ -382,13 +432,19 @@ const char* MarkupReader::InDeclaration(const char* p, const char* end)
     const char* upTo = gt ? gt : end;
     if (tag_.size() < 16)
         tag_.append(p, std::min<qsizetype>(upTo - p, 16 - tag_.size()));
+    for (const char* q = p; q < upTo; ++q)
+        dashes_ = *q == '-' ? dashes_ + 1 : 0;
     if (!gt)
         return end;
     state_ = State::Text;
-    if (StartsWithLower(QByteArrayView(tag_), "<!--[if"))
-        hidden_ = true; // a conditional comment opens
-    else if (hidden_ && StartsWithLower(QByteArrayView(tag_), "<![endif]"))
+    if (StartsWithLower(QByteArrayView(tag_), "<!--[if")) {
+        // A conditional comment opens; but "<!--[if ...]-->" (as pages saved again by other
+        // programs write it) is a whole comment, and a browser shows what follows it.
+        if (dashes_ < 2)
+            hidden_ = true;
+    } else if (hidden_ && StartsWithLower(QByteArrayView(tag_), "<![endif]")) {
         hidden_ = false; // ... and ends with "<![endif]-->"
+    }
     return gt + 1;
 }
 

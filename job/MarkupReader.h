@@ -54,8 +54,11 @@ public:
 class MarkupReader {
 public:
     // tagNames: the lower-case names of the tags to report (empty: none; "*": every tag).
-    // wantsText: whether text between tags is reported.
-    MarkupReader(MarkupListener& listener, std::vector<QByteArray> tagNames, bool wantsText);
+    // wantsText: whether text between tags is reported. attributeNames: besides those tags, every
+    // start tag that carries one of these attributes (lower case), whatever its name: a tag is
+    // looked for them before its attributes are read, which costs far less than reading every tag.
+    MarkupReader(MarkupListener& listener, std::vector<QByteArray> tagNames, bool wantsText,
+                 std::vector<QByteArray> attributeNames = {});
 
     // One line as the document holds it after the rewrite, without its line end; number: its
     // number as read.
@@ -84,12 +87,16 @@ private:
     // The tag collected in tag_ is whole: what it is decides what comes next.
     void TagDone();
     bool Wanted(QByteArrayView name) const;
-    void ParseAttributes(QByteArrayView inside, MarkupTag& tag) const;
+    // Whether the tag's bytes after its name may hold one of attributeNames_ (a blank, "/" or quote
+    // before the name, a blank, "=", "/" or ">" after it); a quoted value may give a false yes.
+    bool MayCarryWantedAttribute(QByteArrayView inside) const;
+    void ParseAttributes(QByteArrayView inside, MarkupTag& tag);
 
     MarkupListener& listener_;
     const std::vector<QByteArray> tagNames_;
     const bool allTags_;
     const bool wantsText_;
+    const std::vector<QByteArray> attributeNames_;
 
     State state_ = State::Text;
     int line_ = 0;
@@ -103,6 +110,7 @@ private:
     QByteArray rawEnd_; // "</script" or "</style"
     qsizetype rawMatched_ = 0;
     MarkupTag scratch_;
+    std::vector<MarkupAttribute> spareAttributes_; // room of attributes reported before
 };
 
 } // namespace tarvelo

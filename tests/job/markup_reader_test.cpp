@@ -134,3 +134,32 @@ TEST(MarkupReader, ConditionalSectionsAndText)
                            "3 hidden /o:author", "4 hidden /o:documentproperties", "5 hidden /xml", "6 p", "6 span",
                            "6 '1.'", "6 /span", "6 'Gian'", "6 b", "6 'No. 1'", "6 /b", "6 /p"}));
 }
+
+// Tags asked for by the attributes they carry, whatever their names: only the tags that carry one
+// are reported, however the attribute is written; words that merely hold its name do not count.
+TEST(MarkupReader, TagsCarryingAnAttributeAreReportedWhateverTheirNames)
+{
+    const QByteArray markup
+        = "<td width=85 valign=top style='mso-id:1'><div ID=ftn1><p class=x>\n"
+          "<a\nhref=\"#a\"><a/name=b><span title=\"x\"id=c></span></a>\n"
+          "<p title=' id=x'><img src=a.png></p><!--[if gte vml 1]><v:shape id=s1><![endif]-->";
+    Recorder recorder;
+    MarkupReader reader(recorder, {"img"}, false, {"id", "name", "href"});
+    reader.Lines(markup, 1);
+    reader.End();
+    EXPECT_EQ(recorder.events,
+              (QStringList{"1 div id=ftn1", "2 a href=#a", "3 a name=b", "3 span title=x id=c",
+                           "4 img src=a.png", "4 hidden v:shape id=s1"}));
+}
+
+// "<!--[if ...]-->" is a whole comment (pages saved again by other programs write the bare
+// "<![if ...]>" so): what follows it is shown, and "<!--[endif]-->" is a comment too.
+TEST(MarkupReader, AConditionalCommentClosedAtOnceHidesNothing)
+{
+    const QByteArray markup
+        = "<p><!--[if !supportLists]--><span style='mso-list:Ignore'>1.</span><!--[endif]-->\n"
+          "<a name=x></a><!--[if gte vml 1]><v:shape id=s1></v:shape><![endif]--><a name=y>";
+    EXPECT_EQ(Read(markup, {"span", "a", "v:shape"}),
+              (QStringList{"1 span style=mso-list:Ignore", "1 /span", "2 a name=x", "2 /a",
+                           "2 hidden v:shape id=s1", "2 hidden /v:shape", "2 a name=y"}));
+}
