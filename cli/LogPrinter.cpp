@@ -27,7 +27,7 @@ constexpr size_t kWriteAt = 64 * 1024;
 size_t Units(const LogLine& line)
 {
     return size_t(line.text.size() + line.facts.document.size() + line.facts.link.size()
-                  + line.facts.target.size() + line.facts.location.size());
+                  + line.facts.target.size() + line.facts.location.size() + line.facts.fragment.size());
 }
 
 // The text in pieces of at most kPieceUnits, none ending between the halves of a surrogate pair.
@@ -243,6 +243,7 @@ void LogPrinter::PrintBatch(const Batch& batch)
         if (facts.httpStatus > 0)
             text_ += ", \"status\": " + std::to_string(facts.httpStatus);
         field("location", facts.location);
+        field("fragment", facts.fragment);
         if (facts.count > 0)
             text_ += ", \"count\": " + std::to_string(facts.count);
         text_ += "}\n";

@@ -1,5 +1,6 @@
 #include "job/DocumentChecks.h"
 
+#include "job/AnchorCheck.h"
 #include "job/BillJob.h"
 #include "job/DocumentLinks.h"
 
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<CheckModule>> MakeDocumentChecks(BillJob& job, const
 {
     std::vector<std::unique_ptr<CheckModule>> checks;
     checks.push_back(std::make_unique<DocumentLinkCheck>(job, fileName, encoding));
+    checks.push_back(std::make_unique<AnchorCheck>(job, fileName, encoding));
     return checks;
 }
 

@@ -41,6 +41,8 @@ const char* LogKindName(LogKind kind)
         return "web_skipped";
     case LogKind::WebUnreachable:
         return "web_unreachable";
+    case LogKind::FragmentMissing:
+        return "fragment_missing";
     }
     return "note";
 }

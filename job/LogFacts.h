@@ -9,24 +9,25 @@
 namespace tarvelo {
 
 enum class LogKind {
-    Note,           // any other line (the window's prompt line)
-    Start,          // a document's job begins
-    Done,           // the document was rewritten (or, checking only, read through)
-    Refused,        // the read phase failed: the document was not rewritten
-    Broken,         // a link whose target is missing or does not answer
-    FullWidthSpace, // an existing local target whose path holds a full-width space
-    CaseMismatch,   // a local target found only with other upper/lower case
-    LocalPath,      // a link to the clerk's own disk, which no published page can reach
-    WebNotice,      // a web link is about to be probed
-    WorkbookStart,  // the sheet walk of a budget or settlement workbook begins
-    WorkbookDone,   // ... and ends
-    FormNumber,     // the form number of a sheet page
-    Error,          // an error that ended a workbook's sheet walk
-    End,            // the blank line that closes a document's section
-    LinkFixed,      // a link fixed in the rewrite, in place of its finding (not a problem)
-    LinkFixable,    // checking only (or a document that is not rewritten): what the fix would be
-    WebSkipped,     // the document's web links were left unchecked, as set (count)
-    WebUnreachable, // a drop's web probes reached no server at all (count: the hosts asked)
+    Note,            // any other line (the window's prompt line)
+    Start,           // a document's job begins
+    Done,            // the document was rewritten (or, checking only, read through)
+    Refused,         // the read phase failed: the document was not rewritten
+    Broken,          // a link whose target is missing or does not answer
+    FullWidthSpace,  // an existing local target whose path holds a full-width space
+    CaseMismatch,    // a local target found only with other upper/lower case
+    LocalPath,       // a link to the clerk's own disk, which no published page can reach
+    WebNotice,       // a web link is about to be probed
+    WorkbookStart,   // the sheet walk of a budget or settlement workbook begins
+    WorkbookDone,    // ... and ends
+    FormNumber,      // the form number of a sheet page
+    Error,           // an error that ended a workbook's sheet walk
+    End,             // the blank line that closes a document's section
+    LinkFixed,       // a link fixed in the rewrite, in place of its finding (not a problem)
+    LinkFixable,     // checking only (or a document that is not rewritten): what the fix would be
+    WebSkipped,      // the document's web links were left unchecked, as set (count)
+    WebUnreachable,  // a drop's web probes reached no server at all (count: the hosts asked)
+    FragmentMissing, // a link's fragment names nothing on the page it leads to (fragment)
 };
 
 // How much a line asks of the clerk. A problem (shown in red, JSON "error": true) makes the
@@ -66,6 +67,7 @@ struct LogFacts {
     QString location;    // for a 3xx answer: where the link moved, resolved, any password masked
     int count = 0;       // for WebSkipped and WebUnreachable
     QString fixedLink{}; // for a fixed or fixable link: the link as the fix writes it, masked alike
+    QString fragment{};  // for FragmentMissing: the name the link looks for, percent escapes decoded
     // The line belongs to the job of a document that is only checked, never rewritten: its start,
     // done and refused lines count as a check's (RunTotals). Not shown to any reader.
     bool checkOnly = false;

@@ -143,6 +143,35 @@ QString FormNumber(int number)
     return QString::fromUtf16(kFormMarker) + QString::number(number);
 }
 
+QString FragmentMissing(const QString& link)
+{
+    return QStringLiteral(
+               "ページ内リンクの行き先がありません：%1（リンク先の見出しやブックマークが削除されたか、"
+               "名前が変わっています。ワープロでリンクを作り直してください）")
+        .arg(link);
+}
+
+QString PageFragmentMissing(const QString& link)
+{
+    return QStringLiteral(
+               "リンク先のページに行き先がありません：%1（そのページの見出しやブックマークが削除されたか、"
+               "名前が変わっています。ワープロでリンクを作り直してください）")
+        .arg(link);
+}
+
+QString TooManyAnchors(int most)
+{
+    return QStringLiteral("ページ内リンクとその行き先が多すぎるため（%1 件を超えました）、"
+                          "この文書のページ内リンクは確認していません。")
+        .arg(most);
+}
+
+QString AnchorsUnreadable(const QString& page, const QString& why)
+{
+    return QStringLiteral("%1 を読めないため、このページへのリンクの行き先は確認していません：%2")
+        .arg(page, why);
+}
+
 QString WebLinksSkipped(int count)
 {
     return QStringLiteral("外部リンク %1 件は確認していません（外部リンクを確認しない設定）").arg(count);
@@ -177,6 +206,10 @@ QString ProblemDetail(const LogFacts& facts)
             return reason;
         return reason + u'\n' + QStringLiteral("移動先：") + facts.location;
     }
+    if (facts.kind == LogKind::FragmentMissing)
+        return QStringLiteral("行き先の名前「%1」を持つ見出し・ブックマーク（id または a 要素の "
+                              "name）がページにありません")
+            .arg(facts.fragment);
     if ((facts.kind == LogKind::Refused || facts.kind == LogKind::Error) && !facts.link.isEmpty())
         return QStringLiteral("リンク：") + facts.link;
     return QString();

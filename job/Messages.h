@@ -33,6 +33,14 @@ QString FullWidthSpace(const QString& link);
 QString CaseMismatch(const QString& link, const QString& actualName);
 // A link to the clerk's own disk ("file:", a drive letter, a user's folders).
 QString LocalDiskPath(const QString& link);
+// An in-page link ("#name", as written) whose name no element of the document carries.
+QString FragmentMissing(const QString& link);
+// A link into another page of the folder ("page.htm#name", as written) whose name that page lacks.
+QString PageFragmentMissing(const QString& link);
+// A document with more in-page links and names than the anchor check keeps: none of them checked.
+QString TooManyAnchors(int most);
+// A page linked into with a fragment that could not be read (why: the reader's reason).
+QString AnchorsUnreadable(const QString& page, const QString& why);
 // A link fixed in the rewrite, as written before and after: "リンクを修正しました：旧 → 新".
 QString LinkFixed(const QString& link, const QString& fixedLink);
 // A fix not made (checking only, or a document left as it was): "修正できます：旧 → 新".

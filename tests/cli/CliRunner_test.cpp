@@ -556,7 +556,7 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
     const QString gian = dir.write(QStringLiteral("q\"b\\s\tx/gian.htm"),
 #endif
                                    "<p>\r\n<hr size=2\r\nalign=center>\r\n<a href=\"nothing.htm\">\r\n"
-                                   "<a href=\"http://127.0.0.1:9/gone\">\r\n");
+                                   "<a href=\"http://127.0.0.1:9/gone\">\r\n<a href=\"#_Toc9\">\r\n");
     const QString folder = gian.chopped(8);
     probe.failures[QStringLiteral("http://127.0.0.1:9/gone")]
         = ProbeVerdict::Failed(ProbeFailure::HttpStatus, 410);
@@ -584,10 +584,18 @@ TEST_F(CliRunnerTest, JsonLinesCarryTextErrorMarkAndWhatTheLineIsAbout)
     gone.insert("kind", QStringLiteral("broken"));
     gone.insert("reason", QStringLiteral("http_status"));
     gone.insert("status", 410);
+    // An in-page link whose heading is gone, told of once the document has been read.
+    QJsonObject anchor
+        = object(QStringLiteral("ページ内リンクの行き先がありません：#_Toc9（リンク先の見出しやブックマークが"
+                                "削除されたか、名前が変わっています。ワープロでリンクを作り直してください）"),
+                 true, "fragment_missing");
+    anchor.insert("link", QStringLiteral("#_Toc9"));
+    anchor.insert("fragment", QStringLiteral("_Toc9"));
     const QList<QJsonObject> expected = {object(gian + kStarted, false, "start"),
                                          broken,
                                          notice,
                                          gone,
+                                         anchor,
                                          object(gian + kDone, false, "done"),
                                          object(gian + kNoWorkbook, false, "note"),
                                          object(QStringLiteral(" "), false, "end")};

@@ -534,7 +534,8 @@ TEST_F(FormatBillDocumentTest, AFaultyDocumentIsCheckedToItsEndButNotRewritten)
     };
     const Row rows[] = {
         {"bytes that are no character",
-         "<a href=\"x.htm\">\r\n<p>\x85\x40</p>\r\n<a href=\"y.htm\">\r\n\x81\r\n<a href=\"z\x85\x40.htm\">\r\n"
+         "<a href=\"x.htm\">\r\n<p>\x85\x40</p>\r\n<a href=\"y.htm\">\r\n\x81\r\n<a "
+         "href=\"z\x85\x40.htm\">\r\n"
          "<a href=\"w\x81\">\r\n",
          {{kBroken + "x.htm", LogKind::Broken, "x.htm"},
           {"! %1 " + kNotCharacters, LogKind::Refused},
@@ -543,7 +544,8 @@ TEST_F(FormatBillDocumentTest, AFaultyDocumentIsCheckedToItsEndButNotRewritten)
           {kBroken + QStringLiteral("z\uFFFD@.htm"), LogKind::Broken, QStringLiteral("z\uFFFD@.htm")},
           {kBroken + QStringLiteral("w\uFFFD"), LogKind::Broken, QStringLiteral("w\uFFFD")}}},
         {"malformed links",
-         "<a href=\"x.htm\">\r\n<a href=\"100%.htm\">\r\n<a href=\"y.htm\">\r\n<a href=\"#%_sec\">\r\n",
+         "<a href=\"x.htm\">\r\n<a href=\"100%.htm\">\r\n<a href=\"y.htm\">\r\n<a href=\"#%_sec\">\r\n"
+         "<a name=\"%_sec\"></a>\r\n", // its target, which a browser finds: only the escape is at fault
          {{kBroken + "x.htm", LogKind::Broken, "x.htm"},
           {kInvalid.arg("%.h").arg(4), LogKind::Refused, "100%.htm"},
           {kBroken + "y.htm", LogKind::Broken, "y.htm"},

@@ -37,6 +37,8 @@ protected:
              {"gikai/shiryou/setsumei.htm", "gikai/資料/説明.htm", "gikai/資料/setsumei.htm",
               "gikai/my docs/a b.htm", "gikai/x.htm", "gikai/sub/gikai/x.htm", "gikai/参考　資料.htm"})
             dir.write(QString::fromUtf8(file), "<html>");
+        // The heading that the links with "#p2" lead to.
+        dir.write(QStringLiteral("gikai/shiryou/setsumei.htm"), "<html><h2 id=p2>");
         host.settings.setFixLinks(true);
     }
 
