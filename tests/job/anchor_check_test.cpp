@@ -27,7 +27,8 @@ struct Page {
 // Each fragment_missing line of a check-only run of gian.htm as "link | fragment | target file",
 // the problems and notes about anchors after it.
 QStringList AnchorFindings(const QByteArray& document, const std::vector<Page>& pages = {},
-                           bool referencesOn = true, QStringList* notes = nullptr)
+                           bool referencesOn = true, QStringList* notes = nullptr,
+                           QStringList* reasons = nullptr)
 {
     TempDir dir;
     const QString path = dir.write(QStringLiteral("gian.htm"), document);
@@ -41,9 +42,12 @@ QStringList AnchorFindings(const QByteArray& document, const std::vector<Page>& 
     host.settings.setCheckGroups(groups);
     FormatBillDocument(host, path, true);
     QStringList findings;
-    for (const LogLine& line : host.log.lines()) {
+    for (int i = 0; i < int(host.log.lines().size()); ++i) {
+        const LogLine& line = host.log.lines()[i];
         if (line.facts.kind == LogKind::FragmentMissing) {
             EXPECT_TRUE(line.problem());
+            if (reasons)
+                reasons->append(host.log.reason(i)); // the window's tool tip
             findings.append(line.facts.link + QStringLiteral(" | ") + line.facts.fragment
                             + QStringLiteral(" | ") + FileNamePart(line.facts.target.toString()));
         } else if (notes && line.text.toString().contains(QStringLiteral("ページ内リンク"))) {
@@ -176,8 +180,12 @@ TEST(AnchorCheck, LinksIntoOtherPagesOfTheFolder)
 TEST(AnchorCheck, NothingIsCheckedWhileTheReferencesGroupIsOff)
 {
     EXPECT_EQ(AnchorFindings(Export(QStringLiteral("<a href=\"#_Toc1\">1</a>")), {}, false), QStringList());
-    EXPECT_EQ(AnchorFindings(Export(QStringLiteral("<a href=\"#_Toc1\">1</a>")), {}, true),
+    QStringList reasons;
+    EXPECT_EQ(AnchorFindings(Export(QStringLiteral("<a href=\"#_Toc1\">1</a>")), {}, true, nullptr, &reasons),
               QStringList{"#_Toc1 | _Toc1 | "});
+    EXPECT_EQ(reasons,
+              QStringList{QStringLiteral("行き先の名前「_Toc1」を持つ見出し・ブックマーク（id または a "
+                                         "要素の name）がページにありません")});
 }
 
 // Past the bound of names and links kept, the document's anchors are not checked at all (one plain
