@@ -142,7 +142,7 @@ void AnchorCheck::OnEnd()
             continue;
         pagesDone.insert(page);
         QString why;
-        const std::optional<QSet<QString>> names = AnchorNamesOfPage(page, kMaxEntries, kMaxUnits, why);
+        const QSet<QString>* names = job_.host.pageAnchors.Names(page, kMaxEntries, kMaxUnits, why);
         if (!names) {
             if (!why.isEmpty())
                 job_.Log(messages::AnchorsUnreadable(DisplayPath(page), why), LogKind::Note);

@@ -2,15 +2,15 @@
 // The check of in-page anchors (group "references"): a link of an a or area tag whose fragment
 // names no element of the page it leads to. "#name" is looked up among the names of the document
 // itself (AnchorNames.h: the id of any element, the name of an a element, shown markup only);
-// "page.htm#name" among those of an existing local HTML page (.htm or .html), read once per
-// document when the document has been read. Links in markup no browser shows are not checked;
+// "page.htm#name" among those of an existing local HTML page (.htm or .html), read when the
+// document has been read, once for the run (the host's PageAnchorCache). Links in markup no browser shows are not checked;
 // web pages' fragments are not fetched. The link's target may come after it, so the findings are
 // logged at the document's end: one red line per target (kind fragment_missing).
 //
 // Memory: the document's names and the links waiting for them are kept once each, at most
 // kMaxEntries of them and kMaxUnits UTF-16 units in all; past either the document's anchors are
 // not checked at all (one plain note), so no link is reported for want of a name no longer kept.
-// A linked page is read whole, and its names are kept only while its links are decided.
+// A linked page is read whole; the run keeps the names of such pages within the cache's budget.
 
 #include "files/DocumentEncoding.h"
 #include "job/AnchorNames.h"

@@ -1,6 +1,7 @@
 #pragma once
 // What a formatting job sees of the window (or the headless command) that runs it.
 
+#include "job/PageAnchorCache.h"
 #include "job/SettingsView.h"
 #include "job/WebReach.h"
 #include "job/WebSettings.h"
@@ -32,6 +33,8 @@ public:
     }
     // What the drop in hand reached of the web (kept by the intake's drop scope).
     WebReach webReach;
+    // The anchor names of the pages that documents link into, for the whole run.
+    PageAnchorCache pageAnchors;
 
     // True once the run is to end after the document in hand (the user stopped it in the
     // window, or the headless command's output went away). The job in hand still finishes its

@@ -177,6 +177,35 @@ TEST(AnchorCheck, LinksIntoOtherPagesOfTheFolder)
               QStringList{"shiryou/setsumei.htm#_Toc6 | _Toc6 | setsumei.htm"});
 }
 
+// A page linked from many documents of a run is read once, and again once its file has changed.
+TEST(AnchorCheck, ALinkedPageIsReadOnceForTheRunUntilItChanges)
+{
+    TempDir dir;
+    dir.write(QStringLiteral("shiryou/setsumei.htm"), Export(QStringLiteral("<a name=\"_Toc5\"></a>")));
+    const QByteArray document = Export(QStringLiteral("<a href=\"../shiryou/setsumei.htm#_Toc5\">1</a>"));
+    TestHost host;
+    host.checkOnly = true;
+    const auto findings = [&] {
+        host.log = RunLogModel();
+        for (const char* folder : {"a", "b"})
+            FormatBillDocument(
+                host, dir.write(QString::fromLatin1(folder) + QStringLiteral("/gian.htm"), document), false);
+        QStringList links;
+        for (const LogLine& line : host.log.lines()) {
+            if (line.facts.kind == LogKind::FragmentMissing)
+                links.append(line.facts.link);
+        }
+        return links;
+    };
+    EXPECT_EQ(findings(), QStringList());
+    EXPECT_EQ(host.pageAnchors.pagesRead(), 1);
+    // The heading renamed: both documents are told, from the page read once more.
+    dir.write(QStringLiteral("shiryou/setsumei.htm"),
+              Export(QStringLiteral("<a name=\"_Toc600\"></a>"))); // another size, whatever the clock
+    EXPECT_EQ(findings(), (QStringList{"../shiryou/setsumei.htm#_Toc5", "../shiryou/setsumei.htm#_Toc5"}));
+    EXPECT_EQ(host.pageAnchors.pagesRead(), 2);
+}
+
 TEST(AnchorCheck, NothingIsCheckedWhileTheReferencesGroupIsOff)
 {
     EXPECT_EQ(AnchorFindings(Export(QStringLiteral("<a href=\"#_Toc1\">1</a>")), {}, false), QStringList());
