@@ -129,7 +129,7 @@ void AnchorCheck::OnEnd()
 {
     if (givenUp_ || waiting_.empty())
         return;
-    // Each page linked into is read once, its names kept only while its links are decided.
+    // Each page linked into is asked of the run's cache once, and its links decided together.
     std::vector<bool> missing(waiting_.size(), false);
     QSet<QString> pagesDone;
     for (size_t i = 0; i < waiting_.size(); ++i) {
@@ -144,8 +144,9 @@ void AnchorCheck::OnEnd()
         QString why;
         const QSet<QString>* names = job_.host.pageAnchors.Names(page, kMaxEntries, kMaxUnits, why);
         if (!names) {
-            if (!why.isEmpty())
-                job_.Log(messages::AnchorsUnreadable(DisplayPath(page), why), LogKind::Note);
+            job_.Log(messages::AnchorsUnknown(DisplayPath(page),
+                                              why.isEmpty() ? messages::TooManyPageAnchors(int(kMaxEntries)) : why),
+                     LogKind::Note);
             continue;
         }
         for (size_t j = i; j < waiting_.size(); ++j) {

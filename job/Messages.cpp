@@ -166,10 +166,15 @@ QString TooManyAnchors(int most)
         .arg(most);
 }
 
-QString AnchorsUnreadable(const QString& page, const QString& why)
+QString AnchorsUnknown(const QString& page, const QString& why)
 {
-    return QStringLiteral("%1 を読めないため、このページへのリンクの行き先は確認していません：%2")
+    return QStringLiteral("%1 の中の行き先を確かめられないため、このページへのリンクの行き先は確認していません：%2")
         .arg(page, why);
+}
+
+QString TooManyPageAnchors(int most)
+{
+    return QStringLiteral("行き先の名前が多すぎます（%1 件を超えました）").arg(most);
 }
 
 QString WebLinksSkipped(int count)

@@ -39,8 +39,10 @@ QString FragmentMissing(const QString& link);
 QString PageFragmentMissing(const QString& link);
 // A document with more in-page links and names than the anchor check keeps: none of them checked.
 QString TooManyAnchors(int most);
-// A page linked into with a fragment that could not be read (why: the reader's reason).
-QString AnchorsUnreadable(const QString& page, const QString& why);
+// A page linked into with a fragment whose names are not known (why: the reader's reason, or
+// TooManyPageAnchors): its links' fragments are not checked.
+QString AnchorsUnknown(const QString& page, const QString& why);
+QString TooManyPageAnchors(int most);
 // A link fixed in the rewrite, as written before and after: "リンクを修正しました：旧 → 新".
 QString LinkFixed(const QString& link, const QString& fixedLink);
 // A fix not made (checking only, or a document left as it was): "修正できます：旧 → 新".

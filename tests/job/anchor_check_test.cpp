@@ -50,7 +50,7 @@ QStringList AnchorFindings(const QByteArray& document, const std::vector<Page>& 
                 reasons->append(host.log.reason(i)); // the window's tool tip
             findings.append(line.facts.link + QStringLiteral(" | ") + line.facts.fragment
                             + QStringLiteral(" | ") + FileNamePart(line.facts.target.toString()));
-        } else if (notes && line.text.toString().contains(QStringLiteral("ページ内リンク"))) {
+        } else if (notes && line.text.toString().contains(QStringLiteral("行き先"))) {
             notes->append(line.text.toString());
         }
     }
@@ -178,6 +178,21 @@ TEST(AnchorCheck, LinksIntoOtherPagesOfTheFolder)
 }
 
 // A page linked from many documents of a run is read once, and again once its file has changed.
+// A page whose names cannot be known (saved as UTF-16 without its mark: its bytes are not read)
+// leaves its links' fragments unchecked, and a plain note says so rather than a silence.
+TEST(AnchorCheck, APageThatCannotBeReadIsNamedInANote)
+{
+    const QByteArray utf16
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(u"<p><a name=x></a></p>"), 42);
+    QStringList notes;
+    EXPECT_EQ(AnchorFindings(Export(QStringLiteral("<a href=\"u16.htm#x\">1</a>")), {{"u16.htm", utf16}},
+                             true, &notes),
+              QStringList());
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("u16.htm の中の行き先を確かめられないため")))
+        << notes[0].toStdString();
+}
+
 TEST(AnchorCheck, ALinkedPageIsReadOnceForTheRunUntilItChanges)
 {
     TempDir dir;
