@@ -10,6 +10,7 @@
 #include "text/ByteSearch.h"
 #include "text/CodePage.h"
 #include "text/Errors.h"
+#include "text/Utf16.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,14 +41,14 @@ public:
             if (encoding_ == DocumentEncoding::Utf8Bom)
                 piece.append("\xEF\xBB\xBF");
             else if (IsUtf16(encoding_))
-                AppendUtf16(piece, u"\uFEFF");
+                AppendUtf16(u"\uFEFF", encoding_ == DocumentEncoding::Utf16Be, piece);
         }
         started_ = true;
         for (; next_ < lines_.size() && piece.size() < kPieceSize; ++next_) {
             const QString& line = lines_.at(next_);
             if (IsUtf16(encoding_)) {
-                AppendUtf16(piece, line);
-                AppendUtf16(piece, u"\r\n");
+                AppendUtf16(line, encoding_ == DocumentEncoding::Utf16Be, piece);
+                AppendUtf16(u"\r\n", encoding_ == DocumentEncoding::Utf16Be, piece);
                 continue;
             }
             if (IsUtf8(encoding_))
@@ -60,17 +61,6 @@ public:
     }
 
 private:
-    void AppendUtf16(QByteArray& piece, QStringView text) const
-    {
-        const bool bigEndian = encoding_ == DocumentEncoding::Utf16Be;
-        for (const QChar c : text) {
-            const char16_t unit = c.unicode();
-            const char high = char(unit >> 8), low = char(unit & 0xFF);
-            piece.append(bigEndian ? high : low);
-            piece.append(bigEndian ? low : high);
-        }
-    }
-
     static constexpr qsizetype kPieceSize = 256 * 1024;
     const QStringList& lines_;
     DocumentEncoding encoding_;

@@ -97,9 +97,8 @@ qsizetype Utf16ToUtf8::Finish(char* out)
     return out - start;
 }
 
-void AppendUtf8AsUtf16(QByteArrayView utf8, bool bigEndian, QByteArray& out)
+void AppendUtf16(QStringView text, bool bigEndian, QByteArray& out)
 {
-    const QString text = QString::fromUtf8(utf8);
     const qsizetype at = out.size();
     out.resize(at + 2 * text.size());
     auto* dest = reinterpret_cast<uchar*>(out.data() + at);
@@ -110,6 +109,11 @@ void AppendUtf8AsUtf16(QByteArrayView utf8, bool bigEndian, QByteArray& out)
             qToLittleEndian<quint16>(c.unicode(), dest);
         dest += 2;
     }
+}
+
+void AppendUtf8AsUtf16(QByteArrayView utf8, bool bigEndian, QByteArray& out)
+{
+    AppendUtf16(QString::fromUtf8(utf8), bigEndian, out);
 }
 
 } // namespace tarvelo

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QStringView>
 
 namespace tarvelo {
 
@@ -37,6 +38,9 @@ private:
     quint8 oddByte_ = 0;
     char16_t highSurrogate_ = 0; // a high surrogate waiting for its pair; 0: none
 };
+
+// Text as UTF-16 in the byte order asked for, appended to `out`.
+void AppendUtf16(QStringView text, bool bigEndian, QByteArray& out);
 
 // Well-formed UTF-8 as UTF-16 in the byte order asked for, appended to `out`. A byte that is no
 // character in UTF-8 becomes U+FFFD (callers write only text that was decoded strictly).
